@@ -1,0 +1,44 @@
+// DOS (interrupt 21h and its companions): the dispatcher, console I/O, and the critical-error
+// path shared with the file functions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/regs.h"
+
+namespace pc {
+
+class Machine;
+
+void dos_service(Machine& m, Regs& r, FarPtr entry);           // interrupt 21h
+void dos_terminate(Machine& m, Regs& r, FarPtr entry);         // interrupt 20h
+void dos_break_exit(Machine& m, Regs& r, FarPtr entry);        // interrupt 23h, DOS's own: ends the program
+void dos_critical_default(Machine& m, Regs& r, FarPtr entry);  // interrupt 24h, DOS's own: fail
+void dos_fast_console(Machine& m, Regs& r, FarPtr entry);      // interrupt 29h: one character to the display
+
+// --- console (dos_console.cpp) ------------------------------------------------------------
+// Writes to standard output (handle 1) or error (handle 2): the display through interrupt 29h
+// when the handle is the console, else the host's stream.
+void console_write(Machine& m, int handle, const uint8_t* data, std::size_t n);
+// Reads a line from the console for a handle read of standard input, with echo, up to `max`
+// bytes (the line ends with CR LF).
+std::size_t console_read_line(Machine& m, uint8_t* out, std::size_t max);
+// Takes a pending Ctrl-C or Ctrl-Break from the key buffer and raises interrupt 23h for it.
+void check_break(Machine& m);
+// The console functions of interrupt 21h (01h-0Ch); false when AH is not one of them.
+bool console_service(Machine& m, Regs& r);
+
+// --- critical errors ----------------------------------------------------------------------
+enum class CriticalAction : uint8_t { ignore = 0, retry = 1, abort = 2, fail = 3, unwind = 0xFF };
+// Raises interrupt 24h for a failing device during a DOS call. `info` is AH as DOS passes it (bit 7
+// clear: disk error; bits 1-2 the area; bit 0 set on writes), `drive` is AL (0 = A), `code` the
+// DOS critical-error code (0 write-protected, 2 not ready, 9 printer out of paper, 0Ah write
+// fault, 0Bh read fault ...). Abort ends the program. `unwind` means the handler took the program
+// straight back to its DOS call: the caller gives up at once (the dispatcher then returns the
+// program's own registers with AL = FFh and carry set).
+CriticalAction critical_error(Machine& m, uint8_t info, uint8_t drive, uint8_t code);
+// For a program's own critical-error handler: do not return to DOS, go back to the program's call.
+void critical_return_to_program(Machine& m);
+
+}  // namespace pc

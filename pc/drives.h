@@ -1,0 +1,41 @@
+// Drive letters as DOS sees them: each is a host folder, or unmapped ("not ready"); a test can
+// make a drive fail the way a diskette does.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+enum class DriveFault : uint8_t {
+  none,
+  not_ready,        // no diskette: critical error 02h
+  write_protected,  // critical error 00h on every write
+  disk_full,        // writes come back short
+  read_fault,       // critical error 0Bh on reads
+  write_fault,      // critical error 0Ah on writes
+};
+
+struct Drive {
+  std::string root;  // host folder that is the drive's root directory; empty: unmapped
+  std::string cwd;   // current directory inside the drive, DOS form without leading "\" ("" = root)
+  DriveFault fault = DriveFault::none;
+};
+
+class DriveTable {
+ public:
+  Drive& operator[](char letter) { return drives_[index(letter)]; }
+  const Drive& operator[](char letter) const { return drives_[index(letter)]; }
+  // Current drive, 0 = A.
+  int current = 2;
+
+ private:
+  static std::size_t index(char letter) {
+    char up = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
+    return (up >= 'A' && up <= 'Z') ? static_cast<std::size_t>(up - 'A') : 2;
+  }
+  std::array<Drive, 26> drives_{};
+};
+
+}  // namespace pc

@@ -1,0 +1,66 @@
+// Vector dispatch, native entries, chaining to a saved vector, and the interrupt controller.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/bios_calls.h"
+#include "pc/dos_calls.h"
+#include "pc/headless/headless_pc.h"
+
+namespace pc {
+namespace {
+
+TEST(Interrupts, HookChainsToThePreviousHandler) {
+  headless::HeadlessPc pc;
+  Machine& m = pc.machine();
+  FarPtr previous = m.vector(0x10);
+  std::vector<uint8_t> seen;
+  FarPtr hook = m.install_entry({0x2000, 0x0010}, [&, previous](Machine& mm, Regs& r, FarPtr entry) {
+    EXPECT_EQ(entry, (FarPtr{0x2000, 0x0010}));
+    seen.push_back(r.ah());
+    mm.call_far(previous, r);
+  });
+  dos_set_vector(m, 0x10, hook);
+  EXPECT_EQ(dos_get_vector(m, 0x10), hook);
+  VideoModeInfo info = video_get_mode(m);
+  EXPECT_EQ(info.mode, 3);
+  EXPECT_EQ(info.columns, 80);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], 0x0F);
+  // The entry has real bytes in memory that another program can compare.
+  EXPECT_EQ(m.mem().read8(hook), 0xFE);
+  EXPECT_TRUE(m.is_entry(hook));
+}
+
+TEST(Interrupts, AnAddressWithoutAnEntryActsAsIret) {
+  headless::HeadlessPc pc;
+  Machine& m = pc.machine();
+  m.set_vector(0x60, {0x3000, 0});
+  Regs r;
+  r.ax = 0x1234;
+  m.int86(0x60, r);
+  EXPECT_EQ(r.ax, 0x1234);
+}
+
+TEST(Interrupts, TimerTicksCountInTheBiosDataArea) {
+  headless::HeadlessPc pc;
+  Machine& m = pc.machine();
+  int user_ticks = 0;
+  m.set_vector(0x1C, m.install_entry({0x2000, 0}, [&](Machine&, Regs&, FarPtr) { ++user_ticks; }));
+  pc.advance_ms(1000);
+  EXPECT_EQ(bios_ticks(m), 18u);
+  EXPECT_EQ(user_ticks, 18);
+}
+
+TEST(Interrupts, TicksWaitWhileInterruptsAreOff) {
+  headless::HeadlessPc pc;
+  Machine& m = pc.machine();
+  m.cli();
+  pc.advance_ms(200);
+  EXPECT_EQ(m.mem().read32(bios_data(bda::kTimerTicks)), 0u);
+  m.sti();
+  EXPECT_EQ(m.mem().read32(bios_data(bda::kTimerTicks)), 1u);  // one request was pending
+}
+
+}  // namespace
+}  // namespace pc
