@@ -105,7 +105,7 @@ void HeadlessPc::speaker(Machine&, const SpeakerState& s) {
     sounds_.push_back({Sound::tone, static_cast<uint32_t>(kPitHz / div), tone_start_us_, now_us_ - tone_start_us_, 0});
   }
   if (sounding && (!was_sounding || s.divisor != speaker_.divisor)) tone_start_us_ = now_us_;
-  if (!s.gate && s.data != speaker_.data) {
+  if (!s.gate && !speaker_.gate && s.data != speaker_.data) {
     if (!sounds_.empty() && sounds_.back().kind == Sound::buzz && now_us_ - last_toggle_us_ < kBuzzGapUs) {
       sounds_.back().toggles++;
       sounds_.back().duration_us = now_us_ - sounds_.back().start_us;
