@@ -1,5 +1,7 @@
 // The smaller BIOS services: timer tick (08h) and time of day (1Ah), equipment (11h), memory
 // size (12h), the wait of the system service (15h), printers (17h), and the power-on state.
+#include <algorithm>
+
 #include "pc/bios.h"
 #include "pc/machine.h"
 
@@ -17,7 +19,7 @@ void bios_reset(Machine& m) {
   bool mono = cfg.adapter == Adapter::monochrome;
   // Equipment: 3 printers, one diskette drive, initial video 80x25 colour (10b) or mono (11b).
   mem.write16(bios_data(bda::kEquipment), static_cast<uint16_t>(0xC000 | (mono ? 0x30 : 0x20) | 0x01));
-  mem.write16(bios_data(bda::kMemorySizeKb), 640);
+  mem.write16(bios_data(bda::kMemorySizeKb), std::min<uint16_t>(cfg.memory_kb, 640));
   mem.write16(bios_data(bda::kPrinterPorts), 0x378);
   mem.write16(bios_data(bda::kPrinterPorts + 2), 0x278);
   mem.write16(bios_data(bda::kPrinterPorts + 4), 0x3BC);

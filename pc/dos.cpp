@@ -1,10 +1,12 @@
-// DOS's dispatcher and the functions that concern the process and the machine (version, vectors,
-// time, date, end of program); console functions and file functions live beside it.
+// DOS's dispatcher and the functions that concern the machine (version, vectors, time, date);
+// console, process, memory and file functions live beside it.
 #include "pc/dos.h"
 
 #include <ctime>
 
 #include "pc/dos_files.h"
+#include "pc/dos_memory.h"
+#include "pc/dos_process.h"
 #include "pc/dos_state.h"
 #include "pc/machine.h"
 
@@ -36,8 +38,6 @@ void get_date(Machine& m, Regs& r) {
   r.set_al(static_cast<uint8_t>(t.tm_wday));
 }
 
-[[noreturn]] void end_program(uint8_t code) { throw ProgramEnd{code}; }
-
 }  // namespace
 
 void dos_service(Machine& m, Regs& r, FarPtr) {
@@ -45,11 +45,10 @@ void dos_service(Machine& m, Regs& r, FarPtr) {
   const Regs at_call = r;
   d.critical_unwind = false;
   if (d.break_checking && r.ah() > 0x0C) check_break(m);
-  if (console_service(m, r)) {
+  if (console_service(m, r) || process_service(m, r) || memory_service(m, r)) {
     // handled
   } else {
     switch (r.ah()) {
-      case 0x00: /* end program */ end_program(0);
       case 0x1A: /* set transfer address */ d.dta = r.ds_dx(); break;
       case 0x2F: /* get transfer address */
         r.es = d.dta.seg;
@@ -87,9 +86,6 @@ void dos_service(Machine& m, Regs& r, FarPtr) {
         if (r.al() == 0) r.set_dl(d.break_checking ? 1 : 0);
         else if (r.al() == 1) d.break_checking = r.dl() != 0;
         break;
-      case 0x4C: /* end program with a return code */
-        if (d.major >= 2) end_program(r.al());
-        break;
       default:
         if (!m.files().service(r)) {
           if (d.major >= 2) {
@@ -109,9 +105,9 @@ void dos_service(Machine& m, Regs& r, FarPtr) {
   }
 }
 
-void dos_terminate(Machine&, Regs&, FarPtr) { end_program(0); }
+void dos_terminate(Machine& m, Regs&, FarPtr) { end_process(m, 0); }
 
-void dos_break_exit(Machine&, Regs&, FarPtr) { end_program(0); }
+void dos_break_exit(Machine& m, Regs&, FarPtr) { end_process(m, 0, ExitType::ctrl_break); }
 
 void dos_critical_default(Machine&, Regs& r, FarPtr) { r.set_al(static_cast<uint8_t>(CriticalAction::fail)); }
 
@@ -127,7 +123,7 @@ CriticalAction critical_error(Machine& m, uint8_t info, uint8_t drive, uint8_t c
   d.in_critical = false;
   if (d.critical_unwind) return CriticalAction::unwind;
   auto action = static_cast<CriticalAction>(r.al() & 3);
-  if (action == CriticalAction::abort) end_program(0);
+  if (action == CriticalAction::abort) end_process(m, 0, ExitType::critical);
   return action;
 }
 

@@ -19,13 +19,20 @@ void dos_fast_console(Machine& m, Regs& r, FarPtr entry);      // interrupt 29h:
 
 // --- console (dos_console.cpp) ------------------------------------------------------------
 // Writes to standard output (handle 1) or error (handle 2): the display through interrupt 29h
-// when the handle is the console, else the host's stream.
+// when the handle is the console, else the host's stream. kConsoleDevice is the display itself
+// (the device CON opened by name), whatever the standard streams are.
+inline constexpr int kConsoleDevice = -1;
 void console_write(Machine& m, int handle, const uint8_t* data, std::size_t n);
 // Reads a line from the console for a handle read of standard input, with echo, up to `max`
 // bytes (the line ends with CR LF).
 std::size_t console_read_line(Machine& m, uint8_t* out, std::size_t max);
 // Takes a pending Ctrl-C or Ctrl-Break from the key buffer and raises interrupt 23h for it.
 void check_break(Machine& m);
+// One character to a printer (0 = LPT1) through interrupt 17h, as function 05h prints; while
+// the printer fails, interrupt 24h decides. True when it went out (or the handler said ignore);
+// false when the handler said fail (`failed_code` gets the critical-error code) or went back to
+// the program's call.
+bool printer_output(Machine& m, int printer, uint8_t ch, uint8_t* failed_code = nullptr);
 // The console functions of interrupt 21h (01h-0Ch); false when AH is not one of them.
 bool console_service(Machine& m, Regs& r);
 

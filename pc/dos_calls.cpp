@@ -34,6 +34,13 @@ DosResult path_call(Machine& m, uint8_t fn, const char* path, Regs r = {}) {
   return result(dos(m, fn, r));
 }
 
+uint8_t fcb_call(Machine& m, uint8_t fn, FarPtr fcb) {
+  Regs r;
+  r.ds = fcb.seg;
+  r.dx = fcb.off;
+  return dos(m, fn, r).al();
+}
+
 // Buffers larger than the transfer area are moved in pieces.
 constexpr uint16_t kBufferOffset = 0x0200;
 constexpr uint16_t kPiece = Machine::kTransferSize - kBufferOffset;
@@ -158,6 +165,99 @@ DosResult dos_rename(Machine& m, const char* from, const char* to) {
   return path_call(m, 0x56, from, r);
 }
 
+DosResult dos_create_new(Machine& m, const char* path, uint16_t attributes) {
+  Regs r;
+  r.cx = attributes;
+  return path_call(m, 0x5B, path, r);
+}
+
+DosResult dos_duplicate(Machine& m, uint16_t handle) {
+  Regs r;
+  r.bx = handle;
+  return result(dos(m, 0x45, r));
+}
+
+DosResult dos_force_duplicate(Machine& m, uint16_t handle, uint16_t onto) {
+  Regs r;
+  r.bx = handle;
+  r.cx = onto;
+  return result(dos(m, 0x46, r));
+}
+
+DosResult dos_device_info(Machine& m, uint16_t handle) {
+  Regs r;
+  r.set_al(0x00);
+  r.bx = handle;
+  r = dos(m, 0x44, r);
+  return {!r.carry(), r.carry() ? r.ax : r.dx};
+}
+
+DosFileTime dos_get_file_time(Machine& m, uint16_t handle) {
+  Regs r;
+  r.set_al(0x00);
+  r.bx = handle;
+  r = dos(m, 0x57, r);
+  return {!r.carry(), r.cx, r.dx, r.carry() ? r.ax : uint16_t{0}};
+}
+
+DosResult dos_set_file_time(Machine& m, uint16_t handle, uint16_t time, uint16_t date) {
+  Regs r;
+  r.set_al(0x01);
+  r.bx = handle;
+  r.cx = time;
+  r.dx = date;
+  return result(dos(m, 0x57, r));
+}
+
+DosFreeSpace dos_free_space(Machine& m, uint8_t drive) {
+  Regs r;
+  r.set_dl(drive);
+  r = dos(m, 0x36, r);
+  return {r.ax, r.bx, r.cx, r.dx};
+}
+
+DosResult dos_make_directory(Machine& m, const char* path) { return path_call(m, 0x39, path); }
+
+DosResult dos_remove_directory(Machine& m, const char* path) { return path_call(m, 0x3A, path); }
+
+DosResult dos_change_directory(Machine& m, const char* path) { return path_call(m, 0x3B, path); }
+
+DosResult dos_current_directory(Machine& m, uint8_t drive, char (&out)[64]) {
+  FarPtr p = m.transfer_area().plus(kBufferOffset);
+  Regs r;
+  r.set_dl(drive);
+  r.ds = p.seg;
+  r.si = p.off;
+  r = dos(m, 0x47, r);
+  out[0] = 0;
+  if (!r.carry()) {
+    m.mem().copy_out(out, p, sizeof out);
+    out[sizeof out - 1] = 0;
+  }
+  return result(r);
+}
+
+DosResult dos_get_attributes(Machine& m, const char* path) {
+  Regs r;
+  r.set_al(0x00);
+  return path_call(m, 0x43, path, r);  // AX holds the attributes too
+}
+
+DosResult dos_set_attributes(Machine& m, const char* path, uint16_t attributes) {
+  Regs r;
+  r.set_al(0x01);
+  r.cx = attributes;
+  return path_call(m, 0x43, path, r);
+}
+
+DosResult dos_find_first(Machine& m, const char* spec, uint16_t attributes) {
+  Regs r;
+  r.cx = attributes;
+  return path_call(m, 0x4E, spec, r);
+}
+
+DosResult dos_find_next(Machine& m) { return result(dos(m, 0x4F)); }
+
 void dos_put_char(Machine& m, uint8_t ch) {
   Regs r;
   r.set_dl(ch);
@@ -211,19 +311,9 @@ void dos_set_dta(Machine& m, FarPtr dta) {
   dos(m, 0x1A, r);
 }
 
-uint8_t dos_fcb_open(Machine& m, FarPtr fcb) {
-  Regs r;
-  r.ds = fcb.seg;
-  r.dx = fcb.off;
-  return dos(m, 0x0F, r).al();
-}
+uint8_t dos_fcb_open(Machine& m, FarPtr fcb) { return fcb_call(m, 0x0F, fcb); }
 
-uint8_t dos_fcb_close(Machine& m, FarPtr fcb) {
-  Regs r;
-  r.ds = fcb.seg;
-  r.dx = fcb.off;
-  return dos(m, 0x10, r).al();
-}
+uint8_t dos_fcb_close(Machine& m, FarPtr fcb) { return fcb_call(m, 0x10, fcb); }
 
 FcbRead dos_fcb_random_block_read(Machine& m, FarPtr fcb, uint16_t records) {
   Regs r;
@@ -232,6 +322,34 @@ FcbRead dos_fcb_random_block_read(Machine& m, FarPtr fcb, uint16_t records) {
   r.cx = records;
   r = dos(m, 0x27, r);
   return {r.al(), r.cx};
+}
+
+FcbRead dos_fcb_random_block_write(Machine& m, FarPtr fcb, uint16_t records) {
+  Regs r;
+  r.ds = fcb.seg;
+  r.dx = fcb.off;
+  r.cx = records;
+  r = dos(m, 0x28, r);
+  return {r.al(), r.cx};
+}
+
+uint8_t dos_fcb_create(Machine& m, FarPtr fcb) { return fcb_call(m, 0x16, fcb); }
+uint8_t dos_fcb_sequential_read(Machine& m, FarPtr fcb) { return fcb_call(m, 0x14, fcb); }
+uint8_t dos_fcb_sequential_write(Machine& m, FarPtr fcb) { return fcb_call(m, 0x15, fcb); }
+uint8_t dos_fcb_random_read(Machine& m, FarPtr fcb) { return fcb_call(m, 0x21, fcb); }
+uint8_t dos_fcb_random_write(Machine& m, FarPtr fcb) { return fcb_call(m, 0x22, fcb); }
+uint8_t dos_fcb_file_size(Machine& m, FarPtr fcb) { return fcb_call(m, 0x23, fcb); }
+void dos_fcb_set_random_record(Machine& m, FarPtr fcb) { fcb_call(m, 0x24, fcb); }
+
+DosParse dos_parse_file_name(Machine& m, FarPtr text, FarPtr fcb, uint8_t flags) {
+  Regs r;
+  r.set_al(flags);
+  r.ds = text.seg;
+  r.si = text.off;
+  r.es = fcb.seg;
+  r.di = fcb.off;
+  r = dos(m, 0x29, r);
+  return {r.al(), {r.ds, r.si}};
 }
 
 void dos_exit(Machine& m, uint8_t code) {

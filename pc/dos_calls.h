@@ -55,6 +55,35 @@ DosSeek dos_seek(Machine& m, uint16_t handle, int32_t offset, uint8_t origin);  
 DosResult dos_delete(Machine& m, const char* path);
 DosResult dos_rename(Machine& m, const char* from, const char* to);
 
+DosResult dos_create_new(Machine& m, const char* path, uint16_t attributes = 0);  // 5Bh: fails when it exists
+DosResult dos_duplicate(Machine& m, uint16_t handle);                             // 45h
+DosResult dos_force_duplicate(Machine& m, uint16_t handle, uint16_t onto);        // 46h
+DosResult dos_device_info(Machine& m, uint16_t handle);                           // 44h/00h: the word in value
+struct DosFileTime {
+  bool ok;
+  uint16_t time, date;  // packed as in a directory entry
+  uint16_t error;
+};
+DosFileTime dos_get_file_time(Machine& m, uint16_t handle);                       // 57h/00h
+DosResult dos_set_file_time(Machine& m, uint16_t handle, uint16_t time, uint16_t date);  // 57h/01h
+
+// Drives and directories (36h, 39h-3Bh, 43h, 47h, 4Eh/4Fh).
+struct DosFreeSpace {
+  uint16_t sectors_per_cluster;  // FFFFh: invalid drive
+  uint16_t free_clusters, bytes_per_sector, total_clusters;
+};
+DosFreeSpace dos_free_space(Machine& m, uint8_t drive);    // 0 = current, 1 = A
+DosResult dos_make_directory(Machine& m, const char* path);
+DosResult dos_remove_directory(Machine& m, const char* path);
+DosResult dos_change_directory(Machine& m, const char* path);
+// The current directory of a drive (0 = current, 1 = A), without drive and leading "".
+DosResult dos_current_directory(Machine& m, uint8_t drive, char (&out)[64]);
+DosResult dos_get_attributes(Machine& m, const char* path);                  // value: CX
+DosResult dos_set_attributes(Machine& m, const char* path, uint16_t attributes);
+// Results land in the transfer area (function 1Ah) as DOS lays them out.
+DosResult dos_find_first(Machine& m, const char* spec, uint16_t attributes);
+DosResult dos_find_next(Machine& m);
+
 // Console and printer (01h-0Bh).
 void dos_put_char(Machine& m, uint8_t ch);               // 02h
 void dos_print_char(Machine& m, uint8_t ch);             // 05h, to the first printer
@@ -70,6 +99,21 @@ void dos_set_dta(Machine& m, FarPtr dta);
 uint8_t dos_fcb_open(Machine& m, FarPtr fcb);            // AL: 0 opened, FFh not found
 uint8_t dos_fcb_close(Machine& m, FarPtr fcb);
 FcbRead dos_fcb_random_block_read(Machine& m, FarPtr fcb, uint16_t records);
+// 28h: AL 0 all written, 1 disk full, 2 transfer area too small; no records sets the file size.
+FcbRead dos_fcb_random_block_write(Machine& m, FarPtr fcb, uint16_t records);
+uint8_t dos_fcb_create(Machine& m, FarPtr fcb);                   // 16h: AL 0 made, FFh not
+uint8_t dos_fcb_sequential_read(Machine& m, FarPtr fcb);          // 14h: AL as random block reads
+uint8_t dos_fcb_sequential_write(Machine& m, FarPtr fcb);         // 15h
+uint8_t dos_fcb_random_read(Machine& m, FarPtr fcb);              // 21h
+uint8_t dos_fcb_random_write(Machine& m, FarPtr fcb);             // 22h
+uint8_t dos_fcb_file_size(Machine& m, FarPtr fcb);                // 23h: size in records into the random record
+void dos_fcb_set_random_record(Machine& m, FarPtr fcb);           // 24h: from the current block and record
+struct DosParse {
+  uint8_t status;  // 0 no wildcards, 1 wildcards, FFh invalid drive
+  FarPtr next;     // the first character after the name
+};
+// 29h: a file name at `text` into the block at `fcb`; `flags` as AL.
+DosParse dos_parse_file_name(Machine& m, FarPtr text, FarPtr fcb, uint8_t flags);
 
 [[noreturn]] void dos_exit(Machine& m, uint8_t code);    // 4Ch (20h under DOS 1)
 

@@ -53,21 +53,6 @@ bool key_waiting(Machine& m) {
   return !r.zero();
 }
 
-void print_to_printer(Machine& m, uint8_t ch) {
-  for (;;) {
-    Regs r;
-    r.set_ah(0x00);
-    r.set_al(ch);
-    r.dx = 0;
-    m.int86(0x17, r);
-    uint8_t status = r.ah();
-    if (!(status & 0x29)) return;  // no time-out, I/O error or paper out
-    uint8_t code = (status & 0x20) ? 0x09 : 0x0A;  // out of paper, else write fault
-    CriticalAction a = critical_error(m, 0x80 | 0x01, 0, code);
-    if (a != CriticalAction::retry) return;
-  }
-}
-
 void buffered_input(Machine& m, FarPtr buf) {
   uint8_t max = m.mem().read8(buf);
   if (max == 0) return;
@@ -101,6 +86,24 @@ void buffered_input(Machine& m, FarPtr buf) {
 
 }  // namespace
 
+bool printer_output(Machine& m, int printer, uint8_t ch, uint8_t* failed_code) {
+  for (;;) {
+    Regs r;
+    r.set_ah(0x00);
+    r.set_al(ch);
+    r.dx = static_cast<uint16_t>(printer);
+    m.int86(0x17, r);
+    uint8_t status = r.ah();
+    if (!(status & 0x29)) return true;  // no time-out, I/O error or paper out
+    uint8_t code = (status & 0x20) ? 0x09 : 0x0A;  // out of paper, else write fault
+    CriticalAction a = critical_error(m, 0x80 | 0x01, 0, code);
+    if (a == CriticalAction::retry) continue;
+    if (a == CriticalAction::ignore) return true;
+    if (failed_code) *failed_code = code;
+    return false;
+  }
+}
+
 void check_break(Machine& m) {
   if (!key_in_buffer(m)) return;
   FarPtr head_at = bios_data(bda::kKbdHead);
@@ -116,7 +119,7 @@ void check_break(Machine& m) {
 }
 
 void console_write(Machine& m, int handle, const uint8_t* data, std::size_t n) {
-  if (handle < 0 || handle > 2 || !m.dos().std_console[handle]) {
+  if (handle > 2 || (handle >= 0 && !m.dos().std_console[handle])) {
     m.backend().std_stream_write(handle, data, n);
     return;
   }
@@ -176,7 +179,7 @@ bool console_service(Machine& m, Regs& r) {
       return true;
     case 0x05: /* printer output DL */
       check_break(m);
-      print_to_printer(m, r.dl());
+      printer_output(m, 0, r.dl());
       return true;
     case 0x06: /* direct console: DL = FFh input, else output */
       if (r.dl() != 0xFF) {

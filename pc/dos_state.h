@@ -1,5 +1,5 @@
 // DOS's own state that is not file state: version, transfer address, standard streams, the
-// critical-error path and Ctrl-Break checking.
+// critical-error path, Ctrl-Break checking and the current process.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,9 @@ struct DosState {
   uint32_t last_time_read = 0xFFFFFFFF; // tick count at the last time read, to see idle polling
   uint8_t pending_scan = 0;             // an extended key read as 0: its scan code comes next
   bool has_pending_scan = false;
+  uint16_t current_psp = 0;             // the current process (functions 50h, 51h, 62h); 0: none
+  uint16_t code_seg = 0;                // segment of the code that raised interrupt 20h or 27h:
+                                        // the prefix DOS 1 ends or keeps
 };
 
 }  // namespace pc

@@ -1,11 +1,14 @@
 // The machine: native entries, vector dispatch, the interrupt controller, ports and time.
 #include "pc/machine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/dos_files.h"
+#include "pc/dos_memory.h"
+#include "pc/dos_process.h"
 #include "pc/dos_state.h"
 
 namespace pc {
@@ -24,14 +27,16 @@ Machine::Machine(Backend& backend, const MachineConfig& config)
   epoch_us_ = backend_.now_us();
   dos_->major = config.dos_major;
   dos_->minor = config.dos_minor;
-  mem_.write8({kBiosRomSeg, kModelByteOffset}, kModelPc);
+  mem_.write8({kBiosRomSeg, kModelByteOffset}, config.model);
   install_bios();
   bios_reset(*this);
   install_dos();
+  memory_reset(*this);
   files_ = std::make_unique<DosFiles>(*this);
-  // Until a program runs, its data area is the first free paragraphs.
-  process_.psp = kArenaStartSeg + 1;
-  process_.data_seg = process_.psp + 0x10;
+  // Until a program runs, its data area is the last 64 KB of conventional memory: free, and
+  // far from the bottom of the arena where resident programs stay.
+  process_.data_seg = static_cast<uint16_t>(std::max(memory_top(*this), uint16_t{0x2000}) - 0x1000);
+  process_.psp = static_cast<uint16_t>(process_.data_seg - 0x10);
   process_.data_used = kTransferSize;
 }
 
@@ -168,6 +173,11 @@ void Machine::wait_for_input() {
   pump();
 }
 
+void Machine::wait_for_interrupt() {
+  backend_.wait(*this, epoch_us_ + ticks_to_us(ticks_raised_ + 1), WaitReason::key_poll);
+  pump();
+}
+
 void Machine::poll_found_nothing() {
   call_is_work_ = false;
   if (!work_since_poll_) {
@@ -207,8 +217,8 @@ void Machine::install_dos() {
     void (*routine)(Machine&, Regs&, FarPtr);
   };
   static constexpr Service kServices[] = {
-      {0x20, dos_terminate},      {0x21, dos_service},          {0x23, dos_break_exit},
-      {0x24, dos_critical_default}, {0x29, dos_fast_console},
+      {0x20, dos_terminate},        {0x21, dos_service},      {0x23, dos_break_exit},
+      {0x24, dos_critical_default}, {0x27, dos_keep_interrupt}, {0x29, dos_fast_console},
   };
   for (const auto& s : kServices) set_vector(s.vector, install_entry(dos_slot(s.vector), s.routine));
 }

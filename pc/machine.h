@@ -32,14 +32,22 @@ struct MachineConfig {
   Adapter adapter = Adapter::enhanced_colour;
   uint8_t video_mode = 3;              // mode after power-on (7 on a monochrome adapter)
   bool multitasking_shadow = false;    // video FEh/FFh answered as a multitasking environment
-  uint8_t dos_major = 3, dos_minor = 30;
+  uint8_t dos_major = 3, dos_minor = 30;  // 1, 2 or 3.30: DOS 1 has no memory arena
   uint32_t start_ticks = 0;            // time of day at power-on, in ticks since midnight
+  uint16_t memory_kb = 640;            // conventional memory; programs get what DOS leaves of it
+  uint8_t model = kModelPc;            // machine model byte at F000h:FFFEh (FCh an AT)
 };
 
-// Thrown to end the running program (DOS end functions, interrupt 20h, Ctrl-Break, the runner's
-// "end the program"); caught by the runner, which restores the console.
+// How a process ended, as DOS records it (the high byte of function 4Dh's answer).
+enum class ExitType : uint8_t { normal = 0, ctrl_break = 1, critical = 2, resident = 3 };
+
+// Thrown to end the running program (DOS end functions, interrupts 20h and 27h, Ctrl-Break, the
+// runner's "end the program"); caught by the runner, which ends DOS's current process (its
+// memory freed, or kept as resident) and restores the console.
 struct ProgramEnd {
   int code = 0;
+  ExitType type = ExitType::normal;
+  uint32_t keep_paragraphs = 0;  // resident: memory kept from the prefix on
 };
 
 // The program being run: its prefix and the segment the runner gave it for data the machine's
@@ -95,6 +103,12 @@ class Machine {
   void wait_us(uint64_t us);
   // Waits for input or the next timer tick; used while a program waits for a key.
   void wait_for_input();
+  // Waits, with interrupts enabled, for the next timer tick or input: for code that spins until
+  // an interrupt handler has changed something. The headless PC plays its script meanwhile.
+  void wait_for_interrupt();
+  // Timer interrupts raised since power-on (the clock's own count, whatever programs do to
+  // the tick count of the BIOS data area).
+  uint64_t ticks_raised() const { return ticks_raised_; }
   // A poll service found nothing. Two such polls with no other service call between them mean
   // the program is idling: the machine waits for input or the next tick instead of spinning.
   void poll_found_nothing();
@@ -118,6 +132,8 @@ class Machine {
   // Status port 3DAh of the colour adapter: horizontal retrace (bit 0) and vertical retrace
   // (bit 3) come and go as the port is read, so waiting loops always end.
   uint8_t read_crt_status();
+  // How often the status port has been read (a test sees whether a program waits for retraces).
+  uint32_t crt_status_reads() const { return crt_reads_; }
 
  private:
   void install_bios();

@@ -32,7 +32,7 @@ HeadlessPc::HeadlessPc(const MachineConfig& config) { machine_ = std::make_uniqu
 HeadlessPc::~HeadlessPc() = default;
 
 void HeadlessPc::key(KeyStroke k) {
-  script_.push_back({Event::stroke, k, pending_delay_us_});
+  script_.push_back({Event::stroke, k, pending_delay_us_, {}});
   pending_delay_us_ = 0;
 }
 
@@ -48,11 +48,16 @@ void HeadlessPc::press_lock(uint8_t lock_bit) {
   uint8_t scan = lock_bit == shift::kCapsLock ? keys::kScanCaps
                : lock_bit == shift::kNumLock  ? keys::kScanNum
                                               : keys::kScanScroll;
-  script_.push_back({Event::lock, {scan, 0, 0}, pending_delay_us_});
+  script_.push_back({Event::lock, {scan, 0, 0}, pending_delay_us_, {}});
   pending_delay_us_ = 0;
 }
 
 void HeadlessPc::pause_ms(uint64_t ms) { pending_delay_us_ += ms * 1000; }
+
+void HeadlessPc::action(std::function<void()> f) {
+  script_.push_back({Event::call, {}, pending_delay_us_, std::move(f)});
+  pending_delay_us_ = 0;
+}
 
 void HeadlessPc::key_now(KeyStroke k) { machine_->keyboard().press(*machine_, k); }
 
@@ -61,11 +66,18 @@ void HeadlessPc::advance_ms(uint64_t ms) {
   machine_->pump();
 }
 
+void HeadlessPc::ticks(int n) {
+  now_us_ = std::max(now_us_, ticks_to_us(machine_->ticks_raised() + static_cast<uint64_t>(n)));
+  machine_->pump();
+}
+
 void HeadlessPc::deliver(const Event& e) {
   Machine& m = *machine_;
   last_delivery_us_ = now_us_;
   idle_empty_us_ = 0;
-  if (e.kind == Event::lock) {
+  if (e.kind == Event::call) {
+    e.action();
+  } else if (e.kind == Event::lock) {
     m.keyboard().send_code(m, e.k.scan);
     m.keyboard().send_code(m, e.k.scan | 0x80);
   } else {
@@ -117,13 +129,29 @@ void HeadlessPc::speaker(Machine&, const SpeakerState& s) {
   speaker_ = s;
 }
 
-uint8_t HeadlessPc::printer_status(int printer) { return printers_[printer].status; }
+VirtualPrinter& HeadlessPc::printer_now(int printer) {
+  VirtualPrinter& p = printers_[printer];
+  if (p.tick != machine_->ticks_raised()) {
+    p.tick = machine_->ticks_raised();
+    p.taken = 0;
+  }
+  return p;
+}
+
+uint8_t HeadlessPc::printer_status(int printer) {
+  const VirtualPrinter& p = printer_now(printer);
+  bool quota_used = p.per_tick >= 0 && p.taken >= p.per_tick;
+  return quota_used ? static_cast<uint8_t>(p.status & ~0x80) : p.status;
+}
 
 uint8_t HeadlessPc::printer_write(int printer, uint8_t ch) {
+  uint8_t status = printer_status(printer);
+  if (!(status & 0x80) || (status & 0x29)) return static_cast<uint8_t>(status | 0x01);
   VirtualPrinter& p = printers_[printer];
-  if (!(p.status & 0x80) || (p.status & 0x29)) return static_cast<uint8_t>(p.status | 0x01);
   p.output += static_cast<char>(ch);
-  return p.status;
+  ++p.taken;
+  if (p.on_accept) p.on_accept(ch);
+  return printer_status(printer);
 }
 
 void HeadlessPc::std_stream_write(int handle, const uint8_t* data, std::size_t n) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -35,9 +36,23 @@ struct Sound {
   friend bool operator==(const Sound&, const Sound&) = default;
 };
 
+// A parallel printer. `status` is its state as the BIOS reports it; a test sets it to one of the
+// states below (or any status byte). With `per_tick` at N >= 0 the printer takes N characters
+// per timer tick and reports busy for the rest of the tick.
 struct VirtualPrinter {
+  static constexpr uint8_t kReady = 0x90;       // not busy, selected
+  static constexpr uint8_t kBusy = 0x10;        // busy, selected
+  static constexpr uint8_t kOutOfPaper = 0x38;  // busy, paper out, selected, I/O error
+  static constexpr uint8_t kIoError = 0x18;     // busy, selected, I/O error
+
   std::string output;      // every byte accepted
-  uint8_t status = 0x90;   // not busy, selected
+  uint8_t status = kReady;
+  int per_tick = -1;       // characters taken per timer tick; -1: as many as come
+  // Runs after each character the printer takes (a test may press keys or change the state).
+  std::function<void(uint8_t ch)> on_accept;
+
+  uint64_t tick = 0;       // the timer tick `taken` counts in
+  int taken = 0;
 };
 
 class HeadlessPc : public Backend {
@@ -53,12 +68,16 @@ class HeadlessPc : public Backend {
   void type(std::string_view text);        // characters as typed on a US keyboard
   void press_lock(uint8_t lock_bit);       // Caps, Num or Scroll Lock key pressed once
   void pause_ms(uint64_t ms);              // the next event comes this much later
+  // Runs `f` as a script event: when the program next waits, after the pending pause. A test
+  // uses it to look at a call that has not returned yet, and to change what the call waits for.
+  void action(std::function<void()> f);
   std::size_t script_left() const { return script_.size(); }
   // Keys pressed right now, before the program next waits (type-ahead).
   void key_now(KeyStroke k);
 
   // --- time -------------------------------------------------------------------------------
   void advance_ms(uint64_t ms);            // moves the clock; timer interrupts follow
+  void ticks(int n);                       // moves the clock on to the n-th next timer tick
   uint64_t now_us() override { return now_us_; }
   // How long a program may idle on polls with nothing left in the script before ScriptEnded.
   uint64_t idle_limit_us = 600'000'000;
@@ -100,12 +119,15 @@ class HeadlessPc : public Backend {
 
  private:
   struct Event {
-    enum Kind : uint8_t { stroke, lock } kind;
+    enum Kind : uint8_t { stroke, lock, call } kind;
     KeyStroke k;
     uint64_t delay_us;  // after the previous event was handed over
+    std::function<void()> action;
   };
   void deliver(const Event& e);
   uint16_t display_seg() const;
+  // The printer's count of characters starts again at each timer tick.
+  VirtualPrinter& printer_now(int printer);
 
   std::unique_ptr<Machine> machine_;
   std::deque<Event> script_;

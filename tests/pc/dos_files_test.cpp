@@ -1,0 +1,516 @@
+// DOS handle functions on host folders: reading, writing, seeking, cutting files, names found
+// without regard to case, paths with drives and "..", the handle limit, devices by name,
+// duplicated handles, deleting, renaming, dates, directories and searches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pc/dos_calls.h"
+#include "pc/dos_files.h"
+#include "pc/dos_state.h"
+#include "pc/headless/headless_pc.h"
+#include "tests/pc/dos_test_drive.h"
+
+namespace pc {
+namespace {
+
+using headless::HeadlessPc;
+using testing::TestFolder;
+
+constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kTooMany = 4, kAccessDenied = 5, kBadHandle = 6;
+
+struct DriveC {
+  TestFolder folder;
+  HeadlessPc pc;
+  Machine& m = pc.machine();
+  DriveC() { pc.map_drive('C', folder.root()); }
+
+  uint16_t open(const char* path, uint8_t mode) {
+    DosResult r = dos_open(m, path, mode);
+    EXPECT_TRUE(r.ok) << path << ": error " << r.value;
+    return r.value;
+  }
+  uint16_t create(const char* path) {
+    DosResult r = dos_create(m, path);
+    EXPECT_TRUE(r.ok) << path << ": error " << r.value;
+    return r.value;
+  }
+  std::string read_all(uint16_t h, uint16_t n = 1000) {
+    std::string out(n, '\0');
+    DosResult r = dos_read(m, h, out.data(), n);
+    EXPECT_TRUE(r.ok);
+    out.resize(r.value);
+    return out;
+  }
+  void write(uint16_t h, const std::string& s) {
+    DosResult r = dos_write(m, h, s.data(), static_cast<uint16_t>(s.size()));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.value, s.size());
+  }
+};
+
+TEST(DosHandles, WriteSeekReadAndCut) {
+  DriveC c;
+  uint16_t h = c.create("DATA.BIN");
+  EXPECT_EQ(h, 5);  // 0-4 are the standard handles
+  c.write(h, "0123456789");
+  struct Case {
+    int32_t offset;
+    uint8_t origin;
+    uint32_t position;
+    std::string next;  // what a read of 3 gives there
+  } cases[] = {
+      {0, 0, 0, "012"}, {4, 0, 4, "456"}, {2, 1, 9, "9"}, {-3, 2, 7, "789"}, {5, 2, 15, ""}, {-10, 2, 0, "012"},
+  };
+  for (const Case& k : cases) {
+    DosSeek s = dos_seek(c.m, h, k.offset, k.origin);
+    ASSERT_TRUE(s.ok) << k.offset << "/" << int(k.origin);
+    EXPECT_EQ(s.position, k.position);
+    EXPECT_EQ(c.read_all(h, 3), k.next) << k.offset << "/" << int(k.origin);
+  }
+  // Before the start of the file, or an origin DOS does not know, is an error; the position stays.
+  EXPECT_FALSE(dos_seek(c.m, h, -1, 0).ok);
+  EXPECT_FALSE(dos_seek(c.m, h, -11, 2).ok);
+  EXPECT_EQ(dos_seek(c.m, h, 0, 3).error, 1);
+  EXPECT_EQ(dos_seek(c.m, h, 0, 1).position, 3u);
+  // A write of nothing cuts the file at the position, or extends it with zeros.
+  ASSERT_TRUE(dos_seek(c.m, h, 6, 0).ok);
+  EXPECT_TRUE(dos_write(c.m, h, "", 0).ok);
+  EXPECT_EQ(c.folder.get("DATA.BIN"), "012345");
+  ASSERT_TRUE(dos_seek(c.m, h, 8, 0).ok);
+  EXPECT_TRUE(dos_write(c.m, h, "", 0).ok);
+  EXPECT_EQ(c.folder.get("DATA.BIN"), std::string("012345\0\0", 8));
+  EXPECT_TRUE(dos_close(c.m, h).ok);
+  EXPECT_EQ(dos_close(c.m, h).value, kBadHandle);
+}
+
+TEST(DosHandles, AccessModesAreKept) {
+  DriveC c;
+  c.folder.put("F.TXT", "abc");
+  uint16_t r = c.open("F.TXT", 0), w = c.open("F.TXT", 1);
+  EXPECT_EQ(dos_write(c.m, r, "x", 1).value, kAccessDenied);
+  char b;
+  EXPECT_EQ(dos_read(c.m, w, &b, 1).value, kAccessDenied);
+  EXPECT_EQ(dos_open(c.m, "F.TXT", 3).value, 12);  // invalid access code
+  EXPECT_TRUE(dos_open(c.m, "F.TXT", 0x42).ok);    // sharing bits do not matter
+  // Create empties a file that exists; open does not.
+  c.write(w, "XY");
+  EXPECT_EQ(c.folder.get("F.TXT"), "XYc");
+  c.create("F.TXT");
+  EXPECT_EQ(c.folder.get("F.TXT"), "");
+}
+
+TEST(DosHandles, OnlyPlainHostFilesOpen) {
+  DriveC c;
+  c.folder.put("DIR/X", "");
+  EXPECT_EQ(dos_open(c.m, "DIR", 0).value, kAccessDenied);
+  EXPECT_EQ(dos_create(c.m, "DIR").value, kAccessDenied);
+  // A host device is no DOS file (and a pipe could wait for ever).
+  c.pc.map_drive('D', "/dev");
+  EXPECT_EQ(dos_open(c.m, "D:\\NULL", 2).value, kAccessDenied);
+  EXPECT_EQ(dos_create(c.m, "D:\\NULL").value, kAccessDenied);
+}
+
+TEST(DosHandles, NamesAreFoundWithoutRegardToCase) {
+  DriveC c;
+  c.folder.put("tel.dat", "lower");
+  c.folder.put("Sub/Deep/Note.Txt", "deep");
+  c.folder.put("both.txt", "lower one");
+  c.folder.put("BOTH.TXT", "upper one");
+  EXPECT_EQ(c.read_all(c.open("TEL.DAT", 0)), "lower");
+  EXPECT_EQ(c.read_all(c.open("c:\\SUB\\deep\\NOTE.TXT", 0)), "deep");
+  EXPECT_EQ(c.read_all(c.open("BOTH.TXT", 0)), "upper one");  // the same bytes win
+  EXPECT_EQ(c.read_all(c.open("both.txt", 0)), "lower one");
+  // Creating over a name that exists in other letters empties that file, not a second one.
+  c.write(c.create("Tel.Dat"), "new");
+  EXPECT_EQ(c.folder.get("tel.dat"), "new");
+  EXPECT_FALSE(c.folder.has("Tel.Dat"));
+  // A new file keeps the name as given.
+  c.create("NewFile.Txt");
+  EXPECT_TRUE(c.folder.has("NewFile.Txt"));
+}
+
+TEST(DosHandles, PathsWithDrivesDotsAndSlashes) {
+  DriveC c;
+  TestFolder d_folder;
+  c.pc.map_drive('D', d_folder.root());
+  d_folder.put("ON_D.TXT", "d");
+  c.folder.put("TOP.TXT", "top");
+  c.folder.put("SUB/IN.TXT", "in");
+  c.m.files().drives()['C'].cwd = "SUB";
+  struct Case {
+    const char* path;
+    const char* content;  // nullptr: path not found
+  } cases[] = {
+      {"IN.TXT", "in"},           {"C:IN.TXT", "in"},          {"\\TOP.TXT", "top"},
+      {"..\\TOP.TXT", "top"},     {"../TOP.TXT", "top"},       {"..\\..\\..\\TOP.TXT", "top"},
+      {"C:\\SUB\\.\\IN.TXT", "in"}, {".\\IN.TXT", "in"},       {"\\..\\SUB\\IN.TXT", "in"},
+      {"IN.TXT.", "in"},          {"D:ON_D.TXT", "d"},         {"d:\\on_d.txt", "d"},
+      {"TOP.TXT", nullptr},       {"NOSUCH\\IN.TXT", nullptr}, {"SUB\\\\IN.TXT", nullptr},
+      {"*.TXT", nullptr},         {"F:\\TOP.TXT", nullptr},    {"", nullptr},
+  };
+  for (const Case& k : cases) {
+    DosResult r = dos_open(c.m, k.path, 0);
+    if (!k.content) {
+      EXPECT_FALSE(r.ok) << k.path;
+      continue;
+    }
+    ASSERT_TRUE(r.ok) << k.path << ": error " << r.value;
+    EXPECT_EQ(c.read_all(r.value), k.content) << k.path;
+    dos_close(c.m, r.value);
+  }
+  EXPECT_EQ(dos_open(c.m, "TOP.TXT", 0).value, kFileNotFound);
+  EXPECT_EQ(dos_open(c.m, "NOSUCH\\IN.TXT", 0).value, kPathNotFound);
+  // "NAME." is NAME without an extension.
+  c.folder.put("SUB/PLAIN", "plain");
+  EXPECT_EQ(c.read_all(c.open("PLAIN.", 0)), "plain");
+}
+
+TEST(DosHandles, TwentyHandlesAProgram) {
+  DriveC c;
+  c.folder.put("KEEP.DAT", "precious");
+  std::vector<uint16_t> open;
+  for (int i = 0; i < 15; ++i) open.push_back(c.open("KEEP.DAT", 0));
+  EXPECT_EQ(open.back(), 19);
+  EXPECT_EQ(dos_open(c.m, "KEEP.DAT", 0).value, kTooMany);
+  // A create that cannot get a handle leaves the file alone.
+  EXPECT_EQ(dos_create(c.m, "KEEP.DAT").value, kTooMany);
+  EXPECT_EQ(c.folder.get("KEEP.DAT"), "precious");
+  // The lowest free handle comes next, the standard ones too.
+  dos_close(c.m, open[3]);
+  EXPECT_EQ(c.open("KEEP.DAT", 0), open[3]);
+  dos_close(c.m, 0);
+  EXPECT_EQ(c.open("KEEP.DAT", 0), 0);
+}
+
+TEST(DosHandles, AProgramsHandlesCloseAtItsEnd) {
+  DriveC c;
+  c.folder.put("F.TXT", "x");
+  c.pc.run([](Machine& m) {
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(dos_open(m, "F.TXT", 0).ok);
+    dos_force_duplicate(m, 5, 1);  // standard output into the file
+    return 0;
+  });
+  int code = c.pc.run([](Machine& m) {
+    EXPECT_TRUE(dos_open(m, "F.TXT", 0).ok);  // all 15 free again
+    return dos_write(m, 1, "on screen", 9).ok ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(c.pc.row_text(0).substr(0, 9), "on screen");
+  EXPECT_EQ(c.folder.get("F.TXT"), "x");
+}
+
+TEST(DosHandles, DuplicatesShareThePosition) {
+  DriveC c;
+  c.folder.put("F.TXT", "abcdef");
+  uint16_t h = c.open("F.TXT", 2);
+  DosResult dup = dos_duplicate(c.m, h);
+  ASSERT_TRUE(dup.ok);
+  EXPECT_EQ(c.read_all(h, 2), "ab");
+  EXPECT_EQ(c.read_all(dup.value, 2), "cd");
+  EXPECT_TRUE(dos_close(c.m, h).ok);
+  EXPECT_EQ(c.read_all(dup.value, 2), "ef");  // still open through the duplicate
+  // Forced onto standard output: what the program writes there goes into the file.
+  ASSERT_TRUE(dos_force_duplicate(c.m, dup.value, 1).ok);
+  c.write(1, "GH");
+  EXPECT_EQ(c.folder.get("F.TXT"), "abcdefGH");
+  EXPECT_EQ(dos_force_duplicate(c.m, dup.value, 20).value, kBadHandle);
+  EXPECT_EQ(dos_duplicate(c.m, 17).value, kBadHandle);
+}
+
+TEST(DosHandles, DeleteAndRename) {
+  DriveC c;
+  c.folder.put("A.TXT", "a");
+  c.folder.put("B.TXT", "b");
+  c.folder.put("lower.txt", "l");
+  c.folder.put("RO.TXT", "r");
+  c.folder.put("SUB/KEEP", "");
+  c.folder.make_read_only("RO.TXT");
+  TestFolder other;
+  c.pc.map_drive('D', other.root());
+  struct Case {
+    const char* from;
+    const char* to;
+    uint16_t error;  // 0: done
+  } renames[] = {
+      {"A.TXT", "SUB\\MOVED.TXT", 0},   // into another directory of the drive
+      {"B.TXT", "SUB\\MOVED.TXT", kAccessDenied},  // the new name is taken
+      {"NONE.TXT", "X.TXT", kFileNotFound},
+      {"B.TXT", "NOSUCH\\X.TXT", kPathNotFound},
+      {"B.TXT", "D:\\B.TXT", 17},       // not the same drive
+      {"LOWER.TXT", "Lower.Txt", 0},    // the same file in other letters
+      {"RO.TXT", "RO2.TXT", 0},         // read-only files may be renamed
+      {"B.TXT", "NUL", kAccessDenied},
+  };
+  for (const Case& k : renames) {
+    DosResult r = dos_rename(c.m, k.from, k.to);
+    EXPECT_EQ(r.ok, k.error == 0) << k.from << " -> " << k.to;
+    if (k.error) {
+      EXPECT_EQ(r.value, k.error) << k.from << " -> " << k.to;
+    }
+  }
+  EXPECT_EQ(c.folder.get("SUB/MOVED.TXT"), "a");
+  EXPECT_TRUE(c.folder.has("Lower.Txt"));
+  EXPECT_FALSE(c.folder.has("lower.txt"));
+  struct Delete {
+    const char* path;
+    uint16_t error;
+  } deletes[] = {
+      {"B.TXT", 0}, {"B.TXT", kFileNotFound}, {"RO2.TXT", kAccessDenied}, {"SUB", kAccessDenied},
+      {"NOSUCH\\B.TXT", kPathNotFound}, {"PRN", kAccessDenied},
+  };
+  for (const Delete& k : deletes) {
+    DosResult r = dos_delete(c.m, k.path);
+    EXPECT_EQ(r.ok, k.error == 0) << k.path;
+    if (k.error) {
+      EXPECT_EQ(r.value, k.error) << k.path;
+    }
+  }
+  EXPECT_FALSE(c.folder.has("B.TXT"));
+  EXPECT_TRUE(c.folder.has("RO2.TXT"));
+}
+
+TEST(DosHandles, ReadOnlyFilesRefuseWriting) {
+  DriveC c;
+  c.folder.put("RO.TXT", "r");
+  c.folder.make_read_only("RO.TXT");
+  EXPECT_EQ(dos_open(c.m, "RO.TXT", 1).value, kAccessDenied);
+  EXPECT_EQ(dos_open(c.m, "RO.TXT", 2).value, kAccessDenied);
+  EXPECT_EQ(dos_create(c.m, "RO.TXT").value, kAccessDenied);
+  EXPECT_TRUE(dos_open(c.m, "RO.TXT", 0).ok);
+  EXPECT_EQ(c.folder.get("RO.TXT"), "r");
+  // A file created read-only can still be written through the handle that made it.
+  DosResult h = dos_create(c.m, "NEW.TXT", 0x01);
+  ASSERT_TRUE(h.ok);
+  c.write(h.value, "w");
+  EXPECT_EQ(dos_get_attributes(c.m, "NEW.TXT").value, 0x21);
+  EXPECT_EQ(dos_create(c.m, "X", 0x10).value, kAccessDenied);  // no directories or labels
+}
+
+TEST(DosHandles, AttributesFollowTheWritePermission) {
+  DriveC c;
+  c.folder.put("F.TXT", "f");
+  c.folder.put("DIR/X", "");
+  EXPECT_EQ(dos_get_attributes(c.m, "F.TXT").value, 0x20);
+  EXPECT_EQ(dos_get_attributes(c.m, "DIR").value, 0x10);
+  EXPECT_EQ(dos_get_attributes(c.m, "NONE").value, kFileNotFound);
+  ASSERT_TRUE(dos_set_attributes(c.m, "F.TXT", 0x01).ok);
+  EXPECT_EQ(dos_get_attributes(c.m, "F.TXT").value, 0x21);
+  EXPECT_EQ(dos_open(c.m, "F.TXT", 1).value, kAccessDenied);
+  ASSERT_TRUE(dos_set_attributes(c.m, "F.TXT", 0x20).ok);
+  EXPECT_TRUE(dos_open(c.m, "F.TXT", 1).ok);
+  EXPECT_EQ(dos_set_attributes(c.m, "F.TXT", 0x10).value, kAccessDenied);
+}
+
+TEST(DosHandles, DateAndTimeOfAFile) {
+  DriveC c;
+  uint16_t h = c.create("F.TXT");
+  constexpr uint16_t kTime = 13 << 11 | 45 << 5 | 10;          // 13:45:20
+  constexpr uint16_t kDate = (1991 - 1980) << 9 | 7 << 5 | 4;  // 4 July 1991
+  ASSERT_TRUE(dos_set_file_time(c.m, h, kTime, kDate).ok);
+  c.write(h, "written after");
+  DosFileTime t = dos_get_file_time(c.m, h);
+  EXPECT_EQ(t.time, kTime);
+  EXPECT_EQ(t.date, kDate);
+  dos_close(c.m, h);
+  t = dos_get_file_time(c.m, c.open("F.TXT", 0));
+  EXPECT_EQ(t.time, kTime);
+  EXPECT_EQ(t.date, kDate);
+}
+
+TEST(DosDevices, DevicesByNameInAnyFolder) {
+  DriveC c;
+  c.folder.put("SUB/X", "");
+  c.pc.redirect(1);
+  struct Case {
+    const char* name;
+    int printer;  // -1: not a printer
+  } printers[] = {{"PRN", 0}, {"prn.txt", 0}, {"LPT1:", 0}, {"lpt2", 1}, {"C:\\SUB\\LPT3.DOC", 2}};
+  for (const Case& k : printers) {
+    uint16_t h = c.open(k.name, 1);
+    c.write(h, k.name);
+    EXPECT_EQ(dos_device_info(c.m, h).value, 0xA8C0) << k.name;
+    dos_close(c.m, h);
+    EXPECT_NE(c.pc.printer(k.printer).output.find(k.name), std::string::npos) << k.name;
+  }
+  EXPECT_EQ(dos_open(c.m, "C:\\NOSUCH\\NUL", 1).value, kPathNotFound);  // the folder must exist
+  uint16_t nul = c.open("SUB\\NUL.TXT", 2);
+  c.write(nul, "gone");
+  EXPECT_EQ(c.read_all(nul), "");
+  EXPECT_EQ(dos_device_info(c.m, nul).value, 0x8084);
+  EXPECT_FALSE(c.folder.has("NUL.TXT"));
+  // CON is the display even while standard output goes elsewhere.
+  c.write(c.open("CON", 1), "to the screen");
+  c.write(1, "to the stream");
+  EXPECT_EQ(c.pc.row_text(0).substr(0, 13), "to the screen");
+  EXPECT_EQ(c.pc.stream(1), "to the stream");
+  // Handle 4 is the printer, handle 3 the serial port (none attached).
+  c.write(4, "@4");
+  EXPECT_NE(c.pc.printer(0).output.find("@4"), std::string::npos);
+  c.write(3, "aux");
+  struct Info {
+    uint16_t handle;
+    uint16_t word;
+  } infos[] = {{0, 0x80D3}, {1, 0x0002}, {2, 0x80D3}, {3, 0x80C0}, {4, 0xA8C0}};
+  for (const Info& k : infos) EXPECT_EQ(dos_device_info(c.m, k.handle).value, k.word) << k.handle;
+  uint16_t f = c.create("FILE.TXT");
+  EXPECT_EQ(dos_device_info(c.m, f).value, 0x0042);  // drive C, not written
+  c.write(f, "x");
+  EXPECT_EQ(dos_device_info(c.m, f).value, 0x0002);
+}
+
+TEST(DosDevices, APrinterThatFailsAsksTheCriticalErrorHandler) {
+  DriveC c;
+  c.pc.printer(0).status = 0x90 | 0x20;  // out of paper
+  uint16_t h = c.open("PRN", 1);
+  DosResult r = dos_write(c.m, h, "abc", 3);  // DOS's own handler answers fail
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.value, 19 + 9);
+  EXPECT_EQ(c.pc.printer(0).output, "");
+}
+
+TEST(DosDevices, StandardInputGivesTheLineByBytes) {
+  DriveC c;
+  c.pc.type("hi\r");
+  std::string got;
+  for (int i = 0; i < 4; ++i) got += c.read_all(0, 1);
+  EXPECT_EQ(got, "hi\r\n");
+  EXPECT_EQ(c.pc.row_text(0).substr(0, 2), "hi");  // echoed
+}
+
+TEST(DosDirectories, MakeChangeRemove) {
+  DriveC c;
+  EXPECT_TRUE(dos_make_directory(c.m, "Work").ok);
+  EXPECT_EQ(dos_make_directory(c.m, "WORK").value, kAccessDenied);  // exists
+  EXPECT_EQ(dos_make_directory(c.m, "NONE\\X").value, kPathNotFound);
+  EXPECT_TRUE(dos_make_directory(c.m, "WORK\\INNER").ok);
+  ASSERT_TRUE(dos_change_directory(c.m, "work\\inner").ok);
+  char cwd[64];
+  ASSERT_TRUE(dos_current_directory(c.m, 0, cwd).ok);
+  EXPECT_STREQ(cwd, "WORK\\INNER");
+  EXPECT_EQ(c.m.files().drives()['C'].cwd, "Work\\INNER");  // the host's names, for quick lookup
+  EXPECT_TRUE(dos_create(c.m, "HERE.TXT").ok);
+  EXPECT_TRUE(c.folder.has("Work/INNER/HERE.TXT"));
+  ASSERT_TRUE(dos_change_directory(c.m, "..").ok);
+  ASSERT_TRUE(dos_current_directory(c.m, 3, cwd).ok);
+  EXPECT_STREQ(cwd, "WORK");
+  EXPECT_EQ(dos_change_directory(c.m, "HERE.TXT").value, kPathNotFound);
+  EXPECT_EQ(dos_remove_directory(c.m, "INNER").value, kAccessDenied);  // not empty
+  EXPECT_EQ(dos_remove_directory(c.m, "C:\\WORK").value, 16);          // the current directory
+  EXPECT_TRUE(dos_delete(c.m, "INNER\\HERE.TXT").ok);
+  EXPECT_TRUE(dos_remove_directory(c.m, "INNER").ok);
+  EXPECT_EQ(dos_remove_directory(c.m, "INNER").value, kPathNotFound);
+  ASSERT_TRUE(dos_change_directory(c.m, "\\").ok);
+  ASSERT_TRUE(dos_current_directory(c.m, 0, cwd).ok);
+  EXPECT_STREQ(cwd, "");
+  EXPECT_EQ(dos_current_directory(c.m, 7, cwd).value, 15);  // G: is no drive here
+}
+
+TEST(DosDirectories, DrivesAndFreeSpace) {
+  DriveC c;
+  TestFolder h;
+  c.pc.map_drive('H', h.root());
+  Regs r;
+  r.set_ah(0x0E);
+  r.set_dl(7);
+  c.m.int86(0x21, r);
+  EXPECT_EQ(r.al(), 8);  // A to H
+  EXPECT_EQ(dos_get_drive(c.m), 7);
+  dos_set_drive(c.m, 20);  // no such drive: nothing changes
+  EXPECT_EQ(dos_get_drive(c.m), 7);
+  dos_set_drive(c.m, 2);
+  DosFreeSpace s = dos_free_space(c.m, 0);
+  EXPECT_EQ(s.bytes_per_sector, 512);
+  EXPECT_GE(s.sectors_per_cluster, 1);
+  EXPECT_LE(s.sectors_per_cluster, 64);
+  EXPECT_GT(s.total_clusters, 0);
+  EXPECT_LE(s.free_clusters, s.total_clusters);
+  EXPECT_EQ(dos_free_space(c.m, 10).sectors_per_cluster, 0xFFFF);  // J: is no drive
+  c.pc.set_fault('C', DriveFault::disk_full);
+  EXPECT_EQ(dos_free_space(c.m, 3).free_clusters, 0);
+}
+
+// Directory searches: the transfer area as DOS lays it out.
+struct Found {
+  std::string name;
+  uint8_t attributes;
+  uint32_t size;
+};
+
+std::vector<Found> search(Machine& m, const char* spec, uint16_t attributes) {
+  FarPtr dta = m.near_alloc(43);
+  dos_set_dta(m, dta);
+  std::vector<Found> out;
+  for (DosResult r = dos_find_first(m, spec, attributes); r.ok; r = dos_find_next(m)) {
+    char name[13];
+    m.mem().copy_out(name, dta.plus(0x1E), 13);
+    out.push_back({name, m.mem().read8(dta.plus(0x15)), m.mem().read32(dta.plus(0x1A))});
+  }
+  return out;
+}
+
+// The names found, sorted: the order of a host folder is its own.
+std::string names(const std::vector<Found>& found) {
+  std::vector<std::string> sorted;
+  for (const Found& f : found) sorted.push_back(f.name);
+  std::sort(sorted.begin(), sorted.end());
+  std::string out;
+  for (const std::string& n : sorted) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+TEST(DosSearches, WildcardsAndAttributes) {
+  DriveC c;
+  c.folder.put("TEL.DAT", "12345");
+  c.folder.put("tel.bak", "1");
+  c.folder.put("TOOL.DAT", "");
+  c.folder.put("README", "");
+  c.folder.put("CMakeLists.txt", "");  // no DOS name: not shown
+  c.folder.put("two.dots.txt", "");
+  c.folder.put(".hidden", "");
+  c.folder.put("SUB/IN.TXT", "");
+  struct Case {
+    const char* spec;
+    uint16_t attributes;
+    const char* expected;
+  } cases[] = {
+      {"*.*", 0, "README TEL.BAK TEL.DAT TOOL.DAT"},
+      {"*.*", 0x10, "README SUB TEL.BAK TEL.DAT TOOL.DAT"},
+      {"*.DAT", 0, "TEL.DAT TOOL.DAT"},
+      {"T??.*", 0, "TEL.BAK TEL.DAT"},
+      {"*", 0, "README"},  // no extension
+      {"tel.dat", 0, "TEL.DAT"},
+      {"SUB\\*.*", 0x10, ". .. IN.TXT"},
+      {"SUB\\*.*", 0, "IN.TXT"},
+      {"*.*", 0x08, ""},  // no volume label
+      {"*.XYZ", 0, ""},
+      {"NUL", 0, "NUL"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(names(search(c.m, k.spec, k.attributes)), k.expected) << k.spec;
+  std::vector<Found> tel = search(c.m, "TEL.DAT", 0);
+  ASSERT_EQ(tel.size(), 1u);
+  EXPECT_EQ(tel[0].size, 5u);
+  EXPECT_EQ(tel[0].attributes, 0x20);
+  EXPECT_EQ(search(c.m, "NUL", 0)[0].attributes, 0x40);
+  EXPECT_EQ(dos_find_first(c.m, "*.XYZ", 0).value, 18);
+  EXPECT_EQ(dos_find_first(c.m, "NONE\\*.*", 0).value, kPathNotFound);
+}
+
+TEST(DosSearches, DeletingWhatWasFoundDoesNotSkipEntries) {
+  DriveC c;
+  for (const char* n : {"A.BAK", "B.BAK", "C.BAK", "D.BAK"}) c.folder.put(n, "");
+  FarPtr dta = c.m.near_alloc(43);
+  dos_set_dta(c.m, dta);
+  int deleted = 0;
+  for (DosResult r = dos_find_first(c.m, "*.BAK", 0); r.ok; r = dos_find_next(c.m)) {
+    char name[13];
+    c.m.mem().copy_out(name, dta.plus(0x1E), 13);
+    deleted += dos_delete(c.m, name).ok;
+  }
+  EXPECT_EQ(deleted, 4);
+}
+
+}  // namespace
+}  // namespace pc
