@@ -1,0 +1,57 @@
+// The PC's display on the terminal. It starts as a plain teletype: what a program writes through
+// the BIOS teletype goes to the terminal as ordinary text. The first screen-positioning call or
+// direct write into display memory makes it a full screen, drawn from display memory whenever
+// the program waits. At the end the final screen is handed back to the terminal as text.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "pc/backend.h"
+#include "pc/host/screen_renderer.h"
+#include "pc/host/teletype_image.h"
+
+namespace pc::host {
+
+class Terminal;
+
+class Console {
+ public:
+  // `terminal` may be null: nothing is shown then. `term_type` is the terminal's type (TERM).
+  Console(Terminal* terminal, std::string term_type);
+  ~Console();
+
+  void program_started(Machine& m);
+  void teletype(Machine& m, uint8_t ch);
+  void video_event(Machine& m, VideoEvent e);
+  // Brings the terminal up to date.
+  void flush(Machine& m);
+  void resized(Machine& m);
+  // The terminal lost its contents (the program was stopped and continued).
+  void repaint(Machine& m);
+  // The terminal's modes were set anew; the full screen keeps its own.
+  void modes_changed();
+  void bell();
+  // Final update, then the final screen stays readable in the terminal.
+  void program_ended(Machine& m);
+
+ private:
+  void go_full_screen(Machine& m);
+  void check_direct_access(Machine& m);
+  void write_pending();
+  void stop_renderer(Machine& m);
+
+  Terminal* terminal_;
+  std::string term_type_;
+  bool running_ = false;      // a program has started and not yet ended
+  bool full_screen_ = false;
+  std::string pending_;       // teletype text not yet written
+  TeletypeImage image_;
+  CellPosition cursor_{0, 0}; // where the teletype writes next
+  FILE* out_ = nullptr;       // the terminal for ncurses
+  FILE* in_ = nullptr;
+  std::unique_ptr<ScreenRenderer> renderer_;
+};
+
+}  // namespace pc::host

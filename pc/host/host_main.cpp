@@ -1,0 +1,91 @@
+// Start-up on the host: settings, the terminal check, the machine, the run, and leaving the
+// terminal as it was. Failures of the host itself (bad settings, no terminal for a full-screen
+// program) are reported on standard error and end with exit code 1 before the program runs.
+#include "pc/host/host_main.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "pc/host/host_pc.h"
+#include "pc/host/terminal_type.h"
+
+namespace pc::host {
+
+namespace {
+
+constexpr int kHostFailure = 1;
+
+// The terminal speaks UTF-8; ncursesw must too, whatever the locale says.
+void use_utf8_locale() {
+  setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+std::string current_directory() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+}
+
+void report(const HostProgram& info, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", info.name, text.c_str());
+}
+
+}  // namespace
+
+std::string command_tail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) tail += " " + to_cp437(argv[i]);
+  return tail;
+}
+
+int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgram& info) {
+  use_utf8_locale();
+  HostSetup setup;
+  setup.cwd = current_directory();
+  std::string error;
+  if (!read_settings(process_environment(), setup.cwd, setup.settings, error)) {
+    report(info, error);
+    return kHostFailure;
+  }
+  setup.terminal = Terminal::open_controlling();
+  const char* term = std::getenv("TERM");
+  setup.term_type = term ? term : "";
+  int colours = setup.terminal ? terminal_colours(setup.term_type.c_str(), setup.terminal->fd()) : -1;
+  if (info.full_screen) {
+    if (!setup.terminal) {
+      report(info, "needs a terminal to run in, and there is none");
+      return kHostFailure;
+    }
+    if (colours < 0) {
+      report(info, "cannot draw on a terminal of type \"" + setup.term_type + "\" (set TERM to the terminal's type)");
+      return kHostFailure;
+    }
+  }
+  uint8_t mode = setup.settings.video_mode.value_or(colours >= 8 ? 3 : 7);
+  setup.config.adapter = mode == 7 ? Adapter::monochrome : Adapter::enhanced_colour;
+  setup.config.video_mode = mode;
+
+  int code = 0, sig = 0;
+  try {
+    HostPc host(std::move(setup));
+    code = run_program(host.machine(), main, command_tail(argc, argv));
+    sig = host.ending_signal();
+  } catch (...) {
+    throw;  // caught only so that the terminal is restored on the way out
+  }
+  if (sig) {
+    // Ended from outside: the caller learns it the usual way, now that the terminal is back.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+  }
+  return code;
+}
+
+}  // namespace pc::host

@@ -1,0 +1,23 @@
+// The entry point of a program on the Linux terminal.
+#pragma once
+
+#include <string>
+
+#include "pc/runner.h"
+
+namespace pc::host {
+
+struct HostProgram {
+  const char* name;  // program name for messages, e.g. "pageman"
+  bool full_screen;  // refuses to start without a terminal
+};
+
+// Runs `main` on a machine backed by this terminal; the command tail is built from argv[1..]
+// (blank-separated, UTF-8 converted to code page 437). Returns the program's exit code.
+int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgram& info);
+
+// The command tail of argv[1..] as DOS keeps it: a leading blank, then the words separated by
+// blanks, in code page 437.
+std::string command_tail(int argc, char** argv);
+
+}  // namespace pc::host

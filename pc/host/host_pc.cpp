@@ -1,0 +1,174 @@
+// The Linux backend: waiting with poll() on the terminal and the signals, keys into the
+// keyboard, and the machine's drives, printers, clock and standard streams set from the host.
+#include "pc/host/host_pc.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+
+#include "pc/address_map.h"
+#include "pc/dos_files.h"
+#include "pc/dos_state.h"
+#include "pc/host/host_drives.h"
+#include "pc/host/key_decoder.h"
+
+namespace pc::host {
+
+namespace {
+
+uint64_t monotonic_us() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1'000'000 + static_cast<uint64_t>(t.tv_nsec) / 1000;
+}
+
+// Key words the BIOS buffer can still take.
+int key_buffer_room(Machine& m) {
+  Memory& mem = m.mem();
+  int start = mem.read16(bios_data(bda::kKbdBufferStart)), limit = mem.read16(bios_data(bda::kKbdBufferLimit));
+  int head = mem.read16(bios_data(bda::kKbdHead)), tail = mem.read16(bios_data(bda::kKbdTail));
+  int size = limit - start;
+  int used = ((tail - head) % size + size) % size / 2;
+  return size / 2 - 1 - used;
+}
+
+}  // namespace
+
+HostPc::HostPc(HostSetup setup)
+    : terminal_(std::move(setup.terminal)),
+      input_(terminal_ ? terminal_->fd() : STDIN_FILENO),
+      console_(terminal_.get(), setup.term_type),
+      sound_(terminal_.get(), [this] { console_.bell(); }) {
+  // The time of day and the date come from the host clock once, as DOS set them at boot.
+  time_t t = time(nullptr);
+  tm local{};
+  localtime_r(&t, &local);
+  uint64_t seconds = static_cast<uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  setup.config.start_ticks = static_cast<uint32_t>(seconds * kPitHz / 65536);
+  machine_ = std::make_unique<Machine>(*this, setup.config);
+  DosState& dos = machine_->dos();
+  dos.year = static_cast<uint16_t>(local.tm_year + 1900);
+  dos.month = static_cast<uint8_t>(local.tm_mon + 1);
+  dos.day = static_cast<uint8_t>(local.tm_mday);
+  configure(*machine_, setup);
+}
+
+HostPc::~HostPc() = default;
+
+void HostPc::configure(Machine& m, const HostSetup& setup) {
+  const PlatformSettings& s = setup.settings;
+  map_drives(m.files().drives(), s.drives, setup.cwd);
+
+  int present = 0;
+  for (int n = 0; n < 3; ++n) {
+    bool fallback = n == 0 && s.printers[0].empty();
+    printers_[n] = std::make_unique<PrinterTarget>(fallback ? s.default_printer_file : s.printers[n], fallback);
+    if (printers_[n]->present()) {
+      ++present;
+    } else {
+      m.mem().write16(bios_data(static_cast<uint16_t>(bda::kPrinterPorts + 2 * n)), 0);  // no adapter there
+    }
+  }
+  FarPtr equipment = bios_data(bda::kEquipment);
+  m.mem().write16(equipment, static_cast<uint16_t>((m.mem().read16(equipment) & 0x3FFF) | present << 14));
+
+  for (int h = 1; h <= 2; ++h) m.dos().std_console[h] = terminal_ && isatty(h);
+}
+
+uint64_t HostPc::now_us() { return monotonic_us(); }
+
+void HostPc::take_signals(Machine& m) {
+  for (int sig : signals_.take()) {
+    if (sig == SIGWINCH) {
+      console_.resized(m);
+    } else if (sig == SIGCONT) {
+      // The shell may have set the terminal its own way while the program was stopped.
+      if (key_mode_) terminal_->set_key_mode();
+      console_.repaint(m);
+    } else if (SignalWatch::is_end_request(sig)) {
+      ending_signal_ = sig;
+      throw ProgramEnd{128 + sig};
+    }
+  }
+}
+
+bool HostPc::feed_keys(Machine& m) {
+  bool fed = false;
+  while (!keys_.empty() && key_buffer_room(m) > 0) {
+    m.keyboard().press(m, keys_.front());
+    keys_.pop_front();
+    fed = true;
+  }
+  return fed;
+}
+
+void HostPc::update_locks(Machine& m) {
+  if (!terminal_) return;
+  if (auto bits = terminal_->lock_bits()) {
+    if ((m.mem().read8(bios_data(bda::kKbdFlags)) & shift::kLocks) != *bits) m.keyboard().set_locks(m, *bits);
+  }
+}
+
+// Only a program that waits reads keys: one that only prints leaves the terminal alone, and so
+// runs in the background too.
+void HostPc::use_key_mode() {
+  if (key_mode_ || !terminal_) return;
+  terminal_->set_key_mode();
+  key_mode_ = true;
+  console_.modes_changed();
+}
+
+void HostPc::wait(Machine& m, uint64_t until_us, WaitReason) {
+  use_key_mode();
+  take_signals(m);
+  update_locks(m);
+  if (feed_keys(m)) return;
+  console_.flush(m);
+  uint64_t now = monotonic_us();
+  uint64_t left_ms = until_us > now ? (until_us - now + 999) / 1000 : 0;
+  int timeout = input_.buffered() ? 0 : static_cast<int>(std::min<uint64_t>(left_ms, INT_MAX));
+  pollfd fds[2];
+  nfds_t n = 0;
+  fds[n++] = {signals_.fd(), POLLIN, 0};
+  if (!input_.ended() && input_.fd() >= 0) fds[n++] = {input_.fd(), POLLIN, 0};
+  if (poll(fds, n, timeout) < 0 && errno != EINTR) return;
+  take_signals(m);
+  for (KeyStroke k : decode_keys(input_)) keys_.push_back(k);
+  feed_keys(m);
+}
+
+uint8_t HostPc::printer_status(int printer) { return printers_[printer]->status(); }
+
+uint8_t HostPc::printer_write(int printer, uint8_t ch) { return printers_[printer]->write(ch); }
+
+uint8_t HostPc::printer_init(int printer) { return printers_[printer]->init(); }
+
+void HostPc::write_stream(int handle, const std::string& text) {
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    ssize_t n = ::write(handle, rest.data(), rest.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // a closed pipe or a full disk: DOS's console writes report nothing either
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void HostPc::std_stream_write(int handle, const uint8_t* data, std::size_t n) {
+  if (handle != 1 && handle != 2) return;
+  write_stream(handle, streams_[handle].convert(data, n));
+}
+
+void HostPc::program_ended(Machine& m) {
+  console_.program_ended(m);
+  sound_.stop();
+  for (auto& p : printers_) p->close();
+  for (int h = 1; h <= 2; ++h) write_stream(h, streams_[h].finish());
+}
+
+}  // namespace pc::host

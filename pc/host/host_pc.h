@@ -1,0 +1,76 @@
+// The PC on Linux: a machine whose console is the terminal, whose clock is the host's, whose
+// drives are host folders and whose printers are host targets.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "pc/backend.h"
+#include "pc/host/console.h"
+#include "pc/host/fd_input.h"
+#include "pc/host/host_text.h"
+#include "pc/host/printer_target.h"
+#include "pc/host/settings.h"
+#include "pc/host/signal_watch.h"
+#include "pc/host/sound.h"
+#include "pc/host/terminal.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+
+namespace pc::host {
+
+struct HostSetup {
+  MachineConfig config;                // the adapter and video mode; the clock is set here
+  PlatformSettings settings;
+  std::unique_ptr<Terminal> terminal;  // null: no terminal (keys then come from standard input)
+  std::string term_type;               // TERM
+  std::string cwd;                     // the host's current directory
+};
+
+class HostPc : public Backend {
+ public:
+  explicit HostPc(HostSetup setup);
+  ~HostPc() override;
+
+  Machine& machine() { return *machine_; }
+  // The signal that ended the program (it is raised again once the terminal is restored); 0
+  // when none did.
+  int ending_signal() const { return ending_signal_; }
+
+  uint64_t now_us() override;
+  void wait(Machine& m, uint64_t until_us, WaitReason why) override;
+  void video_event(Machine& m, VideoEvent e) override { console_.video_event(m, e); }
+  void teletype(Machine& m, uint8_t ch) override { console_.teletype(m, ch); }
+  void speaker(Machine& m, const SpeakerState& s) override { sound_.speaker(s, now_us()); }
+  uint8_t printer_status(int printer) override;
+  uint8_t printer_write(int printer, uint8_t ch) override;
+  uint8_t printer_init(int printer) override;
+  void std_stream_write(int handle, const uint8_t* data, std::size_t n) override;
+  void program_started(Machine& m) override { console_.program_started(m); }
+  void program_ended(Machine& m) override;
+
+ private:
+  void configure(Machine& m, const HostSetup& setup);
+  void take_signals(Machine& m);
+  bool feed_keys(Machine& m);
+  void update_locks(Machine& m);
+  void use_key_mode();
+  void write_stream(int handle, const std::string& text);
+
+  std::unique_ptr<Terminal> terminal_;
+  SignalWatch signals_;
+  FdInput input_;
+  Console console_;
+  Sound sound_;
+  std::array<std::unique_ptr<PrinterTarget>, 3> printers_;
+  std::array<HostText, 3> streams_;
+  std::deque<KeyStroke> keys_;  // typed, waiting for room in the BIOS key buffer
+  int ending_signal_ = 0;
+  bool key_mode_ = false;  // the terminal is set for reading keys
+  std::unique_ptr<Machine> machine_;  // last: it asks this backend for the time as it powers on
+};
+
+}  // namespace pc::host

@@ -1,0 +1,61 @@
+// One parallel printer on the host: a line-printer device, a file, or a command that receives
+// the output (`|command`). The BIOS status bits come from the target's state.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace pc::host {
+
+// BIOS printer status bits.
+namespace printer_bits {
+inline constexpr uint8_t kNotBusy = 0x80, kAcknowledge = 0x40, kPaperOut = 0x20, kSelected = 0x10,
+                         kIoError = 0x08, kTimeOut = 0x01;
+inline constexpr uint8_t kReady = kNotBusy | kSelected;
+inline constexpr uint8_t kBusy = kSelected;
+inline constexpr uint8_t kOutOfPaper = kPaperOut | kSelected | kIoError;
+inline constexpr uint8_t kOffLine = kIoError;
+}  // namespace printer_bits
+
+// The BIOS status of a line-printer device's LPGETSTATUS byte (the time-out bit is the BIOS's).
+constexpr uint8_t bios_status_of_lp(int lp_status) { return static_cast<uint8_t>((lp_status & 0xF8) ^ 0x48); }
+// The status after a write that failed with the host error `err`.
+uint8_t status_of_write_error(int err);
+
+class PrinterTarget {
+ public:
+  enum class Kind : uint8_t { none, device, file, command };
+
+  // `setting` is a path (a device is recognised as a character device) or "|command"; empty:
+  // no printer. `create_folder`: the file's folder is made when missing (the default file).
+  explicit PrinterTarget(std::string setting, bool create_folder = false);
+  ~PrinterTarget();
+  PrinterTarget(const PrinterTarget&) = delete;
+  PrinterTarget& operator=(const PrinterTarget&) = delete;
+
+  bool present() const { return kind_ != Kind::none; }
+  Kind kind() const { return kind_; }
+  uint8_t status();
+  uint8_t write(uint8_t ch);
+  uint8_t init() { return status(); }
+  // The program has ended: a command sees the end of its input and is waited for.
+  void close();
+
+  // How long a busy device may keep a character waiting before the write times out.
+  static constexpr int kDeviceTimeOutMs = 10'000;
+
+ private:
+  bool open_target();
+  uint8_t device_status();
+
+  Kind kind_ = Kind::none;
+  std::string target_;  // path or command
+  bool create_folder_;
+  int fd_ = -1;
+  pid_t child_ = -1;
+  bool failed_ = false;  // a command that could not be started or has gone
+};
+
+}  // namespace pc::host
