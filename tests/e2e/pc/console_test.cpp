@@ -9,10 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "tmux_session.h"
+#include "tests/e2e/support/tmux_session.h"
 
 namespace {
 
+using desk::e2e::cpu_ticks;
 using desk::e2e::read_file;
 using desk::e2e::shell_quote;
 using desk::e2e::TmuxSession;
@@ -188,19 +189,6 @@ TEST(Console, StoppedAndContinuedItTakesTheTerminalBack) {
   }
   EXPECT_EQ(rows[17].substr(0, 48), "Last key: 1E61                          Shift 00");
   EXPECT_EQ(rows[18], "3B00 3C00 1E61");
-}
-
-// CPU ticks (utime + stime, 1/100 s) of a process.
-long cpu_ticks(int pid) {
-  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-  std::stringstream s(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && s >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return utime + stime;
 }
 
 TEST(Console, WaitingForAKeyDoesNotSpin) {

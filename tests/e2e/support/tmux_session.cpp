@@ -1,5 +1,5 @@
 // tmux driven through its command line.
-#include "tmux_session.h"
+#include "tests/e2e/support/tmux_session.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +96,19 @@ int TmuxSession::program_pid() {
   int pid = 0;
   children >> pid;
   return pid;
+}
+
+long cpu_ticks(int pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  if (stat.empty()) return 0;
+  std::stringstream s(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && s >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
 }
 
 }  // namespace desk::e2e

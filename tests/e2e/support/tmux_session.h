@@ -49,6 +49,8 @@ class TmuxSession {
 
 // A whole file's bytes ("" when it cannot be read).
 std::string read_file(const std::string& path);
+// CPU time (user + system) a process has used, in ticks of 1/100 s.
+long cpu_ticks(int pid);
 // Single-quoted for sh.
 std::string shell_quote(const std::string& s);
 
