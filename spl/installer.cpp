@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "pc/address_map.h"
+#include "pc/dos_memory.h"
 #include "pc/dos_process.h"
 #include "spl/command_line.h"
 #include "spl/resident.h"
@@ -29,7 +30,6 @@ constexpr uint32_t kLargestKb = 62;
 constexpr uint32_t kCheckParagraphs = 264;
 constexpr uint8_t kFasterModels = 0xFC;  // model bytes up to this one poll the printer longer
 constexpr uint16_t kFasterPolls = 33;
-constexpr uint16_t kDos1FreeStartOffset = 0x103;
 constexpr FarPtr kChainAnchor = pc::bios_data(pc::bda::kExtendedSeg);
 
 class Installer {
@@ -158,7 +158,7 @@ class Installer {
         show_status(copy);
         end_normally();
       }
-      mem_.write16({m_.vector(kIntKeep).seg, kDos1FreeStartOffset}, copy.psp());
+      mem_.write16({m_.vector(kIntKeep).seg, pc::kDos1FreeStart.off}, copy.psp());  // DOS's own segment
       if (cmd_.size_kb == 0) {
         remove(copy);
         end_normally();  // interrupt 20h: the copy's memory and ours are free
@@ -177,9 +177,9 @@ class Installer {
       show_status(copy);
       end_normally();
     }
-    for (uint16_t block : {env, psp_}) {
+    for (uint16_t segment : {env, psp_}) {
       Regs r;
-      r.es = block;
+      r.es = segment;
       dos(0x49, r);
     }
     Regs r;

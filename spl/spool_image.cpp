@@ -20,6 +20,7 @@ constexpr uint16_t field_offset(int line) {
 }
 static_assert(sizeof texts::kStatusTemplate - 1 == block::kStatusTextBytes);
 static_assert(sizeof texts::kIdentification - 1 <= block::kIdentificationBytes);
+static_assert(std::char_traits<char>::length(texts::kNotChanged) <= block::kMessageBytes);
 
 void copy_text(Spool& s, uint16_t offset, const char* text, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) s.set(Byte{static_cast<uint16_t>(offset + i)}, static_cast<uint8_t>(text[i]));
