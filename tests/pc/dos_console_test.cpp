@@ -54,6 +54,21 @@ TEST(DosConsole, CtrlCEndsTheProgramOnCheckedInputOnly) {
   EXPECT_EQ(pc.row_text(0).substr(0, 2), "^C");
 }
 
+TEST(DosConsole, CtrlBreakGoesThroughInterrupt1BhAndEndsACheckedRead) {
+  HeadlessPc pc;
+  pc.keys({keys::from_char('a'), keys::kCtrlBreak});
+  int bios_break_calls = 0;
+  int code = pc.run([&](Machine& m) {
+    dos_set_vector(m, 0x1B, m.install_entry(m.near_alloc(8), [&](Machine&, Regs&, FarPtr) { ++bios_break_calls; }));
+    EXPECT_EQ(dos_read_key(m), 'a');
+    dos_read_key(m);
+    ADD_FAILURE() << "the program went on after Ctrl-Break";
+    return 5;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(bios_break_calls, 1);
+}
+
 TEST(DosConsole, ABreakHandlerThatReturnsLetsTheReadGoOn) {
   HeadlessPc pc;
   pc.keys({keys::kCtrlC, keys::from_char('k')});
