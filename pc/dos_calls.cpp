@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "pc/dos_files.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -157,12 +158,21 @@ DosSeek dos_seek(Machine& m, uint16_t handle, int32_t offset, uint8_t origin) {
 
 DosResult dos_delete(Machine& m, const char* path) { return path_call(m, 0x41, path); }
 
-DosResult dos_rename(Machine& m, const char* from, const char* to) {
+namespace {
+DosResult rename_call(Machine& m, const char* from, const char* to, uint8_t al) {
   FarPtr target = stage_string(m, to, 0x100);
   Regs r;
+  r.set_al(al);
   r.es = target.seg;
   r.di = target.off;
   return path_call(m, 0x56, from, r);
+}
+}  // namespace
+
+DosResult dos_rename(Machine& m, const char* from, const char* to) { return rename_call(m, from, to, 0); }
+
+DosResult dos_rename_replacing(Machine& m, const char* from, const char* to) {
+  return rename_call(m, from, to, kRenameReplacing);
 }
 
 DosResult dos_create_new(Machine& m, const char* path, uint16_t attributes) {

@@ -54,6 +54,9 @@ DosResult dos_write(Machine& m, uint16_t handle, const void* data, uint16_t coun
 DosSeek dos_seek(Machine& m, uint16_t handle, int32_t offset, uint8_t origin);  // 0 start, 1 here, 2 end
 DosResult dos_delete(Machine& m, const char* path);
 DosResult dos_rename(Machine& m, const char* from, const char* to);
+// Rename that replaces an existing file named `to` in one step (this platform's AL = 01h of 56h):
+// a crash leaves the old file or the new one under that name.
+DosResult dos_rename_replacing(Machine& m, const char* from, const char* to);
 
 DosResult dos_create_new(Machine& m, const char* path, uint16_t attributes = 0);  // 5Bh: fails when it exists
 DosResult dos_duplicate(Machine& m, uint16_t handle);                             // 45h

@@ -16,6 +16,10 @@
 
 namespace pc {
 
+// AL of function 56h (rename) asking this platform to replace an existing file under the new name
+// in one step; DOS itself leaves AL unused and refuses an existing name.
+inline constexpr uint8_t kRenameReplacing = 0x01;
+
 class Machine;
 
 // Where on the disk DOS was working, as interrupt 24h is told (bits 1-2 of AH).

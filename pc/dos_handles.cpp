@@ -161,16 +161,25 @@ void rename(DosFiles& d, Regs& r) {
   if (report_failure(r, locate(d, from, HostAccess::lookup, source))) return;
   if (!source.exists) return fail_with(r, kFileNotFound);
   if (report_failure(r, locate(d, to, HostAccess::lookup, target))) return;
-  // The new name must be free, unless it is the file itself in other letter case.
-  if (target.exists && !host_same_file(source.full(), target.full())) return fail_with(r, kAccessDenied);
-  target.name = to.leaf;
+  // The new name must be free, unless it is the file itself in other letter case, or the caller
+  // asked this platform's replacing rename (AL = 01h, which DOS leaves unused) and the name is a
+  // file that may be changed: then the file under it is replaced in one step, so a crash leaves
+  // either the old file or the new one under that name, never none.
+  bool replacing = target.exists && !host_same_file(source.full(), target.full());
+  if (replacing) {
+    HostInfo info;
+    if (r.al() != kRenameReplacing || host_info(target.full(), info) != 0 || info.directory || info.read_only)
+      return fail_with(r, kAccessDenied);
+  } else {
+    target.name = to.leaf;  // a replaced file keeps the name the host has for it
+  }
   if (target.full() == source.full()) {
     r.set_carry(false);
     return;
   }
-  bool same_file = target.exists;
+  bool overwrite = target.exists;
   AccessResult a = d.access(from.drive, HostAccess::change, DiskArea::directory,
-                            [&] { return HostStatus{host_rename(source.full(), target.full(), same_file)}; });
+                            [&] { return HostStatus{host_rename(source.full(), target.full(), overwrite)}; });
   if (report_failure(r, a)) return;
   r.set_carry(false);
 }

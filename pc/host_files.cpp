@@ -162,8 +162,8 @@ int host_rmdir(const std::string& path) { return synced(error_of(rmdir(path.c_st
 int host_unlink(const std::string& path) { return synced(error_of(unlink(path.c_str())), path); }
 
 namespace {
-int rename_entry(const std::string& from, const std::string& to, bool same_file) {
-  if (same_file) return error_of(rename(from.c_str(), to.c_str()));
+int rename_entry(const std::string& from, const std::string& to, bool overwrite) {
+  if (overwrite) return error_of(rename(from.c_str(), to.c_str()));
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without the no-replace flag: look first.
@@ -173,8 +173,8 @@ int rename_entry(const std::string& from, const std::string& to, bool same_file)
 }
 }  // namespace
 
-int host_rename(const std::string& from, const std::string& to, bool same_file) {
-  int e = synced(rename_entry(from, to, same_file), to);
+int host_rename(const std::string& from, const std::string& to, bool overwrite) {
+  int e = synced(rename_entry(from, to, overwrite), to);
   if (e == 0 && folder_of(from) != folder_of(to)) host_sync_folder(folder_of(from));
   return e;
 }

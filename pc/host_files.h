@@ -55,9 +55,9 @@ int host_list(const std::string& folder, std::vector<std::string>& names);
 int host_mkdir(const std::string& path);
 int host_rmdir(const std::string& path);
 int host_unlink(const std::string& path);
-// Never replaces an existing `to`, unless `same_file`: `to` names the file `from` in other letter
-// case (on a host folder that does not tell case apart).
-int host_rename(const std::string& from, const std::string& to, bool same_file = false);
+// Never replaces an existing `to`, unless `overwrite`: `to` names the file `from` in other letter
+// case (on a host folder that does not tell case apart), or is a file to be replaced in one step.
+int host_rename(const std::string& from, const std::string& to, bool overwrite = false);
 int host_set_read_only(const std::string& path, bool read_only);
 // Sizes in bytes of the file system that holds `path`.
 int host_space(const std::string& path, uint64_t& total, uint64_t& available);

@@ -272,6 +272,41 @@ TEST(DosHandles, DeleteAndRename) {
   EXPECT_TRUE(c.folder.has("RO2.TXT"));
 }
 
+TEST(DosHandles, ReplacingRenameSwapsTheFileInOneStep) {
+  DriveC c;
+  c.folder.put("tel.dat", "old");
+  c.folder.put("RO.DAT", "r");
+  c.folder.put("DIR/KEEP", "");
+  c.folder.make_read_only("RO.DAT");
+  struct Case {
+    const char* target;
+    uint16_t error;  // 0: done
+  } cases[] = {
+      {"TEL.DAT", 0},              // an existing file, found in other letters, is replaced
+      {"FRESH.DAT", 0},            // no file under the name: an ordinary rename
+      {"RO.DAT", kAccessDenied},   // a read-only file is not replaced
+      {"DIR", kAccessDenied},      // nor a directory
+  };
+  for (const Case& k : cases) {
+    c.folder.put("TEL.$$$", std::string("new ") + k.target);
+    DosResult r = dos_rename_replacing(c.m, "TEL.$$$", k.target);
+    EXPECT_EQ(r.ok, k.error == 0) << k.target;
+    if (k.error) {
+      EXPECT_EQ(r.value, k.error) << k.target;
+      EXPECT_TRUE(c.folder.has("TEL.$$$")) << k.target;
+    }
+  }
+  EXPECT_EQ(c.folder.get("tel.dat"), "new TEL.DAT");
+  EXPECT_FALSE(c.folder.has("TEL.DAT") && !c.folder.has("tel.dat")) << "the host's own name stays";
+  EXPECT_EQ(c.folder.get("FRESH.DAT"), "new FRESH.DAT");
+  EXPECT_EQ(c.folder.get("RO.DAT"), "r");
+  // The plain rename still refuses a name that is taken.
+  c.folder.put("A.DAT", "a");
+  DosResult plain = dos_rename(c.m, "TEL.$$$", "A.DAT");
+  EXPECT_FALSE(plain.ok);
+  EXPECT_EQ(c.folder.get("A.DAT"), "a");
+}
+
 TEST(DosHandles, ReadOnlyFilesRefuseWriting) {
   DriveC c;
   c.folder.put("RO.TXT", "r");
