@@ -1,0 +1,234 @@
+// The stand-in's commands: install (stay resident with a copy of TEL.DAT), find, list, remove.
+#include "tools/tel/tel.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pc/dos_calls.h"
+#include "pc/dos_process.h"
+#include "pc/extstd.h"
+#include "pc/machine.h"
+#include "teledit/command_words.h"
+#include "teledit/directory_file.h"
+#include "teledit/record.h"
+
+namespace tel {
+
+namespace {
+
+using teledit::put_line;
+constexpr char kName[] = "TEL";
+constexpr char kUsage[] = "Usage: tel [SIZE]   install with a directory area of SIZE bytes (default 40960)\r\n"
+                          "       tel find NAME | tel list | tel remove";
+
+bool text_at(const pc::Memory& mem, pc::FarPtr at, const char* text) {
+  for (std::size_t i = 0; i <= std::strlen(text); ++i)
+    if (mem.read8(at.plus(static_cast<uint16_t>(i))) != static_cast<uint8_t>(text[i])) return false;
+  return true;
+}
+bool begins_with(const pc::Memory& mem, pc::FarPtr at, const char* text) {
+  for (std::size_t i = 0; i < std::strlen(text); ++i)
+    if (mem.read8(at.plus(static_cast<uint16_t>(i))) != static_cast<uint8_t>(text[i])) return false;
+  return true;
+}
+
+// Interrupt 11h of the resident at `seg`: the presence query asked for TEL and the directory
+// query are answered; everything else goes on to the previous handler.
+void handler(pc::Machine& m, pc::Regs& r, uint16_t seg) {
+  const pc::Memory& mem = m.mem();
+  bool ours = r.ax == pc::kExtstdMarker && r.bx == pc::kExtstdMarker && begins_with(mem, r.ds_si(), pc::kExtstdSignature);
+  if (ours && r.cx == pc::extstd::kPresence && text_at(mem, {r.ds, r.di}, kName)) {
+    r.cx = pc::kExtstdMarker;
+    return;
+  }
+  if (ours && r.cx == pc::extstd::kDirectoryArea) {
+    r.es = seg;
+    r.si = area::kAreaStart;
+    r.di = mem.read16({seg, area::kAreaEnd});
+    r.bx = area::kEndWord;
+    return;
+  }
+  m.call_far(mem.read_far({seg, area::kSavedVector}), r);
+}
+
+struct Area {
+  uint16_t segment = 0, start = 0, end = 0, end_pointer = 0;
+};
+
+// The EXTSTD queries as the editor makes them; false when TEL does not answer or gives no area.
+bool find_area(pc::Machine& m, Area& a) {
+  pc::FarPtr texts = m.near_alloc(sizeof pc::kExtstdSignature + sizeof kName);
+  m.mem().copy_in(texts, pc::kExtstdSignature, sizeof pc::kExtstdSignature);
+  pc::FarPtr name = texts.plus(sizeof pc::kExtstdSignature);
+  m.mem().copy_in(name, kName, sizeof kName);
+  pc::Regs r;
+  r.ax = r.bx = pc::kExtstdMarker;
+  r.cx = pc::extstd::kPresence;
+  r.ds = texts.seg;
+  r.si = texts.off;
+  r.di = name.off;
+  m.int86(0x11, r);
+  if (r.cx != pc::kExtstdMarker) return false;
+  pc::Regs q;
+  q.ax = q.bx = pc::kExtstdMarker;
+  q.cx = pc::extstd::kDirectoryArea;
+  q.ds = texts.seg;
+  q.si = texts.off;
+  m.int86(0x11, q);
+  if (q.di == 0) return false;
+  a = {q.es, q.si, q.di, q.bx};
+  return true;
+}
+
+// The records of the area up to its end word (a bad length ends the walk).
+std::vector<teledit::RecordFields> area_records(pc::Machine& m, const Area& a) {
+  std::vector<teledit::RecordFields> records;
+  uint16_t end = m.mem().read16({a.segment, a.end_pointer});
+  for (uint32_t p = a.start; p < end && end <= a.end;) {
+    uint8_t length = m.mem().read8({a.segment, static_cast<uint16_t>(p)});
+    if (length < teledit::kMinRecordLength || length > teledit::kMaxRecordLength || p + length > end) break;
+    std::vector<uint8_t> body(length - 1u);
+    m.mem().copy_out(body.data(), {a.segment, static_cast<uint16_t>(p + 1)}, body.size());
+    records.push_back(teledit::read_fields(body.data(), body.size()));
+    p += length;
+  }
+  return records;
+}
+
+int not_installed(pc::Machine& m) {
+  put_line(m, "TEL is not installed.");
+  return 1;
+}
+
+int find(pc::Machine& m, std::string name) {
+  Area a;
+  if (!find_area(m, a)) return not_installed(m);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  int found = 0;
+  for (const teledit::RecordFields& f : area_records(m, a)) {
+    if (f.last_name.compare(0, name.size(), name) != 0 || f.last_name.size() < name.size()) continue;
+    put_line(m, teledit::listing_line(f));
+    ++found;
+  }
+  if (!found) put_line(m, "No entry for " + name + ".");
+  return found ? 0 : 1;
+}
+
+int list(pc::Machine& m) {
+  Area a;
+  if (!find_area(m, a)) return not_installed(m);
+  std::vector<teledit::RecordFields> records = area_records(m, a);
+  for (const teledit::RecordFields& f : records) put_line(m, teledit::listing_line(f));
+  put_line(m, std::to_string(records.size()) + " entries.");
+  return 0;
+}
+
+int remove(pc::Machine& m) {
+  Area a;
+  if (!find_area(m, a)) return not_installed(m);
+  if (m.vector(0x11) != pc::FarPtr{a.segment, area::kEntry}) {
+    put_line(m, "TEL cannot be removed: a program installed after it uses interrupt 11h.");
+    return 1;
+  }
+  pc::dos_set_vector(m, 0x11, m.mem().read_far({a.segment, area::kSavedVector}));
+  uint16_t owner = m.mem().read16({a.segment, area::kOwner});
+  for (uint16_t block : {a.segment, owner}) {
+    pc::Regs r;
+    r.set_ah(0x49);
+    r.es = block;
+    m.int86(0x21, r);
+  }
+  put_line(m, "TEL removed.");
+  return 0;
+}
+
+bool parse_size(const std::string& word, uint32_t& size) {
+  if (word.empty() || word.size() > 5) return false;
+  size = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    size = size * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return size >= 1 && size <= kLargestAreaBytes;
+}
+
+int install(pc::Machine& m, uint32_t size) {
+  Area existing;
+  if (find_area(m, existing)) {
+    put_line(m, "TEL is already installed.");
+    return 1;
+  }
+  if (pc::dos_version(m).major < 2) {
+    put_line(m, "TEL needs DOS 2 or later.");
+    return 1;
+  }
+  // Records are read whole, as the editor reads them, then copied while they fit.
+  teledit::finish_interrupted_save(m);
+  screen::Heap heap(0x20000);
+  teledit::DirectoryList list([&heap](uint16_t n) { return heap.allocate(n); });
+  teledit::LoadResult loaded = teledit::load_records(m, teledit::kDirectoryFile, list, 40960);
+
+  pc::Regs r;
+  r.set_ah(0x48);
+  r.bx = static_cast<uint16_t>((area::kAreaStart + size + 15) / 16);
+  m.int86(0x21, r);
+  if (r.carry()) {
+    put_line(m, "Not enough memory for a directory area of " + std::to_string(size) + " bytes.");
+    return 1;
+  }
+  uint16_t seg = r.ax;
+  pc::Memory& mem = m.mem();
+  mem.fill({seg, 0}, 0, area::kAreaStart);
+  mem.write_far({seg, area::kSavedVector}, m.vector(0x11));
+  mem.write16({seg, area::kOwner}, m.process().psp);
+  auto end = static_cast<uint16_t>(area::kAreaStart + size);
+  mem.write16({seg, area::kAreaEnd}, end);
+  uint32_t p = area::kAreaStart;
+  int copied = 0, left = 0;
+  for (const teledit::DirNode* n = list.head(); n; n = n->next) {
+    if (p + n->length > end) {
+      ++left;
+      continue;
+    }
+    mem.write8({seg, static_cast<uint16_t>(p)}, n->length);
+    mem.copy_in({seg, static_cast<uint16_t>(p + 1)}, n->body.data(), n->length - 1u);
+    p += n->length;
+    ++copied;
+  }
+  mem.write16({seg, area::kEndWord}, static_cast<uint16_t>(p));
+  m.install_entry({seg, area::kEntry}, [seg](pc::Machine& mm, pc::Regs& rr, pc::FarPtr) { handler(mm, rr, seg); });
+  pc::dos_set_vector(m, 0x11, {seg, area::kEntry});
+
+  if (loaded == teledit::LoadResult::bad_length || loaded == teledit::LoadResult::too_large)
+    put_line(m, "TEL.DAT is damaged or too large: only its first records were read.");
+  put_line(m, "TEL installed: " + std::to_string(copied) + " entries, " + std::to_string(p - area::kAreaStart) +
+                  " of " + std::to_string(size) + " bytes of its directory area.");
+  if (left) put_line(m, std::to_string(left) + " entries did not fit.");
+  // The prefix stays with the area; the rest of the program's memory goes back to DOS.
+  pc::keep_process(m, pc::prefix::kParagraphs, 0);
+}
+
+}  // namespace
+
+int tel_main(pc::Machine& m) {
+  std::vector<std::string> words = teledit::command_words(m);
+  auto is = [&words](std::size_t i, const char* w) {
+    if (i >= words.size()) return false;
+    std::string lower = words[i];
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return lower == w;
+  };
+  uint32_t size = kDefaultAreaBytes;
+  if (words.empty()) return install(m, size);
+  if (words.size() == 1 && parse_size(words[0], size)) return install(m, size);
+  if (words.size() == 2 && is(0, "find")) return find(m, words[1]);
+  if (words.size() == 1 && is(0, "list")) return list(m);
+  if (words.size() == 1 && is(0, "remove")) return remove(m);
+  put_line(m, kUsage);
+  return 1;
+}
+
+}  // namespace tel
