@@ -1,0 +1,130 @@
+// locate_block, write_block and the chunked search behind locate_block. The search reads many
+// chunks at a time and searches them in the same order as one chunk at a time would, so the
+// answer is the same; where such a read comes back short it goes on chunk by chunk, as far as
+// the chunks can be read.
+#include "dkcfg/block_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dkcfg/dkcfg.h"
+#include "dkcfg/messages.h"
+#include "dkcfg/own_block.h"
+#include "pc/dos_calls.h"
+#include "pc/program_file_patch.h"
+#include "screen/break_handlers.h"
+#include "screen/video.h"
+
+namespace dkcfg {
+
+namespace {
+
+constexpr uint32_t kChunksPerRead = 31;  // one DOS read through the program's transfer area
+constexpr std::size_t kSignatureLength = 5;
+
+// The lowest offset in `bytes` where the signature begins and wholly fits, or -1.
+long find_in(const uint8_t* bytes, std::size_t length, const char* signature) {
+  if (length < kSignatureLength) return -1;
+  const uint8_t* end = bytes + length - kSignatureLength + 1;
+  for (const uint8_t* p = bytes; p < end; ++p) {
+    p = static_cast<const uint8_t*>(std::memchr(p, signature[0], static_cast<std::size_t>(end - p)));
+    if (!p) return -1;
+    if (std::memcmp(p + 1, signature + 1, kSignatureLength - 1) == 0) return p - bytes;
+  }
+  return -1;
+}
+
+int read_error_report(int word) {
+  if (word == 0x0102) return report::kNotReady;
+  if (word == 0x0101) return report::kReadError;
+  return (word >> 8) == 1 ? report::kBadDiskette : report::kReadError;
+}
+
+int write_error_report(int word, bool opened) {
+  if (word == 0) return opened ? report::kDiskFull : report::kWriteError;
+  if (word == 0x0100) return report::kWriteProtected;
+  if (word == 0x0101) return report::kWriteError;
+  if (word == 0x0102) return report::kNotReady;
+  return (word >> 8) == 1 ? report::kBadDiskette : report::kWriteError;
+}
+
+}  // namespace
+
+uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read) {
+  std::vector<uint8_t> area(kChunksPerRead * kChunk + kCarried);
+  uint8_t carry[kCarried];
+  uint32_t carried = 0;  // nothing follows the last chunk of the file
+  for (uint32_t top = size; top >= kChunk;) {
+    uint32_t chunks = std::min(kChunksPerRead, top / kChunk);
+    uint32_t start = top - chunks * kChunk;
+    if (read(start, area.data(), chunks * kChunk)) {
+      std::memcpy(area.data() + chunks * kChunk, carry, carried);
+      for (uint32_t j = chunks; j-- > 0;) {
+        std::size_t length = kChunk + (j == chunks - 1 ? carried : kCarried);
+        long at = find_in(area.data() + j * kChunk, length, signature);
+        if (at >= 0) return start + j * kChunk + static_cast<uint32_t>(at);
+      }
+      std::memcpy(carry, area.data(), kCarried);
+    } else {
+      for (uint32_t j = chunks; j-- > 0;) {
+        if (!read(start + j * kChunk, area.data(), kChunk)) return 0;
+        std::memcpy(area.data() + kChunk, carry, carried);
+        long at = find_in(area.data(), kChunk + carried, signature);
+        if (at >= 0) return start + j * kChunk + static_cast<uint32_t>(at);
+        std::memcpy(carry, area.data(), kCarried);
+        carried = kCarried;
+      }
+    }
+    carried = kCarried;
+    top = start;
+  }
+  return 0;
+}
+
+uint32_t locate_block(Dkcfg& d, const char* name) {
+  pc::Machine& m = d.machine;
+  uint32_t position = 0;
+  pc::DosResult opened = pc::dos_open(m, name, 0);
+  if (opened.ok) {
+    uint16_t handle = opened.value;
+    fill_signature_pattern(d.signature_pattern);
+    pc::DosSeek end = pc::dos_seek(m, handle, 0, 2);
+    if (end.ok) {
+      position = search_signature(end.position, d.signature_pattern.data(),
+                                  [&](uint32_t offset, uint8_t* out, uint32_t count) {
+                                    if (!pc::dos_seek(m, handle, static_cast<int32_t>(offset), 0).ok) return false;
+                                    pc::DosResult r = pc::dos_read(m, handle, out, static_cast<uint16_t>(count));
+                                    return r.ok && r.value == count;
+                                  });
+    }
+    if (position) {
+      bool read = pc::dos_seek(m, handle, static_cast<int32_t>(position), 0).ok;
+      pc::DosResult r = read ? pc::dos_read(m, handle, d.work().data(), kBlockSize) : pc::DosResult{false, 0};
+      if (!r.ok || r.value < kBlockSize) position = 0;
+    }
+    pc::dos_close(m, handle);
+  }
+
+  if (int word = screen::take_critical_error(d.screen)) {
+    show_error_screen(d, read_error_report(word), name);
+    screen::clear_screen(d.screen);
+    screen::set_cursor(d.screen, 1, 1);
+  } else if (!opened.ok) {
+    print_text(d, 2, std::string("Cannot find ") + name + ".");
+  } else if (position == 0) {
+    print_text(d, 2, std::string("Cannot find configuration data in ") + name + ".");
+  }
+  return position;
+}
+
+int write_block(Dkcfg& d, const char* name, uint32_t position) {
+  pc::FilePatch patch = pc::patch_file(d.machine, name, position, d.work().data(), kBlockSize);
+  int word = screen::take_critical_error(d.screen);
+  if (patch.opened && patch.written && word == 0) return 1;
+  show_error_screen(d, write_error_report(word, patch.opened), name);
+  return 0;
+}
+
+}  // namespace dkcfg

@@ -1,0 +1,31 @@
+// Finding the settings block in a program file by its signature, reading it into the work block,
+// and writing the work block back in place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace dkcfg {
+
+struct Dkcfg;
+
+inline constexpr uint32_t kChunk = 1024;  // the search goes through the file in these, from its end
+inline constexpr uint32_t kCarried = 6;   // bytes of the chunk after, searched with each chunk
+
+// Reads `count` bytes at `offset`; false unless all of them could be read.
+using ReadAt = std::function<bool(uint32_t offset, uint8_t* out, uint32_t count)>;
+
+// Where the signature is, searching 1024-byte chunks counted from the end of a file of `size`
+// bytes: the chunk nearest the end that holds it, and in it the lowest offset; a chunk is
+// searched with the first bytes of the one after it, so a signature across two chunks is found.
+// A chunk that would begin before the file, or cannot be read, ends the search. 0 when none.
+uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read);
+
+// The block's position in the named program file, its 365 bytes read into the work block; 0
+// when the file does not open, holds no block or cannot be read. Reports as it fails.
+uint32_t locate_block(Dkcfg& d, const char* name);
+
+// Writes the work block at `position`; 1 when all of it went in, else 0 after the error report.
+int write_block(Dkcfg& d, const char* name, uint32_t position);
+
+}  // namespace dkcfg

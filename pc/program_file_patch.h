@@ -1,0 +1,23 @@
+// Patching bytes inside an existing program file by its DOS name, the update-in-place write a
+// configurator saves a program's settings block with. In place when the file can be opened for
+// writing; a running program cannot be on Linux (ETXTBSY), so then a patched copy is written
+// beside it and renamed over it, keeping owner, mode and extended attributes. Either way nothing
+// but the patched bytes changes, the data and the folder reach the disk, and what was written is
+// read back. Failures reach the program as DOS's would: a device failure through interrupt 24h,
+// anything else as a file that did not open or a write that did not complete.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+class Machine;
+
+struct FilePatch {
+  bool opened = false;   // the file was found and could be taken for the update
+  bool written = false;  // every byte went out, is on the disk and reads back as written
+};
+
+FilePatch patch_file(Machine& m, const char* name, uint32_t position, const uint8_t* data, uint32_t count);
+
+}  // namespace pc

@@ -1,0 +1,240 @@
+// locate_block and write_block: where the search finds a block, and what a failed write shows
+// while the file stays as it was.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "dkcfg/block_file.h"
+#include "dkcfg_fixture.h"
+
+namespace dkcfg::testing {
+namespace {
+
+ConfigBlock marked_block(uint8_t mark) {
+  ConfigBlock b = organizer_block();
+  b[field::kIdentText] = mark;
+  return b;
+}
+
+// The search as described, one chunk at a time, to compare with.
+uint32_t chunk_by_chunk(const std::string& file) {
+  std::string carried;
+  for (int64_t pos = static_cast<int64_t>(file.size()) - kChunk; pos >= 0; pos -= kChunk) {
+    std::string area = file.substr(static_cast<std::size_t>(pos), kChunk) + carried;
+    std::size_t at = area.find("ZTQDK");
+    if (at != std::string::npos) return static_cast<uint32_t>(pos + static_cast<int64_t>(at));
+    carried = area.substr(0, kCarried);
+  }
+  return 0;
+}
+
+struct Layout {
+  const char* what;
+  uint32_t size;
+  std::vector<uint32_t> signatures;  // each the start of a block (cut at the end of the file)
+  uint32_t found;                    // 0: not found
+};
+
+class LocateBlock : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(LocateBlock, FindsTheBlockOfTheRightChunk) {
+  const Layout& l = GetParam();
+  std::string file = program_file(l.size, 0, organizer_block()).replace(0, 5, "xxxxx");
+  for (std::size_t i = 0; i < l.signatures.size(); ++i) {
+    std::string block = block_bytes(marked_block(static_cast<uint8_t>('1' + i)));
+    file.replace(l.signatures[i], std::min<std::size_t>(block.size(), l.size - l.signatures[i]), block);
+  }
+  file.resize(l.size);
+  Rig rig;
+  rig.folder.put("PROG.EXE", file);
+  uint32_t found = 1;
+  rig.inside([&](Dkcfg& d) { found = locate_block(d, "PROG.EXE"); });
+  EXPECT_EQ(found, l.found) << l.what;
+  if (l.found) {
+    EXPECT_EQ(rig.err(), "");
+  } else {
+    EXPECT_EQ(rig.err(), "Cannot find configuration data in PROG.EXE.") << l.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LocateBlock,
+    ::testing::Values(
+        Layout{"across the last chunk boundary", 5000, {5000 - 1024 - 2}, 5000 - 1024 - 2},
+        Layout{"across a boundary deep inside", 100000, {100000 - 40 * 1024 - 3}, 100000 - 40 * 1024 - 3},
+        Layout{"two chunks: the one nearer the end", 5000, {100, 3000}, 3000},
+        Layout{"one chunk: the lower", 5000, {3000, 3500}, 3000},
+        Layout{"nearer the end across reads", 200000, {700, 150000, 199000 - 400}, 199000 - 400},
+        Layout{"in front of the first whole chunk", 2500, {100}, 0},
+        Layout{"a file under 1024 bytes", 1000, {10}, 0},
+        Layout{"less than 365 bytes before the end", 5000, {4800}, 0},
+        Layout{"no signature", 70000, {}, 0}));
+
+TEST(LocateBlock, AgreesWithTheSearchOneChunkAtATime) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    uint32_t size = 1024 + random() % 120000;
+    std::string file(size, 'x');
+    for (int n = random() % 4; n > 0; --n) file.replace(random() % (size - 5), 5, "ZTQDK");
+    uint32_t found = search_signature(size, "ZTQDK", [&](uint32_t offset, uint8_t* out, uint32_t count) {
+      std::memcpy(out, file.data() + offset, count);
+      return true;
+    });
+    EXPECT_EQ(found, chunk_by_chunk(file)) << "size " << size;
+  }
+}
+
+TEST(LocateBlock, AReadThatFailsPartWayGoesOnChunkByChunkAsFarAsItCan) {
+  std::string file(40 * 1024, 'x');
+  file.replace(3 * 1024 + 10, 5, "ZTQDK");    // behind the unreadable part: never reached
+  file.replace(20 * 1024 + 10, 5, "ZTQDK");
+  uint32_t bad_from = 10 * 1024, bad_to = 11 * 1024;  // one unreadable chunk
+  auto read = [&](uint32_t offset, uint8_t* out, uint32_t count) {
+    if (offset < bad_to && offset + count > bad_from) return false;
+    std::memcpy(out, file.data() + offset, count);
+    return true;
+  };
+  EXPECT_EQ(search_signature(static_cast<uint32_t>(file.size()), "ZTQDK", read), 20u * 1024 + 10);
+  file.replace(20 * 1024 + 10, 5, "xxxxx");
+  EXPECT_EQ(search_signature(static_cast<uint32_t>(file.size()), "ZTQDK", read), 0u);
+}
+
+TEST(LocateBlock, ReadsTheBlockIntoTheWorkBlock) {
+  Rig rig;
+  ConfigBlock block = marked_block('7');
+  rig.folder.put("PROG.EXE", program_file(9000, 4000, block));
+  rig.inside([&](Dkcfg& d) {
+    EXPECT_EQ(locate_block(d, "PROG.EXE"), 4000u);
+    EXPECT_EQ(d.work(), block);
+  });
+}
+
+struct ReadFailure {
+  const char* name;
+  char faulty_drive;
+  pc::DriveFault fault;
+  std::string first_line;
+};
+
+class LocateBlockFailure : public ::testing::TestWithParam<ReadFailure> {};
+
+TEST_P(LocateBlockFailure, ShowsTheErrorScreenThenAClearedScreen) {
+  Rig rig;
+  rig.folder.put("PROG.EXE", program_file(9000, 4000, organizer_block()));
+  const ReadFailure& f = GetParam();
+  rig.pc.set_fault(f.faulty_drive, f.fault);
+  std::string shown;
+  rig.pc.action([&] { shown = rig.row(1); });
+  rig.pc.key(pc::keys::kEnter);
+  uint32_t found = 1;
+  rig.inside([&](Dkcfg& d) { found = locate_block(d, f.name); });
+  EXPECT_EQ(found, 0u);
+  EXPECT_EQ(shown.substr(0, f.first_line.size()), f.first_line);
+  EXPECT_EQ(rig.row(1), std::string(80, ' '));
+  EXPECT_EQ(rig.err(), "");  // the screen was the report
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LocateBlockFailure,
+    ::testing::Values(ReadFailure{"A:DK.EXE", 'A', pc::DriveFault::not_ready, "Disk drive A is not ready."},
+                      ReadFailure{"PROG.EXE", 'C', pc::DriveFault::not_ready, "Disk drive C is not ready."},
+                      ReadFailure{"PROG.EXE", 'C', pc::DriveFault::read_fault, "The diskette in drive C is bad."}));
+
+// --- write_block ----------------------------------------------------------------------------
+
+struct WriteFailure {
+  const char* what;
+  std::function<void(Rig&)> arrange;
+  const char* name;
+  std::string first_line;
+};
+
+class WriteBlockFailure : public ::testing::TestWithParam<WriteFailure> {};
+
+TEST_P(WriteBlockFailure, ShowsItsScreenAndLeavesTheFileAlone) {
+  Rig rig;
+  std::string file = program_file(9000, 4000, organizer_block());
+  rig.folder.put("PROG.EXE", file);
+  GetParam().arrange(rig);
+  std::string shown, under;
+  rig.pc.action([&] { shown = rig.row(1); });
+  rig.pc.key(pc::keys::kEnter);
+  int result = 1;
+  rig.inside([&](Dkcfg& d) {
+    d.work() = marked_block('9');
+    result = write_block(d, GetParam().name, 4000);
+    under = rig.row(1);
+  });
+  EXPECT_EQ(result, 0) << GetParam().what;
+  EXPECT_EQ(shown.substr(0, GetParam().first_line.size()), GetParam().first_line) << GetParam().what;
+  EXPECT_EQ(under, std::string(80, ' ')) << "the screen is put back";
+  EXPECT_EQ(rig.folder.get("PROG.EXE"), file) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, WriteBlockFailure,
+    ::testing::Values(
+        WriteFailure{"write-protected", [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::write_protected); },
+                     "PROG.EXE", "The diskette in drive C is write protected."},
+        WriteFailure{"write-protected, drive named", [](Rig& r) {
+                       r.pc.map_drive('B', r.folder.root());
+                       r.pc.set_fault('B', pc::DriveFault::write_protected);
+                     }, "B:PROG.EXE", "The diskette in drive B is write protected."},
+        WriteFailure{"short write", [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::disk_full); }, "PROG.EXE",
+                     "The diskette in drive C is full."},
+        WriteFailure{"write fault", [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::write_fault); }, "PROG.EXE",
+                     "The diskette in drive C is bad."},
+        WriteFailure{"not ready", [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::not_ready); }, "PROG.EXE",
+                     "Disk drive C is not ready."},
+        WriteFailure{"file gone", [](Rig&) {}, "GONE.EXE",
+                     "An error occurred while trying to write to device GONE.EXE."},
+        WriteFailure{"read-only file", [](Rig& r) {
+                       std::filesystem::permissions(r.folder.at("PROG.EXE"), std::filesystem::perms::owner_read);
+                     }, "PROG.EXE", "An error occurred while trying to write to device PROG.EXE."}));
+
+TEST(WriteBlock, ChangesOnlyTheBlock) {
+  Rig rig;
+  std::string file = program_file(9000, 4000, organizer_block());
+  rig.folder.put("PROG.EXE", file);
+  int result = 0;
+  rig.inside([&](Dkcfg& d) {
+    d.work() = marked_block('9');
+    result = write_block(d, "PROG.EXE", 4000);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(rig.folder.get("PROG.EXE"), file.replace(4000, kBlockSize, block_bytes(marked_block('9'))));
+}
+
+// A running program cannot be opened for writing on Linux: a patched copy replaces it, with
+// its mode, and the running program goes on undisturbed.
+TEST(WriteBlock, PatchesARunningProgram) {
+  Rig rig;
+  std::string program = rig.folder.at("PROG");
+  std::filesystem::copy_file("/bin/sleep", program);
+  std::string pid_file = rig.folder.at("pid");
+  ASSERT_EQ(std::system(("'" + program + "' 30 & echo $! > '" + pid_file + "'").c_str()), 0);
+  std::string pid;
+  for (int i = 0; i < 100 && pid.empty(); ++i) pid = rig.folder.get("pid");
+  ASSERT_FALSE(pid.empty());
+  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+  std::string before = rig.folder.get("PROG");
+  auto mode = std::filesystem::status(program).permissions();
+
+  int result = 0;
+  rig.inside([&](Dkcfg& d) {
+    d.work() = marked_block('5');
+    result = write_block(d, "PROG", 2000);
+  });
+  std::system(("kill " + pid).c_str());
+
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(rig.folder.get("PROG"), before.replace(2000, kBlockSize, block_bytes(marked_block('5'))));
+  EXPECT_EQ(std::filesystem::status(program).permissions(), mode);
+  for (auto& e : std::filesystem::directory_iterator(rig.folder.root()))
+    EXPECT_EQ(e.path().filename().string().find(".patch"), std::string::npos) << "no copy left behind";
+}
+
+}  // namespace
+}  // namespace dkcfg::testing

@@ -1,0 +1,122 @@
+// dkcfg in tmux: the sample organizer file edited, saved and compared byte by byte; Esc writes
+// nothing; the title waits two seconds without -q; a running copy configures itself.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/support/tmux_session.h"
+
+namespace {
+
+using desk::e2e::read_file;
+using desk::e2e::shell_quote;
+using desk::e2e::TmuxSession;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kTimeFormat = 0x164, kSound = 0x165;
+
+std::string script(const std::string& dir, const std::string& program, const std::string& args) {
+  return "cd " + shell_quote(dir) + " && " + program + " " + args + "\necho EXIT=$?\nexec sleep 600";
+}
+
+// Where the sample keeps its block: its one signature.
+std::size_t block_at(const std::string& file) { return file.find(std::string("ZTQ") + "DK"); }
+
+// A folder of the session's own with a copy of the sample and the help file.
+struct Sample {
+  explicit Sample(TmuxSession& t) : dir(t.dir() + "/work") {
+    fs::create_directories(dir);
+    fs::copy_file(DKCFG_SAMPLE, dir + "/DK.EXE");
+    fs::copy_file(DKCFG_HELP, dir + "/DKCFG.HLP");
+  }
+  std::string dir;
+};
+
+TEST(DkcfgOnTerminal, EditsAndSavesTheSampleChangingOnlyTheBlock) {
+  TmuxSession t("exec sleep 600");
+  Sample s(t);
+  std::string before = read_file(s.dir + "/DK.EXE");
+  TmuxSession run(script(s.dir, shell_quote(DKCFG_PROGRAM), "-q DK.EXE"));
+  ASSERT_TRUE(run.wait_for_text("Datebook Keeper Profile Menu")) << run.screen();
+  run.send_keys("Down");
+  run.send_text("2");  // 24-hour time format
+  ASSERT_TRUE(run.wait_for_text("[24 hour]")) << run.screen();
+  run.send_keys("F10");
+  ASSERT_TRUE(run.wait_for_text("EXIT=0")) << run.screen();
+  std::string after = read_file(s.dir + "/DK.EXE");
+  std::size_t at = block_at(before);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(after.size(), before.size());
+  std::string expect = before;
+  expect[at + kTimeFormat] = '2';
+  EXPECT_TRUE(after == expect) << "only the time format byte of the block changed";
+}
+
+TEST(DkcfgOnTerminal, EscWritesNothing) {
+  TmuxSession t("exec sleep 600");
+  Sample s(t);
+  std::string before = read_file(s.dir + "/DK.EXE");
+  TmuxSession run(script(s.dir, shell_quote(DKCFG_PROGRAM), "-q DK.EXE"));
+  ASSERT_TRUE(run.wait_for_text("Datebook Keeper Profile Menu")) << run.screen();
+  run.send_text("2");
+  run.send_keys("PgDn");
+  ASSERT_TRUE(run.wait_for_text("Initial view mode")) << run.screen();
+  run.send_keys("Escape");
+  ASSERT_TRUE(run.wait_for_text("EXIT=0")) << run.screen();
+  EXPECT_TRUE(read_file(s.dir + "/DK.EXE") == before);
+}
+
+TEST(DkcfgOnTerminal, TheTitleWaitsTwoSecondsWithoutQuickMode) {
+  TmuxSession t("exec sleep 600");
+  Sample s(t);
+  auto start = std::chrono::steady_clock::now();
+  TmuxSession run(script(s.dir, shell_quote(DKCFG_PROGRAM), "DK.EXE"));
+  ASSERT_TRUE(run.wait_for_text("Datebook Keeper Profile")) << run.screen();  // the title box
+  ASSERT_TRUE(run.wait_for_text("Date format", std::chrono::milliseconds(6000))) << run.screen();
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(1900));
+  run.send_keys("Escape");
+  ASSERT_TRUE(run.wait_for_text("EXIT=0")) << run.screen();
+}
+
+TEST(DkcfgOnTerminal, ARunningCopyConfiguresItself) {
+  TmuxSession t("exec sleep 600");
+  std::string dir = t.dir() + "/bin";
+  fs::create_directories(dir);
+  fs::copy_file(DKCFG_PROGRAM, dir + "/dkcfg");
+  std::string before = read_file(dir + "/dkcfg");
+  std::size_t at = block_at(before);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(before.find(std::string("ZTQ") + "DK", at + 1), std::string::npos) << "the signature is there once";
+  struct stat old_stat {};
+  ASSERT_EQ(stat((dir + "/dkcfg").c_str(), &old_stat), 0);
+
+  {
+    TmuxSession run(script(dir, "./dkcfg", "-q dkcfg"));
+    ASSERT_TRUE(run.wait_for_text("DKCFG Profile Menu")) << run.screen();
+    run.send_text("n");  // no sound
+    ASSERT_TRUE(run.wait_for_text("[No ]")) << run.screen();
+    run.send_keys("F10");
+    ASSERT_TRUE(run.wait_for_text("EXIT=0")) << run.screen();
+  }
+  std::string after = read_file(dir + "/dkcfg");
+  std::string expect = before;
+  expect[at + kSound] = 0;
+  EXPECT_TRUE(after == expect) << "only the sound byte of the own block changed";
+  struct stat new_stat {};
+  ASSERT_EQ(stat((dir + "/dkcfg").c_str(), &new_stat), 0);
+  EXPECT_EQ(new_stat.st_mode, old_stat.st_mode);
+  EXPECT_EQ(new_stat.st_uid, old_stat.st_uid);
+
+  TmuxSession again(script(dir, "./dkcfg", "-q dkcfg"));
+  ASSERT_TRUE(again.wait_for_text("[No ]")) << again.screen();  // the next run has the new setting
+  again.send_keys("Escape");
+  ASSERT_TRUE(again.wait_for_text("EXIT=0")) << again.screen();
+}
+
+}  // namespace
