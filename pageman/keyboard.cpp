@@ -1,17 +1,17 @@
 // Key reading of the menu and the text display.
 #include "pageman/keyboard.h"
 
+#include "pc/address_map.h"
 #include "pc/dos_calls.h"
 
 namespace pageman {
 
 void discard_typeahead(Viewer& v) {
-  // DOS's flush empties the BIOS buffer and forgets a half-read extended key. Zeroing the
-  // buffer's words instead would leave null keys behind, which DOS reads as Ctrl-Break.
-  pc::Regs r;
-  r.set_ah(0x0C);
-  r.set_al(0x00);
-  v.m.int86(0x21, r);
+  // The first 15 words of the BIOS key buffer become null keys (0, 0); its head and tail stay,
+  // so keys typed ahead are read as null keys, which the key loops ignore.
+  constexpr uint16_t kWords = 15;
+  for (uint16_t i = 0; i < kWords; ++i)
+    v.m.mem().write16(pc::bios_data(static_cast<uint16_t>(pc::bda::kKbdBuffer + 2 * i)), 0);
 }
 
 Key read_menu_key(Viewer& v) {

@@ -1,6 +1,7 @@
 // The topic menu: entry finding, selection movement and the menu's key loop.
 #include "pageman/menu.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "pageman/colours.h"

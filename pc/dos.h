@@ -13,6 +13,7 @@ class Machine;
 
 void dos_service(Machine& m, Regs& r, FarPtr entry);           // interrupt 21h
 void dos_terminate(Machine& m, Regs& r, FarPtr entry);         // interrupt 20h
+void dos_ctrl_break(Machine& m, Regs& r, FarPtr entry);        // interrupt 1Bh, DOS's own: notes the break
 void dos_break_exit(Machine& m, Regs& r, FarPtr entry);        // interrupt 23h, DOS's own: ends the program
 void dos_critical_default(Machine& m, Regs& r, FarPtr entry);  // interrupt 24h, DOS's own: fail
 void dos_fast_console(Machine& m, Regs& r, FarPtr entry);      // interrupt 29h: one character to the display
@@ -26,8 +27,11 @@ void console_write(Machine& m, int handle, const uint8_t* data, std::size_t n);
 // Reads a line from the console for a handle read of standard input, with echo, up to `max`
 // bytes (the line ends with CR LF).
 std::size_t console_read_line(Machine& m, uint8_t* out, std::size_t max);
-// Takes a pending Ctrl-C or Ctrl-Break from the key buffer and raises interrupt 23h for it.
+// Takes a pending Ctrl-C or Ctrl-Break (noted by DOS's interrupt 1Bh) from the key buffer and
+// raises interrupt 23h for it. A null key word (0, 0) without a break is an ordinary key.
 void check_break(Machine& m);
+// Echoes ^C and raises interrupt 23h.
+void raise_break(Machine& m);
 // One character to a printer (0 = LPT1) through interrupt 17h, as function 05h prints; while
 // the printer fails, interrupt 24h decides. True when it went out (or the handler said ignore);
 // false when the handler said fail (`failed_code` gets the critical-error code) or went back to

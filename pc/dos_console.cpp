@@ -27,15 +27,15 @@ uint8_t read_char(Machine& m, bool break_check) {
     Regs r;
     r.set_ah(0x00);
     m.int86(0x16, r);
-    if (break_check && (r.ax == 0x0000 || r.al() == 0x03)) {
-      // Ctrl-Break (word 0) or Ctrl-C: DOS echoes it and raises interrupt 23h; when the handler
-      // returns, the read goes on.
-      console_write(m, 1, reinterpret_cast<const uint8_t*>("^C\r\n"), 4);
-      Regs b;
-      m.int86(0x23, b);
+    if (break_check && (r.al() == 0x03 || (r.ax == 0x0000 && d.break_pending))) {
+      // Ctrl-C, or the word Ctrl-Break left: DOS echoes it and raises interrupt 23h; when the
+      // handler returns, the read goes on.
+      d.break_pending = false;
+      raise_break(m);
       continue;
     }
-    if (r.al() == 0 && r.ax != 0) {
+    // An extended key comes as 0, then its scan code; a null word (0, 0) reads as two zeros.
+    if (r.al() == 0) {
       d.pending_scan = r.ah();
       d.has_pending_scan = true;
     }
@@ -104,19 +104,30 @@ bool printer_output(Machine& m, int printer, uint8_t ch, uint8_t* failed_code) {
   }
 }
 
-void check_break(Machine& m) {
-  if (!key_in_buffer(m)) return;
-  FarPtr head_at = bios_data(bda::kKbdHead);
-  uint16_t head = m.mem().read16(head_at);
-  uint16_t key = m.mem().read16(bios_data(head));
-  if ((key & 0xFF) != 0x03 && key != 0x0000) return;
-  uint16_t next = static_cast<uint16_t>(head + 2);
-  if (next >= m.mem().read16(bios_data(bda::kKbdBufferLimit))) next = m.mem().read16(bios_data(bda::kKbdBufferStart));
-  m.mem().write16(head_at, next);
+void raise_break(Machine& m) {
   console_write(m, 1, reinterpret_cast<const uint8_t*>("^C\r\n"), 4);
   Regs r;
   m.int86(0x23, r);
 }
+
+void check_break(Machine& m) {
+  DosState& d = m.dos();
+  FarPtr head_at = bios_data(bda::kKbdHead);
+  uint16_t head = m.mem().read16(head_at);
+  uint16_t key = key_in_buffer(m) ? m.mem().read16(bios_data(head)) : 0xFFFF;
+  // A Ctrl-C waiting, or the word that Ctrl-Break left behind, is taken out of the buffer.
+  bool take = (key & 0xFF) == 0x03 || (key == 0x0000 && d.break_pending);
+  if (!take && !d.break_pending) return;
+  if (take) {
+    uint16_t next = static_cast<uint16_t>(head + 2);
+    if (next >= m.mem().read16(bios_data(bda::kKbdBufferLimit))) next = m.mem().read16(bios_data(bda::kKbdBufferStart));
+    m.mem().write16(head_at, next);
+  }
+  d.break_pending = false;
+  raise_break(m);
+}
+
+void dos_ctrl_break(Machine& m, Regs&, FarPtr) { m.dos().break_pending = true; }
 
 void console_write(Machine& m, int handle, const uint8_t* data, std::size_t n) {
   if (handle > 2 || (handle >= 0 && !m.dos().std_console[handle])) {

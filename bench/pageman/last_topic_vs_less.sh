@@ -77,6 +77,21 @@ measure_less() {  # name topics lines
   stop
 }
 
+measure_less_then_g() {  # name topics lines: the same key round trip as pageman's Enter
+  local begin first ms
+  begin=$(now_ms)
+  start "less '$work/$1.QTA'"
+  wait_for "Topic 1~"
+  first=$(($(now_ms) - begin))
+  sleep 0.1
+  begin=$(now_ms)
+  tmux -S "$sock" send-keys -t bench G
+  wait_for "Line $3 of topic $2,"
+  ms=$((first + $(now_ms) - begin))
+  echo "$ms $(peak_kb)"
+  stop
+}
+
 make_source 4 40 SMALL
 make_source 200 1600 LARGE
 small_kb=$(($(stat -c %s "$work/SMALL.QTA") / 1024))
@@ -93,14 +108,19 @@ read -r p_small_ms p_small_mem <<<"$(five measure_pageman SMALL 4)"
 read -r p_large_ms p_large_mem <<<"$(five measure_pageman LARGE 200)"
 read -r l_small_ms l_small_mem <<<"$(five measure_less SMALL 4 40)"
 read -r l_large_ms l_large_mem <<<"$(five measure_less LARGE 200 1600)"
+read -r g_small_ms g_small_mem <<<"$(five measure_less_then_g SMALL 4 40)"
+read -r g_large_ms g_large_mem <<<"$(five measure_less_then_g LARGE 200 1600)"
 
 printf 'start to the last topic'"'"'s first page in a pseudo-terminal (tmux), median of 5 runs\n'
-printf '(pageman: start to its menu, then Enter on the last topic; less: start to the end of the text)\n'
+printf '(pageman: start to its menu, then Enter on the last topic; less +G: start to the end of the\n'
+printf 'text; less, then G: start to its first page, then G, the same key round trip as Enter)\n'
 printf '%-24s %12s %12s\n' "" "${small_kb} KB volume" "${large_kb} KB volume"
 printf '%-24s %9s ms %9s ms\n' "pageman" "$p_small_ms" "$p_large_ms"
 printf '%-24s %9s ms %9s ms\n' "less +G" "$l_small_ms" "$l_large_ms"
-printf '%-24s %12s %12s\n' "pageman / less" \
-  "$(awk "BEGIN {printf \"%.2fx\", $p_small_ms / $l_small_ms}")" "$(awk "BEGIN {printf \"%.2fx\", $p_large_ms / $l_large_ms}")"
+printf '%-24s %9s ms %9s ms\n' "less, then G" "$g_small_ms" "$g_large_ms"
+ratio() { awk "BEGIN {printf \"%.2fx\", $1 / $2}"; }
+printf '%-24s %12s %12s\n' "pageman / less +G" "$(ratio "$p_small_ms" "$l_small_ms")" "$(ratio "$p_large_ms" "$l_large_ms")"
+printf '%-24s %12s %12s\n' "pageman / less, then G" "$(ratio "$p_small_ms" "$g_small_ms")" "$(ratio "$p_large_ms" "$g_large_ms")"
 printf '%-24s %9s kB %9s kB   (large / small %s)\n' "pageman peak memory" "$p_small_mem" "$p_large_mem" \
   "$(awk "BEGIN {printf \"%.2fx\", $p_large_mem / $p_small_mem}")"
 printf '%-24s %9s kB %9s kB\n' "less peak memory" "$l_small_mem" "$l_large_mem"

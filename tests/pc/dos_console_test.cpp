@@ -2,6 +2,7 @@
 // check, printer output, and the standard streams when redirected.
 #include <gtest/gtest.h>
 
+#include "pc/bios_calls.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
 #include "pc/dos_calls.h"
@@ -59,7 +60,11 @@ TEST(DosConsole, CtrlBreakGoesThroughInterrupt1BhAndEndsACheckedRead) {
   pc.keys({keys::from_char('a'), keys::kCtrlBreak});
   int bios_break_calls = 0;
   int code = pc.run([&](Machine& m) {
-    dos_set_vector(m, 0x1B, m.install_entry(m.near_alloc(8), [&](Machine&, Regs&, FarPtr) { ++bios_break_calls; }));
+    FarPtr dos_handler = dos_get_vector(m, 0x1B);
+    dos_set_vector(m, 0x1B, m.install_entry(m.near_alloc(8), [&, dos_handler](Machine& mm, Regs& r, FarPtr) {
+      ++bios_break_calls;
+      mm.call_far(dos_handler, r);
+    }));
     EXPECT_EQ(dos_read_key(m), 'a');
     dos_read_key(m);
     ADD_FAILURE() << "the program went on after Ctrl-Break";
@@ -77,6 +82,16 @@ TEST(DosConsole, ABreakHandlerThatReturnsLetsTheReadGoOn) {
     return dos_read_key(m);
   });
   EXPECT_EQ(code, 'k');
+}
+
+TEST(DosConsole, ANullKeyWordReadsAsTwoZerosNotAsABreak) {
+  HeadlessPc pc;
+  Machine& m = pc.machine();
+  pc.key(keys::from_char('q'));
+  kbd_store(m, 0x0000);
+  EXPECT_EQ(dos_read_key(m), 0);
+  EXPECT_EQ(dos_read_key(m), 0);
+  EXPECT_EQ(dos_read_key(m), 'q');
 }
 
 TEST(DosConsole, DirectInputAndKeyCheckDoNotWait) {

@@ -54,12 +54,12 @@ class Reader {
   }
 
   Source finish() {
-    end_part();
+    end_block();
     return std::move(source_);
   }
 
  private:
-  enum class Part { start, introduction, between, topic };
+  enum class Reading { start, introduction, between, topic };
 
   void problem(int line, std::string reason) { problems_.push_back({line, std::move(reason)}); }
 
@@ -68,17 +68,17 @@ class Reader {
     std::string_view word = d.substr(0, space);
     std::string_view rest = space == std::string_view::npos ? std::string_view{} : d.substr(space + 1);
     if (word == "contents") {
-      if (part_ != Part::start) return problem(number, "@contents must come before every section and topic");
-      part_ = Part::introduction;
+      if (reading_ != Reading::start) return problem(number, "@contents must come before every section and topic");
+      reading_ = Reading::introduction;
     } else if (word == "section") {
-      end_part();
+      end_block();
       std::string title = trimmed(to_cp437(rest, number, problems_));
       if (title.empty()) problem(number, "a section needs a title");
       source_.contents.push_back({ContentsKind::section, number, title});
       in_section_ = true;
-      part_ = Part::between;
+      reading_ = Reading::between;
     } else if (word == "topic") {
-      end_part();
+      end_block();
       std::string entry = to_cp437(rest, number, problems_);
       std::size_t bar = entry.find('|');
       Topic t;
@@ -88,9 +88,9 @@ class Reader {
       t.in_section = in_section_;
       source_.contents.push_back({ContentsKind::topic, number, {}, static_cast<int>(source_.topics.size())});
       source_.topics.push_back(std::move(t));
-      part_ = Part::topic;
+      reading_ = Reading::topic;
     } else if (word == "page") {
-      if (part_ != Part::topic) return problem(number, "@page belongs inside a topic");
+      if (reading_ != Reading::topic) return problem(number, "@page belongs inside a topic");
       source_.topics.back().text.push_back({number, "\x0C"});
     } else {
       problem(number, "unknown directive @" + std::string(word) + " (write @@ for a line that begins with @)");
@@ -99,24 +99,24 @@ class Reader {
 
   void text(int number, std::string_view raw) {
     std::string bytes = to_cp437(raw, number, problems_);
-    switch (part_) {
-      case Part::topic: source_.topics.back().text.push_back({number, std::move(bytes)}); break;
-      case Part::introduction: introduction_.push_back({number, std::move(bytes)}); break;
-      case Part::start:
-      case Part::between:
+    switch (reading_) {
+      case Reading::topic: source_.topics.back().text.push_back({number, std::move(bytes)}); break;
+      case Reading::introduction: introduction_.push_back({number, std::move(bytes)}); break;
+      case Reading::start:
+      case Reading::between:
         if (!trimmed(bytes).empty()) problem(number, "text outside a topic (a topic begins with @topic)");
         break;
     }
   }
 
-  // Closes the part that was being read.
-  void end_part() {
-    if (part_ == Part::introduction) {
+  // Closes what was being read.
+  void end_block() {
+    if (reading_ == Reading::introduction) {
       while (!introduction_.empty() && trimmed(introduction_.back().bytes).empty()) introduction_.pop_back();
       for (TextLine& l : introduction_) source_.contents.push_back({ContentsKind::introduction, l.line, std::move(l.bytes)});
       introduction_.clear();
     }
-    if (part_ == Part::topic) check_heading(source_.topics.back());
+    if (reading_ == Reading::topic) check_heading(source_.topics.back());
   }
 
   void check_heading(Topic& t) {
@@ -131,7 +131,7 @@ class Reader {
 
   std::vector<Problem>& problems_;
   Source source_;
-  Part part_ = Part::start;
+  Reading reading_ = Reading::start;
   bool in_section_ = false;
   std::vector<TextLine> introduction_;
 };

@@ -75,18 +75,27 @@ TEST(BreakHandlers, VectorsAreTakenIntoTheProgramsMemoryAndGivenBack) {
 }
 
 TEST(BreakHandlers, CtrlBreakAndCtrlCAreIgnored) {
-  for (pc::KeyStroke k : {keys::kCtrlBreak, keys::kCtrlC}) {
-    SCOPED_TRACE(int{k.scan});
+  // With 23h returning at once DOS reads on after Ctrl-C; with 1Bh taken over DOS never hears of
+  // Ctrl-Break, and the word the BIOS leaves for it reads as a null key (two zeros).
+  struct Case {
+    pc::KeyStroke k;
+    int zeros;
+  } cases[] = {{keys::kCtrlBreak, 2}, {keys::kCtrlC, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.k.scan});
     Rig r;
-    r.pc.key(k);
+    r.pc.key(c.k);
     r.pc.key(keys::from_char('x'));
+    int zeros = 0;
     int code = r.pc.run([&](pc::Machine& m) {
       install_break_handlers(r.s);
-      uint8_t ch = pc::dos_read_key(m);  // DOS raises interrupt 23h for the break and reads on
+      uint8_t ch;
+      while ((ch = pc::dos_read_key(m)) == 0) ++zeros;
       remove_break_handlers(r.s);
       return ch;
     });
     EXPECT_EQ(code, 'x');
+    EXPECT_EQ(zeros, c.zeros);
   }
 }
 
