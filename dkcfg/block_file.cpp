@@ -13,6 +13,7 @@
 #include "dkcfg/messages.h"
 #include "dkcfg/own_block.h"
 #include "pc/dos_calls.h"
+#include "pc/machine.h"
 #include "pc/program_file_patch.h"
 #include "screen/break_handlers.h"
 #include "screen/video.h"
@@ -21,8 +22,9 @@ namespace dkcfg {
 
 namespace {
 
-constexpr uint32_t kChunksPerRead = 31;  // one DOS read through the program's transfer area
 constexpr std::size_t kSignatureLength = 5;
+constexpr uint16_t kSearchAreaOffset = 0x0200;  // after the names DOS calls stage at the area's start
+static_assert(kSearchAreaOffset + kSearchArea <= pc::Machine::kTransferSize);
 
 // The lowest offset in `bytes` where the signature begins and wholly fits, or -1.
 long find_in(const uint8_t* bytes, std::size_t length, const char* signature) {
@@ -34,6 +36,24 @@ long find_in(const uint8_t* bytes, std::size_t length, const char* signature) {
     if (std::memcmp(p + 1, signature + 1, kSignatureLength - 1) == 0) return p - bytes;
   }
   return -1;
+}
+
+// The start that searching the chunks of `bytes` one by one from the last would find first: the
+// lowest start in the last chunk that holds one. Starts lie in the first `chunks` chunks; a
+// signature may run on into the bytes after them. One forward pass instead of one per chunk.
+long find_in_chunks(const uint8_t* bytes, uint32_t chunks, std::size_t length, const char* signature) {
+  long best = -1;
+  std::size_t from = 0;
+  const std::size_t starts_end = std::size_t{chunks} * kChunk;
+  while (from < starts_end) {
+    long at = find_in(bytes + from, length - from, signature);
+    if (at < 0) break;
+    std::size_t start = from + static_cast<std::size_t>(at);
+    if (start >= starts_end) break;
+    best = static_cast<long>(start);  // a later chunk's first start wins over an earlier one
+    from = (start / kChunk + 1) * kChunk;
+  }
+  return best;
 }
 
 int read_error_report(int word) {
@@ -53,27 +73,28 @@ int write_error_report(int word, bool opened) {
 }  // namespace
 
 uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read) {
-  std::vector<uint8_t> area(kChunksPerRead * kChunk + kCarried);
+  std::vector<uint8_t> area(kSearchArea);
+  return search_signature(size, signature, read, area.data());
+}
+
+uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read, uint8_t* area) {
   uint8_t carry[kCarried];
   uint32_t carried = 0;  // nothing follows the last chunk of the file
   for (uint32_t top = size; top >= kChunk;) {
     uint32_t chunks = std::min(kChunksPerRead, top / kChunk);
     uint32_t start = top - chunks * kChunk;
-    if (read(start, area.data(), chunks * kChunk)) {
-      std::memcpy(area.data() + chunks * kChunk, carry, carried);
-      for (uint32_t j = chunks; j-- > 0;) {
-        std::size_t length = kChunk + (j == chunks - 1 ? carried : kCarried);
-        long at = find_in(area.data() + j * kChunk, length, signature);
-        if (at >= 0) return start + j * kChunk + static_cast<uint32_t>(at);
-      }
-      std::memcpy(carry, area.data(), kCarried);
+    if (read(start, area, chunks * kChunk)) {
+      std::memcpy(area + chunks * kChunk, carry, carried);
+      long at = find_in_chunks(area, chunks, chunks * kChunk + carried, signature);
+      if (at >= 0) return start + static_cast<uint32_t>(at);
+      std::memcpy(carry, area, kCarried);
     } else {
       for (uint32_t j = chunks; j-- > 0;) {
-        if (!read(start + j * kChunk, area.data(), kChunk)) return 0;
-        std::memcpy(area.data() + kChunk, carry, carried);
-        long at = find_in(area.data(), kChunk + carried, signature);
+        if (!read(start + j * kChunk, area, kChunk)) return 0;
+        std::memcpy(area + kChunk, carry, carried);
+        long at = find_in(area, kChunk + carried, signature);
         if (at >= 0) return start + j * kChunk + static_cast<uint32_t>(at);
-        std::memcpy(carry, area.data(), kCarried);
+        std::memcpy(carry, area, kCarried);
         carried = kCarried;
       }
     }
@@ -92,12 +113,21 @@ uint32_t locate_block(Dkcfg& d, const char* name) {
     fill_signature_pattern(d.signature_pattern);
     pc::DosSeek end = pc::dos_seek(m, handle, 0, 2);
     if (end.ok) {
-      position = search_signature(end.position, d.signature_pattern.data(),
-                                  [&](uint32_t offset, uint8_t* out, uint32_t count) {
-                                    if (!pc::dos_seek(m, handle, static_cast<int32_t>(offset), 0).ok) return false;
-                                    pc::DosResult r = pc::dos_read(m, handle, out, static_cast<uint16_t>(count));
-                                    return r.ok && r.value == count;
-                                  });
+      // The search looks at the bytes where DOS put them, in the program's transfer area.
+      pc::FarPtr area = m.transfer_area().plus(kSearchAreaOffset);
+      auto read_area = [&](uint32_t offset, uint8_t*, uint32_t count) {
+        if (!pc::dos_seek(m, handle, static_cast<int32_t>(offset), 0).ok) return false;
+        pc::Regs r;
+        r.set_ah(0x3F);
+        r.bx = handle;
+        r.cx = static_cast<uint16_t>(count);
+        r.ds = area.seg;
+        r.dx = area.off;
+        m.int86(0x21, r);
+        return !r.carry() && r.ax == count;
+      };
+      position = search_signature(end.position, d.signature_pattern.data(), read_area,
+                                  m.mem().linear(area.linear()));
     }
     if (position) {
       bool read = pc::dos_seek(m, handle, static_cast<int32_t>(position), 0).ok;

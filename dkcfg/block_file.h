@@ -19,6 +19,11 @@ using ReadAt = std::function<bool(uint32_t offset, uint8_t* out, uint32_t count)
 // bytes: the chunk nearest the end that holds it, and in it the lowest offset; a chunk is
 // searched with the first bytes of the one after it, so a signature across two chunks is found.
 // A chunk that would begin before the file, or cannot be read, ends the search. 0 when none.
+// `read` always reads into `area`, which holds kSearchArea bytes (the program's reader puts the
+// bytes there straight from DOS); the three-argument form brings its own.
+inline constexpr uint32_t kChunksPerRead = 31;  // one DOS read through the program's transfer area
+inline constexpr uint32_t kSearchArea = kChunksPerRead * kChunk + kCarried;
+uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read, uint8_t* area);
 uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read);
 
 // The block's position in the named program file, its 365 bytes read into the work block; 0

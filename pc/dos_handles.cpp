@@ -63,10 +63,19 @@ void read(DosFiles& d, Regs& r) {
   std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   if (!f->can_read()) return fail_with(r, kAccessDenied);
-  std::vector<uint8_t> buffer(r.cx);
-  AccessResult a = read_file(d, *f, f->position, buffer.data(), r.cx);
-  if (report_failure(r, a)) return;
-  d.machine().mem().copy_in(normalized(r.ds_dx()), buffer.data(), a.count);
+  FarPtr to = normalized(r.ds_dx());
+  Memory& mem = d.machine().mem();
+  AccessResult a;
+  if (to.off + uint32_t{r.cx} <= 0x10000 && to.linear() + uint32_t{r.cx} <= Memory::kSize) {
+    // The usual case: the buffer lies whole in its segment, so the bytes go straight there.
+    a = read_file(d, *f, f->position, mem.linear(to.linear()), r.cx);
+    if (report_failure(r, a)) return;
+  } else {
+    std::vector<uint8_t> buffer(r.cx);
+    a = read_file(d, *f, f->position, buffer.data(), r.cx);
+    if (report_failure(r, a)) return;
+    mem.copy_in(to, buffer.data(), a.count);
+  }
   if (f->is_file()) f->position += a.count;
   r.ax = static_cast<uint16_t>(a.count);
   r.set_carry(false);
