@@ -1,6 +1,9 @@
-// SPL on the Linux host. Until the host keeps residents between processes, only the transient
-// part is of use here: help, errors and the status of the copy this process would install.
-#include "pc/host/host_main.h"
+// SPL on the Linux host. A copy that stays resident lives in the resident host, which keeps the
+// machine-wide part of the PC between processes; so does every later run that finds it there.
+// Runs that change nothing resident (help, errors, nothing to remove) run alone.
+#include "pc/link/resident_run.h"
 #include "spl/spl.h"
 
-int main(int argc, char** argv) { return pc::host::run_on_host(argc, argv, spl::spl_main, pc::host::HostProgram{"spl", false}); }
+int main(int argc, char** argv) {
+  return pc::link::run_resident_program(argc, argv, spl::spl_main, pc::host::HostProgram{"spl", false});
+}

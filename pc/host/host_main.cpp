@@ -14,6 +14,7 @@
 #include <string>
 
 #include "pc/host/host_pc.h"
+#include "pc/link/shared_services.h"
 #include "pc/host/terminal_type.h"
 
 namespace pc::host {
@@ -75,6 +76,9 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
   int code = 0, sig = 0;
   try {
     HostPc host(std::move(setup));
+    // With a resident host running, the printers and the residents are the host's.
+    auto shared = link::share_with_host(host.machine(), runtime_dir());
+    if (shared) host.set_key_filter([&shared](KeyStroke k) { return shared->offer_key(k); });
     code = run_program(host.machine(), main, command_tail(argc, argv));
     sig = host.ending_signal();
   } catch (...) {

@@ -63,18 +63,8 @@ void HostPc::configure(Machine& m, const HostSetup& setup) {
   const PlatformSettings& s = setup.settings;
   map_drives(m.files().drives(), s.drives, setup.cwd);
 
-  int present = 0;
-  for (int n = 0; n < 3; ++n) {
-    bool fallback = n == 0 && s.printers[0].empty();
-    printers_[n] = std::make_unique<PrinterTarget>(fallback ? s.default_printer_file : s.printers[n], fallback);
-    if (printers_[n]->present()) {
-      ++present;
-    } else {
-      m.mem().write16(bios_data(static_cast<uint16_t>(bda::kPrinterPorts + 2 * n)), 0);  // no adapter there
-    }
-  }
-  FarPtr equipment = bios_data(bda::kEquipment);
-  m.mem().write16(equipment, static_cast<uint16_t>((m.mem().read16(equipment) & 0x3FFF) | present << 14));
+  printers_ = printer_targets(s);
+  set_printer_table(m, printers_);
 
   for (int h = 1; h <= 2; ++h) m.dos().std_console[h] = terminal_ && isatty(h);
 }
@@ -99,8 +89,10 @@ void HostPc::take_signals(Machine& m) {
 bool HostPc::feed_keys(Machine& m) {
   bool fed = false;
   while (!keys_.empty() && key_buffer_room(m) > 0) {
-    m.keyboard().press(m, keys_.front());
+    KeyStroke k = keys_.front();
     keys_.pop_front();
+    if (key_filter_ && key_filter_(k)) continue;
+    m.keyboard().press(m, k);
     fed = true;
   }
   return fed;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,9 @@ class HostPc : public Backend {
   // The signal that ended the program (it is raised again once the terminal is restored); 0
   // when none did.
   int ending_signal() const { return ending_signal_; }
+  // Sees every typed key before the keyboard does; a key it answers true for is dropped (a
+  // resident elsewhere took it).
+  void set_key_filter(std::function<bool(KeyStroke)> filter) { key_filter_ = std::move(filter); }
 
   uint64_t now_us() override;
   void wait(Machine& m, uint64_t until_us, WaitReason why) override;
@@ -65,9 +69,10 @@ class HostPc : public Backend {
   FdInput input_;
   Console console_;
   Sound sound_;
-  std::array<std::unique_ptr<PrinterTarget>, 3> printers_;
+  PrinterTargets printers_;
   std::array<HostText, 3> streams_;
   std::deque<KeyStroke> keys_;  // typed, waiting for room in the BIOS key buffer
+  std::function<bool(KeyStroke)> key_filter_;
   int ending_signal_ = 0;
   bool key_mode_ = false;  // the terminal is set for reading keys
   std::unique_ptr<Machine> machine_;  // last: it asks this backend for the time as it powers on

@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "pc/address_map.h"
+
 extern char** environ;
 
 namespace pc::host {
@@ -170,6 +172,25 @@ void PrinterTarget::close() {
     }
     child_ = -1;
   }
+}
+
+PrinterTargets printer_targets(const PlatformSettings& s) {
+  PrinterTargets out;
+  for (int n = 0; n < 3; ++n) {
+    bool fallback = n == 0 && s.printers[0].empty();
+    out[n] = std::make_unique<PrinterTarget>(fallback ? s.default_printer_file : s.printers[n], fallback);
+  }
+  return out;
+}
+
+void set_printer_table(Machine& m, const PrinterTargets& printers) {
+  int present = 0;
+  for (int n = 0; n < 3; ++n) {
+    if (printers[n]->present()) ++present;
+    else m.mem().write16(bios_data(static_cast<uint16_t>(bda::kPrinterPorts + 2 * n)), 0);  // no adapter there
+  }
+  FarPtr equipment = bios_data(bda::kEquipment);
+  m.mem().write16(equipment, static_cast<uint16_t>((m.mem().read16(equipment) & 0x3FFF) | present << 14));
 }
 
 }  // namespace pc::host

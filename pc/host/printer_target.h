@@ -4,8 +4,13 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "pc/host/settings.h"
+#include "pc/machine.h"
 
 namespace pc::host {
 
@@ -57,5 +62,12 @@ class PrinterTarget {
   pid_t child_ = -1;
   bool failed_ = false;  // a command that could not be started or has gone
 };
+
+using PrinterTargets = std::array<std::unique_ptr<PrinterTarget>, 3>;
+// LPT1 to LPT3 as the settings make them (LPT1 falls back to its default file).
+PrinterTargets printer_targets(const PlatformSettings& s);
+// The BIOS data area as those printers leave it: no port word where a printer is missing, and
+// the count of printers in the equipment word.
+void set_printer_table(Machine& m, const PrinterTargets& printers);
 
 }  // namespace pc::host

@@ -1,0 +1,160 @@
+// Encoding and checking of the host's messages.
+#include "pc/link/protocol.h"
+
+namespace pc::link {
+
+namespace {
+uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t get32(const uint8_t* p) { return get16(p) | uint32_t{get16(p + 2)} << 16; }
+constexpr auto kLastType = static_cast<uint16_t>(Type::refused);
+}  // namespace
+
+HeaderCheck check_header(const uint8_t* b, Header& out) {
+  out.magic = get32(b);
+  out.version = get16(b + 4);
+  uint16_t type = get16(b + 6);
+  out.type = static_cast<Type>(type);
+  out.length = get32(b + 8);
+  if (out.magic != kMagic) return HeaderCheck::bad_magic;
+  if (out.version != kVersion) return HeaderCheck::bad_version;
+  if (type == 0 || type > kLastType) return HeaderCheck::bad_type;
+  if (out.length > kMaxPayload) return HeaderCheck::too_long;
+  return HeaderCheck::ok;
+}
+
+std::string encode_header(Type type, std::size_t length) {
+  Writer w;
+  w.u32(kMagic).u16(kVersion).u16(static_cast<uint16_t>(type)).u32(static_cast<uint32_t>(length));
+  return w.payload();
+}
+
+Writer& Writer::u8(uint8_t v) {
+  payload_.push_back(static_cast<char>(v));
+  return *this;
+}
+Writer& Writer::u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
+Writer& Writer::u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+Writer& Writer::bytes(std::string_view b) {
+  payload_.append(b);
+  return *this;
+}
+Writer& Writer::regs(const Regs& r) {
+  for (uint16_t v : {r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.bp, r.ds, r.es, r.flags}) u16(v);
+  return *this;
+}
+
+bool Reader::u8(uint8_t& v) {
+  if (rest_.empty()) return false;
+  v = static_cast<uint8_t>(rest_[0]);
+  rest_.remove_prefix(1);
+  return true;
+}
+bool Reader::u16(uint16_t& v) {
+  uint8_t lo, hi;
+  if (rest_.size() < 2 || !u8(lo) || !u8(hi)) return false;
+  v = static_cast<uint16_t>(lo | hi << 8);
+  return true;
+}
+bool Reader::u32(uint32_t& v) {
+  uint16_t lo, hi;
+  if (rest_.size() < 4 || !u16(lo) || !u16(hi)) return false;
+  v = lo | uint32_t{hi} << 16;
+  return true;
+}
+bool Reader::bytes(std::size_t n, std::string& out) {
+  if (rest_.size() < n) return false;
+  out.assign(rest_.substr(0, n));
+  rest_.remove_prefix(n);
+  return true;
+}
+bool Reader::regs(Regs& r) {
+  if (rest_.size() < kRegsBytes) return false;
+  for (uint16_t* v : {&r.ax, &r.bx, &r.cx, &r.dx, &r.si, &r.di, &r.bp, &r.ds, &r.es, &r.flags}) u16(*v);
+  return true;
+}
+
+std::optional<InterruptRequest> decode_interrupt(std::string_view payload) {
+  Reader rd(payload);
+  InterruptRequest r;
+  uint16_t text_len = 0;
+  if (!rd.u8(r.vector) || !rd.regs(r.regs) || !rd.u16(text_len) || text_len > kMaxInterruptText ||
+      !rd.bytes(text_len, r.text) || !rd.at_end())
+    return std::nullopt;
+  return r;
+}
+
+std::optional<PrintRequest> decode_print(std::string_view payload) {
+  Reader rd(payload);
+  PrintRequest r;
+  if (!rd.u16(r.printer) || rd.rest().size() > kMaxBlock) return std::nullopt;
+  r.bytes.assign(rd.rest());
+  return r;
+}
+
+std::optional<RunRequest> decode_run(std::string_view payload) {
+  Reader rd(payload);
+  RunRequest r;
+  uint8_t name_len = 0;
+  if (!rd.u8(name_len) || name_len == 0 || name_len > kMaxProgramName || !rd.bytes(name_len, r.name) ||
+      rd.rest().size() > kMaxTail)
+    return std::nullopt;
+  r.tail.assign(rd.rest());
+  return r;
+}
+
+std::optional<KeyRequest> decode_key(std::string_view payload) {
+  Reader rd(payload);
+  KeyRequest k;
+  if (!rd.u8(k.scan) || !rd.u8(k.ascii) || !rd.u8(k.shifts) || !rd.at_end()) return std::nullopt;
+  return k;
+}
+
+std::optional<MemoryRequest> decode_read_memory(std::string_view payload) {
+  Reader rd(payload);
+  MemoryRequest r;
+  if (!rd.u16(r.seg) || !rd.u16(r.off) || !rd.u16(r.length) || !rd.at_end()) return std::nullopt;
+  return r;
+}
+
+std::optional<MemoryRequest> decode_write_memory(std::string_view payload) {
+  Reader rd(payload);
+  MemoryRequest r;
+  if (!rd.u16(r.seg) || !rd.u16(r.off) || rd.rest().size() > kMaxBlock) return std::nullopt;
+  r.bytes.assign(rd.rest());
+  r.length = static_cast<uint16_t>(r.bytes.size());
+  return r;
+}
+
+std::string encode_interrupt(const InterruptRequest& r) {
+  Writer w;
+  w.u8(r.vector).regs(r.regs).u16(static_cast<uint16_t>(r.text.size())).bytes(r.text);
+  return w.message(Type::interrupt);
+}
+
+std::string encode_print(uint16_t printer, std::string_view bytes) {
+  Writer w;
+  w.u16(printer).bytes(bytes);
+  return w.message(Type::print);
+}
+
+std::string encode_run(std::string_view name, std::string_view tail) {
+  Writer w;
+  w.u8(static_cast<uint8_t>(name.size())).bytes(name).bytes(tail);
+  return w.message(Type::run);
+}
+
+std::string encode_key(const KeyRequest& k) {
+  Writer w;
+  w.u8(k.scan).u8(k.ascii).u8(k.shifts);
+  return w.message(Type::key);
+}
+
+std::string encode_memory(Type type, uint16_t seg, uint16_t off, uint16_t length, std::string_view bytes) {
+  Writer w;
+  w.u16(seg).u16(off);
+  if (type == Type::read_memory) w.u16(length);
+  else w.bytes(bytes);
+  return w.message(type);
+}
+
+}  // namespace pc::link

@@ -1,0 +1,66 @@
+// Forwarding of a program's printer service and resident query to the host.
+#include "pc/link/shared_services.h"
+
+#include "pc/address_map.h"
+#include "pc/extstd.h"
+#include "pc/link/protocol.h"
+
+namespace pc::link {
+
+namespace {
+// Free ROM space for the forwarding entries, apart from the BIOS's own slots.
+constexpr FarPtr kPrinterEntry{kBiosRomSeg, 0xD000};
+constexpr FarPtr kEquipmentEntry{kBiosRomSeg, 0xD008};
+}  // namespace
+
+SharedServices::SharedServices(Machine& m, std::unique_ptr<LinkClient> link)
+    : link_(std::move(link)), own_printer_(m.vector(0x17)), own_equipment_(m.vector(0x11)) {
+  m.set_vector(0x17, m.install_entry(kPrinterEntry, [this](Machine& mm, Regs& r, FarPtr) {
+    forward(mm, r, 0x17, own_printer_);
+  }));
+  m.set_vector(0x11, m.install_entry(kEquipmentEntry, [this](Machine& mm, Regs& r, FarPtr) {
+    // Only the suite's query concerns the residents; the equipment word is this machine's.
+    if (r.ax == kExtstdMarker && r.bx == kExtstdMarker) forward(mm, r, 0x11, own_equipment_);
+    else mm.call_far(own_equipment_, r);
+  }));
+}
+
+void SharedServices::forward(Machine& m, Regs& r, uint8_t vector, FarPtr own) {
+  if (link_) {
+    std::string text;
+    if (vector == 0x11) {
+      text.resize(kMaxInterruptText);
+      m.mem().copy_out(text.data(), r.ds_si(), text.size());
+    }
+    Regs answer = r;
+    if (link_->interrupt(vector, answer, text)) {
+      r = answer;
+      return;
+    }
+    link_.reset();  // the host has gone: from now on the program works alone
+  }
+  m.call_far(own, r);
+}
+
+bool SharedServices::may_be_hot_key(KeyStroke k) {
+  constexpr uint8_t kHot = shift::kAlt | shift::kLeftShift;
+  return (k.shifts & kHot) == kHot;
+}
+
+bool SharedServices::offer_key(KeyStroke k) {
+  if (!link_ || !may_be_hot_key(k)) return false;
+  bool taken = false;
+  if (!link_->offer_key(k, taken)) {
+    link_.reset();
+    return false;
+  }
+  return taken;
+}
+
+std::unique_ptr<SharedServices> share_with_host(Machine& m, const std::string& folder) {
+  auto link = LinkClient::connect(folder);
+  if (!link) return nullptr;
+  return std::make_unique<SharedServices>(m, std::move(link));
+}
+
+}  // namespace pc::link

@@ -1,0 +1,36 @@
+// What a program on the terminal shares with the resident host while one runs: its printer
+// service (interrupt 17h, and so DOS printer output) and the suite's query on interrupt 11h run
+// on the host's machine, where the residents are; keys that a resident's hot keys may take are
+// offered to the host's keyboard interrupt first. When the host goes away, the program's own
+// services take over again.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pc/keyboard.h"
+#include "pc/link/link_client.h"
+#include "pc/machine.h"
+
+namespace pc::link {
+
+class SharedServices {
+ public:
+  // Points the machine's interrupts 17h and 11h at entries that forward to the host.
+  SharedServices(Machine& m, std::unique_ptr<LinkClient> link);
+  // True when a resident of the host took the key out of the keyboard stream.
+  bool offer_key(KeyStroke k);
+  // Keys a resident's hot keys may be: Alt with Left Shift held.
+  static bool may_be_hot_key(KeyStroke k);
+
+ private:
+  void forward(Machine& m, Regs& r, uint8_t vector, FarPtr own);
+
+  std::unique_ptr<LinkClient> link_;
+  FarPtr own_printer_, own_equipment_;  // the machine's own services
+};
+
+// Shares `m` with the host whose socket lies in `folder`, when one runs; null otherwise.
+std::unique_ptr<SharedServices> share_with_host(Machine& m, const std::string& folder);
+
+}  // namespace pc::link

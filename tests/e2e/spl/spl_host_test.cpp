@@ -1,0 +1,265 @@
+// The print buffer on Linux, end to end: spl installs its copies into a resident host of the
+// test's own runtime folder, splc controls them and prints through them, programs print through
+// them, the hot keys reach them from a full-screen program in tmux, and the host ends when the
+// last copy is removed. Every test stops the host it started, by the pid the host reports.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "pc/link/link_client.h"
+#include "tests/e2e/support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using desk::e2e::read_file;
+using desk::e2e::shell_quote;
+using namespace std::chrono_literals;
+
+const std::string kSpl = shell_quote(DESK_SPL);
+const std::string kSplc = shell_quote(DESK_SPLC);
+const std::string kPrintProbe = shell_quote(DESK_PRINT_PROBE);
+const std::string kConsoleProbe = shell_quote(DESK_CONSOLE_PROBE);
+
+bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = 5000ms) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!test()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+struct Result {
+  int code;
+  std::string out;
+};
+
+class SplHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    do dir_ = (fs::temp_directory_path() / ("desk-spl-" + std::to_string(rd()))).string();
+    while (!fs::create_directory(dir_));
+    lpt1_ = dir_ + "/lpt1/lpt1.txt";
+    fs::create_directory(dir_ + "/lpt1");
+    lpt2_ = dir_ + "/lpt2.txt";
+    env_ = "export DESK_RUNTIME_DIR=" + shell_quote(run_dir()) + " DESK_LPT1=" + shell_quote(lpt1_) +
+           " DESK_LPT2=" + shell_quote(lpt2_) + "; ";
+  }
+  void TearDown() override {
+    for (int pid : hosts_)
+      if (fs::exists("/proc/" + std::to_string(pid))) std::system(("kill " + std::to_string(pid)).c_str());
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string run_dir() const { return dir_ + "/run"; }
+
+  // Runs a command line with the test's settings; standard output and error together.
+  Result sh(const std::string& command) {
+    std::string out = dir_ + "/out.txt";
+    int st = std::system((env_ + command + " >" + shell_quote(out) + " 2>&1").c_str());
+    return {WEXITSTATUS(st), read_file(out)};
+  }
+  // The running host's pid (remembered, so the test stops it); 0 when none answers.
+  int host_pid() {
+    auto client = pc::link::LinkClient::connect(run_dir());
+    if (!client) return 0;
+    hosts_.push_back(client->host_pid());
+    return client->host_pid();
+  }
+  void write(const std::string& name, const std::string& bytes) { std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string env() const { return env_; }
+  // Until release_printer(), LPT1's folder is missing and every write fails (an I/O error):
+  // what is printed waits in the buffer, so that a pause finds it there.
+  void hold_printer() { fs::remove_all(dir_ + "/lpt1"); }
+  void release_printer() { fs::create_directory(dir_ + "/lpt1"); }
+
+  std::string dir_, lpt1_, lpt2_, env_;
+  std::vector<int> hosts_;
+};
+
+std::string text_of(std::size_t n, char first) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += static_cast<char>(i % 64 == 63 ? '\n' : first + i % 7);
+  return s;
+}
+
+TEST_F(SplHost, InstallPrintStatusSecondCopyAndRemovalEndTheHost) {
+  EXPECT_EQ(sh(kSplc).code, 2) << "no host yet";
+  Result r = sh(kSpl);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("Size of buffer:     16 KB\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("╔════"), std::string::npos) << r.out;
+  int pid = host_pid();
+  ASSERT_NE(pid, 0);
+
+  std::string text = text_of(100'000, 'a') + "\f\x01\x80\xff";
+  write("doc.txt", text);
+  EXPECT_EQ(sh(kSplc + " print " + shell_quote(path("doc.txt"))).code, 0);
+  EXPECT_TRUE(eventually([&] { return read_file(lpt1_).size() >= text.size(); }));
+  EXPECT_EQ(read_file(lpt1_), text);
+  EXPECT_TRUE(eventually([&] { return sh(kSplc).out.find("LPT1: idle, everything printed") != std::string::npos; }))
+      << sh(kSplc).out;
+
+  r = sh(kSpl + " 30");
+  EXPECT_NE(r.out.find("Size of buffer:     16 KB"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Buffer size was not changed."), std::string::npos) << r.out;
+
+  r = sh(kSpl + " 20 P=2");
+  EXPECT_NE(r.out.find("Size of buffer:     20 KB"), std::string::npos) << r.out;
+  EXPECT_EQ(host_pid(), pid) << "the second copy lives in the same host";
+  EXPECT_NE(sh(kSplc).out.find("LPT2: idle, nothing stored"), std::string::npos);
+
+  r = sh(kSpl + " 0");
+  EXPECT_NE(r.out.find("Something has been added to memory after SPL"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Buffer size was not changed."), std::string::npos) << r.out;
+  r = sh(kSpl + " 0 P=2");
+  EXPECT_NE(r.out.find("SPL removed from memory."), std::string::npos) << r.out;
+  EXPECT_EQ(host_pid(), pid) << "one copy is still resident";
+  r = sh(kSpl + " 0");
+  EXPECT_NE(r.out.find("SPL removed from memory."), std::string::npos) << r.out;
+  EXPECT_TRUE(eventually([&] { return !fs::exists("/proc/" + std::to_string(pid)); })) << "the host ends";
+  EXPECT_FALSE(fs::exists(run_dir() + "/host.sock"));
+  EXPECT_EQ(sh(kSplc).code, 2);
+}
+
+TEST_F(SplHost, RunsThatInstallNothingStartNoHost) {
+  for (const char* args : {" ?", " 63", " 0", " P=4", " P=3"}) {
+    Result r = sh(kSpl + args);
+    EXPECT_EQ(r.code, 0) << args;
+    EXPECT_EQ(host_pid(), 0) << args;
+  }
+  EXPECT_NE(sh(kSpl + " ?").out.find("   SPL [ss] [P=pp]\n"), std::string::npos);
+  EXPECT_NE(sh(kSpl + " P=3").out.find("Invalid printer port."), std::string::npos) << "no DESK_LPT3";
+}
+
+TEST_F(SplHost, PauseHoldsWhatProgramsPrintAndResumeSendsIt) {
+  ASSERT_EQ(sh(kSpl).code, 0);
+  ASSERT_NE(host_pid(), 0);
+  hold_printer();
+  // A program of the suite prints through DOS; its characters reach the copy.
+  Result r = sh(kPrintProbe + " Hello printer");
+  EXPECT_NE(r.out.find("sent 15"), std::string::npos) << r.out;
+  EXPECT_EQ(sh(kSplc + " pause").code, 0);
+  EXPECT_NE(sh(kSplc).out.find("LPT1: paused, 15 characters waiting"), std::string::npos) << sh(kSplc).out;
+  write("more.txt", "and more\n");
+  EXPECT_EQ(sh("printf 'from stdin\\n' | " + kSplc + " print " + shell_quote(path("more.txt")) + " -").code, 0);
+  release_printer();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(read_file(lpt1_), "") << "paused on request, the printer that works again gets nothing";
+  EXPECT_NE(sh(kSplc).out.find("LPT1: paused, 35 characters waiting"), std::string::npos) << sh(kSplc).out;
+  EXPECT_EQ(sh(kSplc + " resume").code, 0);
+  std::string all = "Hello printer\r\nand more\nfrom stdin\n";
+  EXPECT_TRUE(eventually([&] { return read_file(lpt1_).size() >= all.size(); }));
+  EXPECT_EQ(read_file(lpt1_), all);
+}
+
+TEST_F(SplHost, RefusedFunctionsSayWhyAndExitWithFour) {
+  ASSERT_EQ(sh(kSpl).code, 0);
+  ASSERT_NE(host_pid(), 0);
+  struct Case {
+    const char* args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {" reprint-document", 4, "nothing has been stored since the last clear"},
+      {" new-document", 0, "LPT1: "},
+      {" pause", 0, "LPT1: paused"},
+      {" reprint-document", 0, "LPT1: printing"},
+      {" resume", 4, "it is printing already"},
+      {" off", 0, "switched off"},
+      {" clear", 4, "the print buffer is switched off"},
+      {" on", 0, "LPT1: "},
+      {" pause P=2", 3, "no print buffer is installed for LPT2"},
+      {" pause P=4", 1, "P=1, P=2 or P=3"},
+      {" jump", 1, "unknown action"},
+  };
+  for (const Case& c : cases) {
+    Result r = sh(kSplc + c.args);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
+TEST_F(SplHost, TwoProgramsPrintingAtOnceEachGetTheirWholeTurn) {
+  ASSERT_EQ(sh(kSpl + " 1").code, 0);
+  ASSERT_NE(host_pid(), 0);
+  std::string a(60'000, 'A'), b(60'000, 'B');
+  write("a.txt", a);
+  write("b.txt", b);
+  EXPECT_EQ(sh("(" + kSplc + " print " + shell_quote(path("a.txt")) + " & " + kSplc + " print " +
+               shell_quote(path("b.txt")) + " & wait)")
+                .code,
+            0);
+  ASSERT_TRUE(eventually([&] { return read_file(lpt1_).size() >= 120'000; }, 10s));
+  std::string out = read_file(lpt1_);
+  EXPECT_TRUE(out == a + b || out == b + a) << "interleaved at " << out.find_first_of(out[0] == 'A' ? "B" : "A");
+}
+
+TEST_F(SplHost, PrinterThatFailsPausesAndNothingIsLost) {
+  ASSERT_EQ(sh(kSpl).code, 0);
+  ASSERT_NE(host_pid(), 0);
+  hold_printer();
+  std::string text = text_of(5000, 'k');
+  write("doc.txt", text);
+  EXPECT_EQ(sh(kSplc + " print " + shell_quote(path("doc.txt"))).code, 0);
+  EXPECT_TRUE(eventually([&] { return sh(kSplc).out.find("LPT1: paused, 5000 characters waiting") != std::string::npos; }))
+      << sh(kSplc).out;
+  release_printer();
+  EXPECT_TRUE(eventually([&] { return read_file(lpt1_).size() >= text.size(); }));
+  EXPECT_EQ(read_file(lpt1_), text);
+}
+
+TEST_F(SplHost, PrinterOutOfPaperKeepsEverythingWaiting) {
+  ASSERT_EQ(sh("DESK_LPT1=/dev/full " + kSpl).code, 0);
+  ASSERT_NE(host_pid(), 0);
+  write("doc.txt", "page one\f");
+  EXPECT_EQ(sh(kSplc + " print " + shell_quote(path("doc.txt"))).code, 0);
+  std::this_thread::sleep_for(1500ms);  // past one error wait, so the retry has failed as well
+  EXPECT_NE(sh(kSplc).out.find("LPT1: paused, 9 characters waiting"), std::string::npos) << sh(kSplc).out;
+}
+
+TEST_F(SplHost, RuntimeFolderOpenToOthersOrForeignIsRefused) {
+  fs::create_directory(run_dir());
+  fs::permissions(run_dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  Result r = sh(kSpl);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("is open to other users"), std::string::npos) << r.out;
+  EXPECT_EQ(host_pid(), 0);
+  EXPECT_EQ(sh(kSplc).code, 2);
+}
+
+TEST_F(SplHost, HotKeysFromAFullScreenProgramReachTheCopy) {
+  ASSERT_EQ(sh(kSpl).code, 0);
+  ASSERT_NE(host_pid(), 0);
+  hold_printer();
+  write("doc.txt", "waiting text");
+  ASSERT_EQ(sh(kSplc + " print " + shell_quote(path("doc.txt"))).code, 0);
+  ASSERT_EQ(sh(kSplc + " pause").code, 0);
+  release_printer();
+  desk::e2e::TmuxSession t(env() + kConsoleProbe + "\nexec sleep 600");
+  ASSERT_TRUE(t.wait_for_text("Press q to end")) << t.screen();
+  t.send_keys("M-X");  // Alt-LeftShift-X: the buffer is cleared and the key never reaches the program
+  EXPECT_TRUE(eventually([&] { return sh(kSplc).out.find("LPT1: idle") != std::string::npos; })) << sh(kSplc).out;
+  t.send_keys("M-B");  // Alt-LeftShift-B: a new document begins with a form feed
+  EXPECT_TRUE(eventually([&] { return read_file(lpt1_) == "\f"; })) << read_file(lpt1_);
+  t.send_keys("M-x");  // Alt-X alone is the program's
+  EXPECT_TRUE(t.wait_for_text("Last key: 2D00")) << t.screen();
+  t.send_keys("a");
+  EXPECT_TRUE(t.wait_for_text("Last key: 1E61")) << t.screen();
+  std::string screen = t.screen();
+  EXPECT_EQ(screen.find("3000"), std::string::npos) << "Alt-Shift-B reached the program\n" << screen;
+  EXPECT_EQ(screen.find("2D00 1E61"), screen.find("2D00")) << "Alt-Shift-X reached the program\n" << screen;
+  t.send_text("q");
+}
+
+}  // namespace

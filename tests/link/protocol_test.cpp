@@ -1,0 +1,97 @@
+// The protocol's size rules: headers a peer may send, and each request's payload shape.
+#include <gtest/gtest.h>
+
+#include "pc/link/channel.h"
+#include "pc/link/protocol.h"
+
+namespace {
+
+using namespace pc::link;
+
+std::string header(uint32_t magic, uint16_t version, uint16_t type, uint32_t length) {
+  Writer w;
+  w.u32(magic).u16(version).u16(type).u32(length);
+  return w.payload();
+}
+
+TEST(Protocol, HeaderChecks) {
+  struct Case {
+    std::string bytes;
+    HeaderCheck expect;
+  } cases[] = {
+      {header(kMagic, kVersion, 1, 0), HeaderCheck::ok},
+      {header(kMagic, kVersion, static_cast<uint16_t>(Type::refused), kMaxPayload), HeaderCheck::ok},
+      {header(kMagic ^ 1, kVersion, 1, 0), HeaderCheck::bad_magic},
+      {header(kMagic, kVersion + 1, 1, 0), HeaderCheck::bad_version},
+      {header(kMagic, kVersion, 0, 0), HeaderCheck::bad_type},
+      {header(kMagic, kVersion, static_cast<uint16_t>(Type::refused) + 1, 0), HeaderCheck::bad_type},
+      {header(kMagic, kVersion, 1, kMaxPayload + 1), HeaderCheck::too_long},
+      {header(kMagic, kVersion, 1, 0xFFFFFFFF), HeaderCheck::too_long},
+  };
+  for (const Case& c : cases) {
+    Header h;
+    EXPECT_EQ(check_header(reinterpret_cast<const uint8_t*>(c.bytes.data()), h), c.expect);
+  }
+}
+
+TEST(Protocol, RequestsRoundTripAndWrongSizesAreRefused) {
+  InterruptRequest in{0x11, {}, "EXTSTD"};
+  in.regs.ax = 0x5458;
+  in.regs.es = 0x1234;
+  std::string msg = encode_interrupt(in);
+  auto out = decode_interrupt(std::string_view(msg).substr(kHeaderBytes));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->vector, 0x11);
+  EXPECT_EQ(out->regs.ax, 0x5458);
+  EXPECT_EQ(out->regs.es, 0x1234);
+  EXPECT_EQ(out->text, "EXTSTD");
+  std::string payload = msg.substr(kHeaderBytes);
+  EXPECT_FALSE(decode_interrupt(payload + "x")) << "trailing byte";
+  EXPECT_FALSE(decode_interrupt(payload.substr(0, payload.size() - 1))) << "short text";
+  EXPECT_FALSE(decode_interrupt(payload.substr(0, 10))) << "short registers";
+  Writer long_text;
+  long_text.u8(0x11).regs({}).u16(kMaxInterruptText + 1).bytes(std::string(kMaxInterruptText + 1, 'x'));
+  EXPECT_FALSE(decode_interrupt(long_text.payload()));
+
+  auto run = decode_run(encode_run("spl", " 20 P=2").substr(kHeaderBytes));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->name, "spl");
+  EXPECT_EQ(run->tail, " 20 P=2");
+  EXPECT_FALSE(decode_run(encode_run("spl", std::string(kMaxTail + 1, 'x')).substr(kHeaderBytes)));
+  EXPECT_FALSE(decode_run(std::string("\0", 1)));
+  EXPECT_FALSE(decode_run("\x05spl"));
+
+  EXPECT_TRUE(decode_key(std::string("\x2D\x00\x0A", 3)));
+  EXPECT_FALSE(decode_key("\x2D\x00"));
+  EXPECT_FALSE(decode_key(std::string("\x2D\x00\x0A\x00", 4)));
+  EXPECT_TRUE(decode_read_memory(encode_memory(Type::read_memory, 0x40, 0x0E, 2, {}).substr(kHeaderBytes)));
+  EXPECT_FALSE(decode_read_memory("\x40\x00\x0E\x00"));
+  EXPECT_FALSE(decode_print("\x01"));
+}
+
+TEST(Protocol, AddressSpaceBounds) {
+  EXPECT_TRUE(in_address_space(0xF000, 0xFFFF, 1));
+  EXPECT_FALSE(in_address_space(0xF000, 0xFFFF, 2));
+  EXPECT_FALSE(in_address_space(0xFFFF, 0x0010, 1));
+  EXPECT_TRUE(in_address_space(0, 0, 0x10000));
+}
+
+TEST(Protocol, BufferTakesWholeMessagesAndRefusesBadHeaders) {
+  MessageBuffer b;
+  std::string two = encode_key({0x2D, 0, 0x0A}) + encode_header(Type::hello, 0);
+  Message m;
+  b.append(two.data(), 5);
+  EXPECT_EQ(b.take(m), MessageBuffer::Take::need_more);
+  b.append(two.data() + 5, two.size() - 5);
+  ASSERT_EQ(b.take(m), MessageBuffer::Take::message);
+  EXPECT_EQ(m.type, Type::key);
+  EXPECT_EQ(m.payload.size(), 3u);
+  ASSERT_EQ(b.take(m), MessageBuffer::Take::message);
+  EXPECT_EQ(m.type, Type::hello);
+  EXPECT_EQ(b.take(m), MessageBuffer::Take::need_more);
+  std::string bad = header(kMagic, kVersion, 1, kMaxPayload + 1);
+  b.append(bad.data(), bad.size());
+  EXPECT_EQ(b.take(m), MessageBuffer::Take::malformed) << "refused from its header, before any payload";
+}
+
+}  // namespace

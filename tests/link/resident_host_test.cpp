@@ -1,0 +1,230 @@
+// The resident host with throwaway programs: starting (one host for two racing starts, a stale
+// socket replaced), serving (runs with their output, interrupts, memory, malformed messages
+// closing only their own connection) and ending when nothing is resident. Each test has its own
+// runtime folder and stops the hosts it started by their pids.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "pc/dos_calls.h"
+#include "pc/dos_memory.h"
+#include "pc/dos_process.h"
+#include "pc/link/channel.h"
+#include "pc/link/host_start.h"
+#include "pc/link/runtime_folder.h"
+#include "pc/link/unix_socket.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pc::link;
+using namespace std::chrono_literals;
+
+// Stays resident with a small block.
+int stay_main(pc::Machine& m) { pc::keep_process(m, 0x40, 0); }
+// Frees whatever stayed resident, then ends.
+int leave_main(pc::Machine& m) {
+  for (uint16_t seg = pc::kArenaStartSeg;;) {
+    uint16_t owner = m.mem().read16({seg, pc::mcb::kOwner});
+    uint8_t sig = m.mem().read8({seg, pc::mcb::kSignature});
+    if (owner && owner != m.process().psp) pc::arena_free_owned(m, owner);
+    if (sig == pc::mcb::kLast) break;
+    seg = static_cast<uint16_t>(seg + 1 + m.mem().read16({seg, pc::mcb::kSize}));
+  }
+  return 3;
+}
+int hello_main(pc::Machine& m) {
+  pc::dos_print_string(m, "hello\r\n$");
+  return 0;
+}
+
+bool alive(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
+
+bool eventually(const std::function<bool()>& test) {
+  auto end = std::chrono::steady_clock::now() + 5s;
+  while (!test()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+class ResidentHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    do dir_ = (fs::temp_directory_path() / ("desk-host-" + std::to_string(rd()))).string();
+    while (!fs::create_directory(dir_));
+    folder_ = dir_ + "/run";
+    settings_.printers[0] = dir_ + "/lpt1.txt";
+    programs_ = {{"stay", stay_main}, {"leave", leave_main}, {"hello", hello_main}};
+  }
+  void TearDown() override {
+    for (pid_t pid : hosts_)
+      if (alive(pid)) kill(pid, SIGTERM);
+    fs::remove_all(dir_);
+  }
+  std::unique_ptr<LinkClient> start() {
+    std::string error;
+    auto c = connect_or_start(folder_, programs_, settings_, error);
+    EXPECT_TRUE(c) << error;
+    if (c) hosts_.push_back(c->host_pid());
+    return c;
+  }
+  int run(LinkClient& c, const char* name, std::string* out = nullptr) {
+    int code = -1;
+    EXPECT_TRUE(c.run(name, "", [&](int, std::string_view b) { if (out) *out += b; }, code));
+    return code;
+  }
+  // A raw connection to the host, for sending what no client would.
+  int raw() {
+    int fd = -1;
+    EXPECT_EQ(connect_socket(socket_path(folder_), fd), ConnectResult::connected);
+    return fd;
+  }
+  // True when the host closes `fd` without answering.
+  static bool closed_by_host(int fd) {
+    char b;
+    bool closed = read(fd, &b, 1) == 0;
+    close(fd);
+    return closed;
+  }
+
+  std::string dir_, folder_;
+  pc::host::PlatformSettings settings_;
+  Programs programs_;
+  std::vector<pid_t> hosts_;
+};
+
+TEST_F(ResidentHostTest, RunsStreamOutputAndTheHostEndsWithNothingResident) {
+  auto c = start();
+  ASSERT_TRUE(c);
+  pid_t pid = c->host_pid();
+  std::string out;
+  EXPECT_EQ(run(*c, "stay"), 0);
+  EXPECT_EQ(run(*c, "hello", &out), 0);
+  EXPECT_EQ(out, "hello\r\n");
+  int code = 0;
+  EXPECT_FALSE(c->run("nosuch", "", [](int, std::string_view) {}, code));
+  c = LinkClient::connect(folder_);
+  ASSERT_TRUE(c) << "a refused run leaves the host serving";
+  EXPECT_EQ(run(*c, "leave"), 3);
+  EXPECT_TRUE(eventually([&] { return !alive(pid); }));
+  EXPECT_FALSE(fs::exists(socket_path(folder_)));
+  ConnectResult why;
+  EXPECT_FALSE(LinkClient::connect(folder_, &why));
+  EXPECT_EQ(why, ConnectResult::absent);
+}
+
+TEST_F(ResidentHostTest, ARunThatKeepsNothingEndsANewHost) {
+  auto c = start();
+  ASSERT_TRUE(c);
+  pid_t pid = c->host_pid();
+  EXPECT_EQ(run(*c, "hello"), 0);
+  EXPECT_TRUE(eventually([&] { return !alive(pid); }));
+}
+
+TEST_F(ResidentHostTest, TwoStartsAtOnceGiveOneHost) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  pid_t racers[2];
+  for (pid_t& racer : racers) {
+    racer = fork();
+    if (racer == 0) {
+      std::string error;
+      auto c = connect_or_start(folder_, programs_, settings_, error);
+      int code = 0;
+      pid_t pid = c && c->run("stay", "", [](int, std::string_view) {}, code) ? c->host_pid() : 0;
+      write(pipe_fds[1], &pid, sizeof pid);
+      _exit(0);
+    }
+  }
+  pid_t got[2] = {0, 0};
+  for (pid_t& g : got) ASSERT_EQ(read(pipe_fds[0], &g, sizeof g), static_cast<ssize_t>(sizeof g));
+  for (pid_t racer : racers) waitpid(racer, nullptr, 0);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+  hosts_ = {got[0], got[1]};
+  EXPECT_NE(got[0], 0);
+  EXPECT_EQ(got[0], got[1]);
+  auto c = LinkClient::connect(folder_);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->host_pid(), got[0]);
+}
+
+TEST_F(ResidentHostTest, AStaleSocketIsReplaced) {
+  std::string error;
+  ASSERT_TRUE(prepare_runtime_folder(folder_, FolderUse::create, error)) << error;
+  int fd = listen_socket(socket_path(folder_), error);
+  ASSERT_GE(fd, 0) << error;
+  close(fd);  // a host that died without removing its socket
+  ConnectResult why;
+  EXPECT_FALSE(LinkClient::connect(folder_, &why));
+  EXPECT_EQ(why, ConnectResult::stale);
+  auto c = start();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(run(*c, "stay"), 0);
+  EXPECT_TRUE(LinkClient::connect(folder_));
+}
+
+TEST_F(ResidentHostTest, MalformedMessagesCloseOnlyTheirConnection) {
+  auto c = start();
+  ASSERT_TRUE(c);
+  ASSERT_EQ(run(*c, "stay"), 0);
+  Writer bad_magic, bad_version, too_long;
+  bad_magic.u32(kMagic + 1).u16(kVersion).u16(1).u32(0);
+  bad_version.u32(kMagic).u16(kVersion + 1).u16(1).u32(0);
+  too_long.u32(kMagic).u16(kVersion).u16(static_cast<uint16_t>(Type::print)).u32(kMaxPayload + 1);
+  const std::string cases[] = {
+      bad_magic.payload(),
+      bad_version.payload(),
+      too_long.payload(),
+      encode_header(Type::key, 2) + "ab",               // a key is three bytes
+      encode_header(Type::hello_reply, 0),              // an answer sent as a request
+      encode_header(Type::read_memory, 1) + "x",
+  };
+  for (const std::string& bytes : cases) {
+    int fd = raw();
+    ASSERT_TRUE(send_all(fd, bytes));
+    EXPECT_TRUE(closed_by_host(fd));
+  }
+  int half = raw();  // half a message waits for the rest without holding anyone up
+  ASSERT_TRUE(send_all(half, encode_header(Type::key, 3)));
+  pc::Regs r;
+  r.set_ah(0x02);
+  EXPECT_TRUE(c->interrupt(0x17, r)) << "the host still serves the others";
+  EXPECT_EQ(r.ah(), 0x90);
+  close(half);
+}
+
+TEST_F(ResidentHostTest, MemoryAndInterruptsStayInBounds) {
+  auto c = start();
+  ASSERT_TRUE(c);
+  ASSERT_EQ(run(*c, "stay"), 0);
+  ASSERT_TRUE(c->write_memory({0x9000, 0x10}, "abc"));
+  std::string back;
+  ASSERT_TRUE(c->read_memory({0x9000, 0x10}, 3, back));
+  EXPECT_EQ(back, "abc");
+  EXPECT_FALSE(c->read_memory({0xFFFF, 0x10}, 1, back));
+  EXPECT_FALSE(c->write_memory({0xFFFF, 0x0F}, "ab"));
+  pc::Regs r;
+  r.set_ah(0x4C);
+  EXPECT_FALSE(c->interrupt(0x21, r)) << "DOS is not shared";
+  pc::Regs q;
+  q.ax = q.bx = 0x5458;
+  q.cx = 0x01;
+  q.ds = 0x1234;
+  q.si = 0x0056;
+  ASSERT_TRUE(c->interrupt(0x11, q, "EXTSTD NOBODY"));
+  EXPECT_EQ(q.cx, 0x01) << "no resident answers";
+  EXPECT_EQ(q.ds, 0x1234) << "the caller's pointer comes back";
+  EXPECT_EQ(q.si, 0x0056);
+}
+
+}  // namespace

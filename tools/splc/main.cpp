@@ -1,0 +1,28 @@
+// splc on Linux: connects to the resident host and carries out its command.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "pc/host/settings.h"
+#include "pc/link/link_client.h"
+#include "tools/splc/splc.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  splc::Command cmd;
+  std::string error;
+  if (!splc::parse_command(words, cmd, error)) {
+    std::cerr << "splc: " << error << "\n" << splc::kUsage;
+    return splc::kBadCommand;
+  }
+  if (cmd.action == splc::Action::help) {
+    std::cout << splc::kUsage;
+    return splc::kDone;
+  }
+  auto host = pc::link::LinkClient::connect(pc::host::runtime_dir());
+  if (!host) {
+    std::cerr << "splc: no print buffer is installed (no resident host runs; install one with spl)\n";
+    return splc::kNoHost;
+  }
+  return splc::run_command(cmd, *host, std::cin, std::cout, std::cerr);
+}

@@ -1,0 +1,148 @@
+// splc's actions.
+#include "tools/splc/splc.h"
+
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "tools/splc/spool_words.h"
+
+namespace splc {
+
+namespace {
+
+using pc::link::LinkClient;
+using pc::Regs;
+
+constexpr std::size_t kChunk = 16384;
+
+struct Answer {
+  bool copy = false;  // a print buffer answered (AH = 0)
+  uint8_t status = 0;
+  uint16_t waiting = 0;
+};
+
+// An extended function for printer `index` (0-2); false when the host has gone.
+bool call(LinkClient& host, int index, uint8_t function, Answer& a) {
+  Regs r;
+  r.set_ah(function);
+  r.dx = static_cast<uint16_t>(index);
+  if (!host.interrupt(0x17, r)) return false;
+  a.copy = r.ah() == 0;
+  a.status = r.al();
+  a.waiting = r.bx;
+  return true;
+}
+
+std::string printer_name(int index) { return "LPT" + std::to_string(index + 1); }
+
+struct Lost {};  // the host went away in the middle
+
+int show_status(LinkClient& host, const Command& cmd, std::ostream& out, std::ostream& err) {
+  bool any = false;
+  for (int i = 0; i < 3; ++i) {
+    if (cmd.printer && *cmd.printer != i + 1) continue;
+    Answer a;
+    if (!call(host, i, fn::kQuery, a)) throw Lost{};
+    if (a.copy && (a.status & status_bits::kDone)) {
+      out << printer_name(i) << ": " << state_words(a.status, a.waiting) << "\n";
+      any = true;
+    } else {
+      out << printer_name(i) << ": no print buffer\n";
+    }
+  }
+  return any ? kDone : kNoBuffer;
+}
+
+uint8_t function_of(Action a) {
+  switch (a) {
+    case Action::pause: return fn::kPause;
+    case Action::resume: return fn::kResume;
+    case Action::reprint_page: return fn::kReprintPage;
+    case Action::reprint_document: return fn::kReprintDocument;
+    case Action::clear: return fn::kClear;
+    case Action::new_document: return fn::kNewDocument;
+    case Action::switch_off: return fn::kSwitchOff;
+    default: return fn::kSwitchOn;
+  }
+}
+
+int carry_out(LinkClient& host, const Command& cmd, std::ostream& out, std::ostream& err) {
+  int index = cmd.printer.value_or(1) - 1;
+  Answer before;
+  if (!call(host, index, fn::kQuery, before)) throw Lost{};
+  if (!before.copy || !(before.status & status_bits::kDone)) {
+    err << "splc: no print buffer is installed for " << printer_name(index) << "\n";
+    return kNoBuffer;
+  }
+  uint8_t function = function_of(cmd.action);
+  Answer a;
+  if (!call(host, index, function, a)) throw Lost{};
+  // Switched off, a copy passes every function but query and switch-on to the printer itself.
+  if (!a.copy) a.status = before.status & static_cast<uint8_t>(~status_bits::kDone);
+  if (!(a.status & status_bits::kDone)) {
+    err << "splc: " << printer_name(index) << " refused: " << refusal_reason(function, a.status) << "\n";
+    return kRefused;
+  }
+  out << printer_name(index) << ": " << state_words(a.status, a.waiting) << "\n";
+  return kDone;
+}
+
+int print_files(LinkClient& host, const Command& cmd, std::istream& in, std::ostream& err) {
+  int index = cmd.printer.value_or(1) - 1;
+  // Every file is opened first, so that a wrong name prints nothing.
+  std::vector<std::unique_ptr<std::ifstream>> files;
+  for (const std::string& name : cmd.files) {
+    if (name == "-") {
+      files.push_back(nullptr);
+      continue;
+    }
+    auto f = std::make_unique<std::ifstream>(name, std::ios::binary);
+    if (!*f) {
+      err << "splc: cannot read " << name << "\n";
+      return kUnreadable;
+    }
+    files.push_back(std::move(f));
+  }
+  std::string chunk(kChunk, '\0');
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::istream& source = files[i] ? static_cast<std::istream&>(*files[i]) : in;
+    while (source) {
+      source.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      auto got = static_cast<std::size_t>(source.gcount());
+      if (got == 0) break;
+      uint32_t accepted = 0;
+      uint8_t status = 0;
+      if (!host.print(static_cast<uint16_t>(index), std::string_view(chunk.data(), got), accepted, status)) throw Lost{};
+      if (accepted < got) {
+        err << "splc: " << printer_name(index) << ": " << printer_failure(status) << "\n";
+        return kPrinterFailed;
+      }
+    }
+    if (source.bad()) {
+      err << "splc: cannot read " << cmd.files[i] << "\n";
+      return kUnreadable;
+    }
+  }
+  return kDone;
+}
+
+}  // namespace
+
+int run_command(const Command& cmd, LinkClient& host, std::istream& in, std::ostream& out, std::ostream& err) {
+  try {
+    switch (cmd.action) {
+      case Action::status: return show_status(host, cmd, out, err);
+      case Action::print: return print_files(host, cmd, in, err);
+      case Action::help: out << kUsage; return kDone;
+      default: return carry_out(host, cmd, out, err);
+    }
+  } catch (const Lost&) {
+    err << "splc: the resident host went away\n";
+    return kNoHost;
+  }
+}
+
+}  // namespace splc

@@ -1,0 +1,26 @@
+// splc's actions on the resident host: each copy's state, the extended functions, and printing
+// files through function 00h as a program would.
+#pragma once
+
+#include <iosfwd>
+
+#include "pc/link/link_client.h"
+#include "tools/splc/splc_args.h"
+
+namespace splc {
+
+// Exit codes.
+enum Exit : int {
+  kDone = 0,
+  kBadCommand = 1,    // the command line makes no command
+  kNoHost = 2,        // no resident host runs (nothing is installed), or it went away
+  kNoBuffer = 3,      // no print buffer is installed for that printer
+  kRefused = 4,       // the print buffer refused the function
+  kUnreadable = 5,    // a file to print cannot be read
+  kPrinterFailed = 6, // the printer reported an error while printing without a buffer
+};
+
+// Carries out `cmd` through `host`; `in` is standard input for "-".
+int run_command(const Command& cmd, pc::link::LinkClient& host, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace splc

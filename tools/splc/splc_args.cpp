@@ -1,0 +1,82 @@
+// Reading splc's words.
+#include "tools/splc/splc_args.h"
+
+#include <cctype>
+
+namespace splc {
+
+namespace {
+
+struct ActionName {
+  const char* name;
+  Action action;
+};
+constexpr ActionName kActions[] = {
+    {"status", Action::status},           {"pause", Action::pause},
+    {"resume", Action::resume},           {"reprint-page", Action::reprint_page},
+    {"reprint-document", Action::reprint_document}, {"clear", Action::clear},
+    {"new-document", Action::new_document}, {"off", Action::switch_off},
+    {"on", Action::switch_on},            {"print", Action::print},
+    {"help", Action::help},               {"--help", Action::help},
+    {"-h", Action::help},
+};
+
+// P=n or p=n with n 1 to 3; false when the word is no printer at all.
+bool printer_word(const std::string& w, std::optional<int>& out, std::string& error) {
+  if (w.size() < 2 || std::toupper(static_cast<unsigned char>(w[0])) != 'P' || w[1] != '=') return false;
+  if (w.size() != 3 || w[2] < '1' || w[2] > '3') {
+    error = "the printer must be P=1, P=2 or P=3, not " + w;
+    out = 0;  // a printer word, but a bad one
+    return true;
+  }
+  out = w[2] - '0';
+  return true;
+}
+
+}  // namespace
+
+const char kUsage[] =
+    "usage: splc [status] [P=n]\n"
+    "       splc pause|resume|reprint-page|reprint-document|clear|new-document|off|on [P=n]\n"
+    "       splc print [P=n] FILE...   (- for standard input)\n";
+
+bool parse_command(const std::vector<std::string>& words, Command& out, std::string& error) {
+  out = Command{};
+  bool have_action = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    std::optional<int> printer;
+    if (printer_word(w, printer, error)) {
+      if (*printer == 0) return false;
+      out.printer = printer;
+      continue;
+    }
+    if (!have_action) {
+      bool known = false;
+      for (const auto& a : kActions) {
+        if (w == a.name) {
+          out.action = a.action;
+          known = true;
+        }
+      }
+      if (!known) {
+        error = "unknown action \"" + w + "\"";
+        return false;
+      }
+      have_action = true;
+      continue;
+    }
+    if (out.action != Action::print) {
+      error = "unexpected \"" + w + "\"";
+      return false;
+    }
+    out.files.push_back(w);
+  }
+  if (out.action == Action::print && out.files.empty()) {
+    error = "print needs a file (or - for standard input)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace splc

@@ -1,0 +1,25 @@
+// splc's command line: one action, an optional P=n, and for `print` the files to send.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace splc {
+
+enum class Action : uint8_t {
+  status, pause, resume, reprint_page, reprint_document, clear, new_document, switch_off, switch_on, print, help,
+};
+
+struct Command {
+  Action action = Action::status;
+  std::optional<int> printer;      // 1 to 3; none: every printer for status, else 1
+  std::vector<std::string> files;  // print: "-" is standard input
+};
+
+// False with a message in `error` when the words make no command.
+bool parse_command(const std::vector<std::string>& words, Command& out, std::string& error);
+
+extern const char kUsage[];
+
+}  // namespace splc
