@@ -1,5 +1,7 @@
-// Loading, writing and the crash-safe replacement of the directory file.
+// Loading, writing and the replacement of the directory file that keeps it complete at every step.
 #include "teledit/directory_file.h"
+
+#include <algorithm>
 
 #include "pc/dos_calls.h"
 #include "teledit/record.h"
@@ -7,8 +9,8 @@
 namespace teledit {
 
 namespace {
-constexpr uint16_t kFileNotFound = 2;
 constexpr uint8_t kOpenRead = 0;
+constexpr std::size_t kChunk = 4096;
 }  // namespace
 
 LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, uint16_t limit) {
@@ -49,45 +51,58 @@ bool write_records(pc::Machine& m, uint16_t handle, const DirectoryList& list) {
   return true;
 }
 
+bool write_bytes(pc::Machine& m, uint16_t handle, const uint8_t* bytes, std::size_t count) {
+  for (std::size_t at = 0; at < count;) {
+    auto n = static_cast<uint16_t>(std::min<std::size_t>(count - at, kChunk));
+    pc::DosResult w = pc::dos_write(m, handle, bytes + at, n);
+    if (!w.ok || w.value != n) return false;
+    at += n;
+  }
+  return true;
+}
+
+namespace {
+
+// Copies `from` whole into a new file `to` and closes it. False when `from` is not there, or the
+// copy is not complete (then `to` is removed again).
+bool copy_file(pc::Machine& m, const char* from, const char* to) {
+  pc::DosResult source = pc::dos_open(m, from, kOpenRead);
+  if (!source.ok) return false;
+  pc::DosResult copy = pc::dos_create(m, to);
+  bool ok = copy.ok;
+  uint8_t chunk[kChunk];
+  while (ok) {
+    pc::DosResult got = pc::dos_read(m, source.value, chunk, sizeof chunk);
+    if (!got.ok) ok = false;
+    if (!ok || got.value == 0) break;
+    ok = write_bytes(m, copy.value, chunk, got.value);
+  }
+  pc::dos_close(m, source.value);
+  if (copy.ok && !pc::dos_close(m, copy.value).ok) ok = false;
+  if (copy.ok && !ok) pc::dos_delete(m, to);
+  return ok;
+}
+
+}  // namespace
+
 bool replace_file(pc::Machine& m, const ReplaceNames& names, const std::function<bool(uint16_t handle)>& write,
                   const std::function<void()>& started) {
-  // Left over from a save that did not finish while the target still stood: not needed.
-  pc::dos_delete(m, names.partial);
-  pc::dos_delete(m, names.complete);
-
-  pc::DosResult created = pc::dos_create(m, names.partial);
+  pc::DosResult created = pc::dos_create(m, names.new_file);
   if (!created.ok) return false;
   if (started) started();
   bool written = write(created.value);
   bool closed = pc::dos_close(m, created.value).ok;
-  if (!written || !closed || !pc::dos_rename(m, names.partial, names.complete).ok) {
-    pc::dos_delete(m, names.partial);
+  if (!written || !closed) {
+    pc::dos_delete(m, names.new_file);
     return false;
   }
-
-  bool backed_up = false;
-  if (names.backup) {
-    pc::dos_delete(m, names.backup);
-    backed_up = pc::dos_rename(m, names.target, names.backup).ok;
-  } else {
-    pc::dos_delete(m, names.target);
-  }
-  if (pc::dos_rename(m, names.complete, names.target).ok) return true;
-  // The target still stands (it could not be moved aside), or it went to the backup: put it back.
-  // Without a target and a backup the complete file is all there is: it takes the target's name.
-  if (backed_up) pc::dos_rename(m, names.backup, names.target);
-  finish_interrupted_save(m, names);
-  pc::dos_delete(m, names.complete);
+  // The previous target stays where it is: the backup gets a copy of it.
+  if (names.backup && copy_file(m, names.target, names.backup_copy) &&
+      !pc::dos_rename_replacing(m, names.backup_copy, names.backup).ok)
+    pc::dos_delete(m, names.backup_copy);
+  if (pc::dos_rename_replacing(m, names.new_file, names.target).ok) return true;
+  pc::dos_delete(m, names.new_file);
   return false;
-}
-
-void finish_interrupted_save(pc::Machine& m, const ReplaceNames& names) {
-  pc::DosResult open = pc::dos_open(m, names.target, kOpenRead);
-  if (open.ok) {
-    pc::dos_close(m, open.value);
-    return;
-  }
-  if (open.value == kFileNotFound) pc::dos_rename(m, names.complete, names.target);
 }
 
 }  // namespace teledit

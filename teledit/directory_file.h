@@ -3,6 +3,7 @@
 // editor and the companion tools see the same drives and failures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -16,9 +17,10 @@ namespace teledit {
 
 inline constexpr char kDirectoryFile[] = "TEL.DAT";
 inline constexpr char kBackupFile[] = "TEL.BAK";
-// The new directory while it is written, and once it is complete and closed.
-inline constexpr char kPartialFile[] = "TEL.$$$";
-inline constexpr char kCompleteFile[] = "TEL.NEW";
+// The new directory while it is written, and the copy of the previous one on its way to the backup.
+// A crash can leave either behind; the next save creates them anew.
+inline constexpr char kNewFile[] = "TEL.$$$";
+inline constexpr char kBackupCopyFile[] = "TEL.B$$";
 
 enum class LoadResult {
   no_file,     // the file could not be opened: an empty directory
@@ -34,26 +36,26 @@ LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, u
 // Each entry's length byte, then its body; false at the first write that fails.
 bool write_records(pc::Machine& m, uint16_t handle, const DirectoryList& list);
 
-// The names a replacement works with; `backup` null: the previous file is not kept.
+// The names a replacement works with; `backup` null: the previous file is not kept. The two
+// temporary names lie on the target's drive and folder.
 struct ReplaceNames {
   const char* target = kDirectoryFile;
   const char* backup = kBackupFile;
-  const char* partial = kPartialFile;
-  const char* complete = kCompleteFile;
+  const char* new_file = kNewFile;
+  const char* backup_copy = kBackupCopyFile;
 };
 
-// Replaces `target` by what `write` puts into a new file. The new file is written whole under
-// the partial name and closed (DOS puts it on the disk at the close); only then is it renamed to
-// the complete name, the previous target becomes the backup, and the complete file becomes the
-// target. A crash at any point leaves either the previous target, or (between the two last
-// renames) the backup and the complete file, which finish_interrupted_save turns into the
-// target. On any failure the target is as it was and false comes back. `started` runs once the
-// new file is open.
+// Replaces `target` by what `write` puts into a new file, so that the target is complete at every
+// step, old or new. The new file is written whole under its temporary name and closed (the close
+// puts it on the disk); a copy of the previous target is made and closed the same way and then
+// replaces the backup in one step; last the new file replaces the target in one step. Without a
+// previous target the backup is left alone, and a backup that cannot be made does not stop the
+// replacement. On any failure of the new file the target is as it was and false comes back.
+// `started` runs once the new file is open.
 bool replace_file(pc::Machine& m, const ReplaceNames& names, const std::function<bool(uint16_t handle)>& write,
                   const std::function<void()>& started = {});
 
-// After a crash between the last two renames of replace_file: the complete file becomes the
-// target when there is no target.
-void finish_interrupted_save(pc::Machine& m, const ReplaceNames& names = {});
+// Writes `bytes` to an open file; false at the first write that fails or comes back short.
+bool write_bytes(pc::Machine& m, uint16_t handle, const uint8_t* bytes, std::size_t count);
 
 }  // namespace teledit

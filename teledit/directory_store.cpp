@@ -55,7 +55,6 @@ uint16_t directory_limit(uint32_t free_bytes) {
 }
 
 void load_directory(Editor& e) {
-  finish_interrupted_save(e.m);
   LoadResult r = load_records(e.m, kDirectoryFile, e.dir, e.limit);
   if (r == LoadResult::bad_length || r == LoadResult::too_large) {
     screen::clear_screen(e.screen);

@@ -120,6 +120,7 @@ void HostPc::wait(Machine& m, uint64_t until_us, WaitReason) {
   update_locks(m);
   if (feed_keys(m)) return;
   console_.flush(m);
+  for (auto& p : printers_) p->flush();
   uint64_t now = monotonic_us();
   uint64_t left_ms = until_us > now ? (until_us - now + 999) / 1000 : 0;
   int timeout = input_.buffered() ? 0 : static_cast<int>(std::min<uint64_t>(left_ms, INT_MAX));

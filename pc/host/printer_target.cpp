@@ -144,12 +144,36 @@ uint8_t PrinterTarget::status() {
   return kReady;
 }
 
+void PrinterTarget::flush() {
+  std::size_t done = 0;
+  while (done < held_.size()) {
+    ssize_t n = ::write(fd_, held_.data() + done, held_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      held_error_ = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  held_.erase(0, done);
+  if (held_.empty()) held_error_ = 0;
+}
+
 uint8_t PrinterTarget::write(uint8_t ch) {
   using namespace printer_bits;
   if (kind_ == Kind::none) return kTimeOut;
   if (!open_target()) return status_of_write_error(kind_ == Kind::file ? errno : EIO);
+  if (kind_ == Kind::file) {
+    // A character is taken only while what is held back can still be written: after a failed
+    // write (a full disk) the feeder sees the error and offers the character again later.
+    if (held_.size() >= kFileBatch) flush();
+    if (held_error_) return status_of_write_error(held_error_);
+    held_ += static_cast<char>(ch);
+    return kReady;
+  }
   for (int waited = 0;; waited += 10) {
-    ssize_t n = write_byte(fd_, ch);
+    // Only a command's pipe can raise SIGPIPE; a device is written plainly.
+    ssize_t n = kind_ == Kind::command ? write_byte(fd_, ch) : ::write(fd_, &ch, 1);
     if (n == 1) return status();
     int err = n < 0 ? errno : EAGAIN;
     if (err == EINTR) continue;
@@ -163,6 +187,7 @@ uint8_t PrinterTarget::write(uint8_t ch) {
 
 void PrinterTarget::close() {
   if (fd_ >= 0) {
+    flush();
     ::close(fd_);
     fd_ = -1;
   }

@@ -45,11 +45,16 @@ class PrinterTarget {
   uint8_t status();
   uint8_t write(uint8_t ch);
   uint8_t init() { return status(); }
+  // Puts out what a file target holds back; a machine calls it before it waits.
+  void flush();
   // The program has ended: a command sees the end of its input and is waited for.
   void close();
 
   // How long a busy device may keep a character waiting before the write times out.
   static constexpr int kDeviceTimeOutMs = 10'000;
+  // A file target takes characters into memory and writes them this many at a time (and when
+  // the machine waits), so a feeder sending a whole ring in one tick keeps up.
+  static constexpr std::size_t kFileBatch = 8192;
 
  private:
   bool open_target();
@@ -61,6 +66,8 @@ class PrinterTarget {
   int fd_ = -1;
   pid_t child_ = -1;
   bool failed_ = false;  // a command that could not be started or has gone
+  std::string held_;     // a file target's characters not yet written; kept until they are
+  int held_error_ = 0;   // why the last write of them failed
 };
 
 using PrinterTargets = std::array<std::unique_ptr<PrinterTarget>, 3>;

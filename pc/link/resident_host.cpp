@@ -99,6 +99,7 @@ void ResidentHost::remove_socket() {
 }
 
 void ResidentHost::wait_and_serve(uint64_t until_us) {
+  rm_.flush_printers();
   std::vector<pollfd> fds;
   std::vector<Connection*> of;
   fds.push_back({listen_fd_, POLLIN, 0});

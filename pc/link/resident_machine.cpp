@@ -26,6 +26,7 @@ uint64_t ResidentMachine::now_us() {
 }
 
 void ResidentMachine::wait(Machine& m, uint64_t until_us, WaitReason) {
+  flush_printers();
   if (waiter_) {
     waiter_(m, until_us);
     return;
@@ -37,6 +38,10 @@ void ResidentMachine::wait(Machine& m, uint64_t until_us, WaitReason) {
 uint8_t ResidentMachine::printer_write(int printer, uint8_t ch) {
   last_write_us_[printer] = now_us();
   return printers_[printer]->write(ch);
+}
+
+void ResidentMachine::flush_printers() {
+  for (auto& p : printers_) p->flush();
 }
 
 uint64_t ResidentMachine::rest_printers() {

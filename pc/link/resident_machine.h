@@ -34,6 +34,8 @@ class ResidentMachine : public Backend {
   // Ends the printer commands that have rested long enough; returns when the next one is due
   // (0: none is open).
   uint64_t rest_printers();
+  // Puts out what the file printers hold back (before every wait).
+  void flush_printers();
 
   uint64_t now_us() override;
   void wait(Machine& m, uint64_t until_us, WaitReason why) override;

@@ -54,6 +54,21 @@ TEST_F(PrinterTargetTest, FileIsMadeOnTheFirstCharacterAndAppended) {
   EXPECT_EQ(read(path), "AB\r\n\x0c" "C");
 }
 
+TEST_F(PrinterTargetTest, AFileTakesCharactersInBatchesAndLosesNone) {
+  std::string path = dir + "/out.prn";
+  PrinterTarget p(path);
+  std::string text;
+  for (std::size_t i = 0; i < 100 + PrinterTarget::kFileBatch + 10; ++i) text += static_cast<char>('a' + i % 26);
+  print(p, text.substr(0, 100));
+  EXPECT_EQ(read(path), "") << "held back until the machine waits";
+  p.flush();
+  EXPECT_EQ(read(path), text.substr(0, 100));
+  print(p, text.substr(100));
+  EXPECT_EQ(read(path), text.substr(0, 100 + PrinterTarget::kFileBatch)) << "a full batch goes out at once";
+  p.close();
+  EXPECT_EQ(read(path), text);
+}
+
 TEST_F(PrinterTargetTest, FileInAMissingFolderIsOffLine) {
   PrinterTarget p(dir + "/no/such/folder/out.prn");
   EXPECT_EQ(p.status(), kReady) << "a file is always ready";

@@ -1,7 +1,5 @@
 // Saving: the backup, the messages, an empty directory never saved, and a complete TEL.DAT
 // whichever file call fails and wherever the power goes.
-#include "pc/dos_calls.h"
-#include "teledit/directory_file.h"
 #include "tests/teledit/teledit_fixture.h"
 
 namespace teledit::test {
@@ -9,12 +7,23 @@ namespace {
 
 const std::string kOld = record_bytes("BAKER", "J ") + record_bytes("SMITH", "A ", 2, "3125551234", "12", "office");
 const std::string kOlder = record_bytes("OLD", "  ");
+// kOld with JONES, A B added.
+const std::string kNew = record_bytes("BAKER", "J ") + record_bytes("JONES", "AB", 1, "       ") +
+                         record_bytes("SMITH", "A ", 2, "3125551234", "12", "office");
+const char* const texts_not_saved = "Directory not saved. Check drive or insert a new formatted diskette.";
 
 class Saving : public TeleditTest {
  protected:
   void SetUp() override {
     write_file("TEL.DAT", kOld);
     write_file("TEL.BAK", kOlder);
+  }
+  // A new machine on the folder, the files as SetUp makes them, no temporary file.
+  void fresh_machine() {
+    pc_ = std::make_unique<HeadlessPc>();
+    pc_->map_drive('C', dir_.string());
+    for (const char* name : {"TEL.$$$", "TEL.B$$"}) std::filesystem::remove(path(name));
+    SetUp();
   }
   // Adds JONES, A B with F10, saves with F10, and leaves (quitting without saving if need be).
   void add_and_save(bool write_protect = false) {
@@ -30,21 +39,31 @@ class Saving : public TeleditTest {
     key(pc::keys::kEsc);
     type("q");
   }
+  // What a save leaves besides TEL.DAT and TEL.BAK: nothing once it has run to its end.
+  void expect_no_temporary_files(const std::string& where) const {
+    for (const char* name : {"TEL.$$$", "TEL.B$$"}) EXPECT_FALSE(exists(name)) << name << ", " << where;
+  }
   std::string after_save;
 };
 
 TEST_F(Saving, KeepsThePreviousFileAsBackup) {
   add_and_save();
   ASSERT_EQ(run(), 0);
-  std::string expected = record_bytes("BAKER", "J ") + record_bytes("JONES", "AB", 1, "       ") +
-                         record_bytes("SMITH", "A ", 2, "3125551234", "12", "office");
-  EXPECT_EQ(read_file("TEL.DAT"), expected);
+  EXPECT_EQ(read_file("TEL.DAT"), kNew);
   EXPECT_EQ(read_file("TEL.BAK"), kOld);
   EXPECT_FALSE(exists("TEL.$$$"));
-  EXPECT_FALSE(exists("TEL.NEW"));
+  EXPECT_FALSE(exists("TEL.B$$"));
   EXPECT_NE(after_save.find("Directory saved - changes become effective when TEL is installed."), std::string::npos)
       << after_save;
   EXPECT_EQ(after_save.find("Save phone directory"), std::string::npos) << "nothing left to save";
+}
+
+TEST_F(Saving, WithoutAPreviousFileTheBackupStays) {
+  std::filesystem::remove(path("TEL.DAT"));
+  add_and_save();
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(read_file("TEL.DAT"), record_bytes("JONES", "AB", 1, "       "));
+  EXPECT_EQ(read_file("TEL.BAK"), kOlder) << "the only copy of an earlier directory is kept";
 }
 
 TEST_F(Saving, AnEmptyDirectoryIsNeverSaved) {
@@ -73,60 +92,62 @@ TEST_F(Saving, AFailedCreateLeavesBothFiles) {
   EXPECT_EQ(read_file("TEL.BAK"), kOlder);
 }
 
-// The run without faults, to know the file calls of a save and the directory it writes.
-struct Reference {
-  int calls;
-  std::string saved;
-};
-
+// Each file call of a save in turn fails. Whatever fails, TEL.DAT is the old or the new directory
+// and the message says which; TEL.BAK is the previous directory or the one before (a backup that
+// cannot be made does not stop the save); no temporary file stays behind.
 TEST_F(Saving, EveryFailingFileCallLeavesACompleteDirectory) {
   hook_file_calls(0);
   add_and_save();
   ASSERT_EQ(run(), 0);
-  Reference ref{file_calls(), read_file("TEL.DAT")};
-  ASSERT_GT(ref.calls, 8);
+  const int calls = file_calls();
+  ASSERT_GT(calls, 10);
 
-  for (int n = 1; n <= ref.calls; ++n) {
-    pc_ = std::make_unique<HeadlessPc>();
-    pc_->map_drive('C', dir_.string());
-    std::filesystem::remove(path("TEL.BAK"));
-    SetUp();
+  int saved_runs = 0, failed_runs = 0;
+  for (int n = 1; n <= calls; ++n) {
+    fresh_machine();
     hook_file_calls(n);
     add_and_save();
     ASSERT_EQ(run(), 0) << "call " << n;
-    std::string dat = read_file("TEL.DAT");
     bool saved = after_save.find("Directory saved") != std::string::npos;
-    EXPECT_EQ(dat, saved ? ref.saved : kOld) << "call " << n << "\n" << after_save;
-    if (saved) EXPECT_EQ(read_file("TEL.BAK"), kOld) << "call " << n;
-    EXPECT_FALSE(exists("TEL.NEW")) << "call " << n;
+    bool not_saved = after_save.find(texts_not_saved) != std::string::npos;
+    EXPECT_NE(saved, not_saved) << "call " << n << "\n" << after_save;
+    (saved ? saved_runs : failed_runs)++;
+    EXPECT_EQ(read_file("TEL.DAT"), saved ? kNew : kOld) << "call " << n << "\n" << after_save;
+    std::string bak = read_file("TEL.BAK");
+    EXPECT_TRUE(bak == kOld || bak == kOlder) << "call " << n << ": TEL.BAK has " << bak.size() << " bytes";
+    expect_no_temporary_files("call " + std::to_string(n));
   }
+  EXPECT_GT(saved_runs, 0) << "failures of the backup alone do not stop the save";
+  EXPECT_GT(failed_runs, 0);
 }
 
+// The machine stops at each file call of a save in turn. What is on the disk then is a complete
+// TEL.DAT (old or new) and a complete TEL.BAK; the next save runs over whatever temporary file
+// was left and ends clean.
 TEST_F(Saving, APowerCutAtAnyFileCallLeavesACompleteDirectory) {
   hook_file_calls(0);
   add_and_save();
   ASSERT_EQ(run(), 0);
-  Reference ref{file_calls(), read_file("TEL.DAT")};
+  const int calls = file_calls();
 
-  for (int n = 1; n <= ref.calls; ++n) {
-    pc_ = std::make_unique<HeadlessPc>();
-    pc_->map_drive('C', dir_.string());
-    std::filesystem::remove(path("TEL.BAK"));
-    SetUp();
+  for (int n = 1; n <= calls; ++n) {
+    fresh_machine();
     hook_file_calls(n, true);
     add_and_save();
     EXPECT_THROW(run(), PowerCut) << "call " << n;
     pc_.reset();  // the machine is gone; what is on the disk stays
 
-    // The next program of the suite that opens the directory finishes an interrupted save.
+    std::string dat = read_file("TEL.DAT"), bak = read_file("TEL.BAK");
+    EXPECT_TRUE(dat == kOld || dat == kNew) << "call " << n << ": TEL.DAT has " << dat.size() << " bytes";
+    EXPECT_TRUE(bak == kOld || bak == kOlder) << "call " << n << ": TEL.BAK has " << bak.size() << " bytes";
+
     pc_ = std::make_unique<HeadlessPc>();
     pc_->map_drive('C', dir_.string());
-    pc_->run([](pc::Machine& m) {
-      finish_interrupted_save(m);
-      return 0;
-    });
-    std::string dat = read_file("TEL.DAT");
-    EXPECT_TRUE(dat == kOld || dat == ref.saved) << "call " << n << ": TEL.DAT has " << dat.size() << " bytes";
+    add_and_save();
+    ASSERT_EQ(run(), 0);
+    EXPECT_NE(after_save.find("Directory saved"), std::string::npos) << "call " << n << "\n" << after_save;
+    EXPECT_EQ(read_file("TEL.BAK"), dat) << "call " << n;
+    expect_no_temporary_files("after call " + std::to_string(n));
   }
 }
 

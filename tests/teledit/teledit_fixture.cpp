@@ -67,6 +67,14 @@ bool TeleditTest::exists(const std::string& name) const { return std::filesystem
 
 int TeleditTest::run(const std::string& tail) { return pc_->run(teledit_main, tail); }
 
+int TeleditTest::run_tool(const pc::ProgramMain& main, const std::string& tail, std::string& out) {
+  pc_->redirect(1);
+  std::size_t before = pc_->stream(1).size();
+  int status = pc_->run(main, tail);
+  out = pc_->stream(1).substr(before);
+  return status;
+}
+
 void TeleditTest::hook_file_calls(int fail_at, bool power_cut) {
   file_calls_ = 0;
   armed_ = false;

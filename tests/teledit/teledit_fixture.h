@@ -10,6 +10,7 @@
 
 #include "pc/headless/headless_pc.h"
 #include "pc/keyboard.h"
+#include "pc/runner.h"
 #include "teledit/record.h"
 
 namespace teledit::test {
@@ -37,6 +38,9 @@ class TeleditTest : public ::testing::Test {
 
   // Runs the editor with the keys queued so far; its exit status.
   int run(const std::string& tail = "");
+  // Runs a companion tool on the same machine (a resident stays); its exit status, and in `out`
+  // what it wrote on standard output. `tail` as DOS keeps it, from its leading blank.
+  int run_tool(const pc::ProgramMain& main, const std::string& tail, std::string& out);
   // Title screen passed with Enter.
   void past_title() { pc_->key(pc::keys::kEnter); }
   void type(const std::string& text) { pc_->type(text); }

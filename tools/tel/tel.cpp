@@ -134,7 +134,9 @@ int remove(pc::Machine& m) {
   }
   pc::dos_set_vector(m, 0x11, m.mem().read_far({a.segment, area::kSavedVector}));
   uint16_t owner = m.mem().read16({a.segment, area::kOwner});
-  for (uint16_t block : {a.segment, owner}) {
+  uint16_t environment = m.mem().read16({owner, pc::prefix::kEnvironment});
+  for (uint16_t block : {a.segment, environment, owner}) {
+    if (!block) continue;
     pc::Regs r;
     r.set_ah(0x49);
     r.es = block;
@@ -165,16 +167,22 @@ int install(pc::Machine& m, uint32_t size) {
     return 1;
   }
   // Records are read whole, as the editor reads them, then copied while they fit.
-  teledit::finish_interrupted_save(m);
   screen::Heap heap(0x20000);
   teledit::DirectoryList list([&heap](uint16_t n) { return heap.allocate(n); });
   teledit::LoadResult loaded = teledit::load_records(m, teledit::kDirectoryFile, list, 40960);
 
+  // DOS gave the program all free memory: it keeps what it is using (prefix and data segment,
+  // which its DOS calls still need) and takes the area behind that.
+  pc::Regs shrink;
+  shrink.set_ah(0x4A);
+  shrink.es = m.process().psp;
+  shrink.bx = static_cast<uint16_t>(pc::prefix::kParagraphs + (m.process().data_used + 15) / 16);
+  m.int86(0x21, shrink);
   pc::Regs r;
   r.set_ah(0x48);
   r.bx = static_cast<uint16_t>((area::kAreaStart + size + 15) / 16);
   m.int86(0x21, r);
-  if (r.carry()) {
+  if (shrink.carry() || r.carry()) {
     put_line(m, "Not enough memory for a directory area of " + std::to_string(size) + " bytes.");
     return 1;
   }

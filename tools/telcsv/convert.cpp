@@ -61,19 +61,14 @@ bool read_file(pc::Machine& m, const char* path, std::string& out) {
   return ok;
 }
 
-bool write_text(pc::Machine& m, uint16_t handle, const std::string& text) {
-  for (std::size_t at = 0; at < text.size();) {
-    auto n = static_cast<uint16_t>(std::min<std::size_t>(text.size() - at, 0x4000));
-    pc::DosResult w = pc::dos_write(m, handle, text.data() + at, n);
-    if (!w.ok || w.value != n) return false;
-    at += n;
-  }
-  return true;
+// A temporary name in the folder of `path`, so that renaming it over `path` stays on its drive.
+std::string beside(const std::string& path, const char* name) {
+  std::size_t folder = path.find_last_of("\\/:");
+  return (folder == std::string::npos ? "" : path.substr(0, folder + 1)) + name;
 }
 
 
 int export_csv(pc::Machine& m, const std::string& path) {
-  teledit::finish_interrupted_save(m);
   screen::Heap heap(0x20000);
   teledit::DirectoryList list([&heap](uint16_t n) { return heap.allocate(n); });
   teledit::LoadResult r = teledit::load_records(m, teledit::kDirectoryFile, list, kLimit);
@@ -89,8 +84,10 @@ int export_csv(pc::Machine& m, const std::string& path) {
   int count = 0;
   for (const teledit::DirNode* n = list.head(); n; n = n->next, ++count)
     text += csv_row(record_row(teledit::read_fields(n->body.data(), n->body.size()))) + "\r\n";
-  teledit::ReplaceNames names{path.c_str(), nullptr, "TELCSV.$$$", "TELCSV.NEW"};
-  if (!teledit::replace_file(m, names, [&](uint16_t h) { return write_text(m, h, text); })) {
+  std::string new_file = beside(path, "TELCSV.$$$");
+  teledit::ReplaceNames names{path.c_str(), nullptr, new_file.c_str(), nullptr};
+  auto write = [&](uint16_t h) { return teledit::write_bytes(m, h, reinterpret_cast<const uint8_t*>(text.data()), text.size()); };
+  if (!teledit::replace_file(m, names, write)) {
     put_line(m, "Cannot write " + path + ": check the drive.");
     return 1;
   }
@@ -122,8 +119,9 @@ int import_csv(pc::Machine& m, const std::string& path) {
     if (!parse_csv_row(line, row)) reason = "unclosed or misplaced quote";
     else if (row_record(row, f, reason)) {
       std::vector<uint8_t> body = teledit::body_bytes(f);
-      if (list.size() + body.size() + 1 > kLimit) {
-        reason = "the directory would pass its limit of 40960 characters";
+      // The editor's rule: a record may be added while the directory is below its limit.
+      if (list.size() >= kLimit) {
+        reason = "the directory is already at its limit of 40960 characters";
       } else {
         teledit::DirNode* n = list.insert(static_cast<uint8_t>(body.size() + 1), f.last_name.data(),
                                           static_cast<int>(f.last_name.size()), f.initials);
@@ -141,15 +139,16 @@ int import_csv(pc::Machine& m, const std::string& path) {
     put_line(m, "No entries in " + path + ": TEL.DAT is as it was.");
     return 1;
   }
-  teledit::finish_interrupted_save(m);
+  pc::DosResult previous = pc::dos_open(m, teledit::kDirectoryFile, kOpenRead);
+  if (previous.ok) pc::dos_close(m, previous.value);
   if (!teledit::replace_file(m, {}, [&](uint16_t h) { return teledit::write_records(m, h, list); })) {
     put_line(m, "Directory not saved: check the drive. TEL.DAT is as it was.");
     return 1;
   }
   int count = 0;
   for (const teledit::DirNode* n = list.head(); n; n = n->next) ++count;
-  put_line(m, std::to_string(count) + " entries imported into TEL.DAT (" + std::to_string(list.size()) +
-                  " characters); the previous directory is TEL.BAK.");
+  put_line(m, std::to_string(count) + " entries imported into TEL.DAT (" + std::to_string(list.size()) + " characters)" +
+                  (previous.ok ? "; the previous directory is TEL.BAK." : "."));
   return 0;
 }
 

@@ -1,7 +1,6 @@
 // Restoring the directory from its backup.
 #include "tools/telrestr/telrestr.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,6 @@ int telrestr_main(pc::Machine& m) {
     put_line(m, "Usage: telrestr   (restores TEL.BAK as TEL.DAT)");
     return 1;
   }
-  teledit::finish_interrupted_save(m);
   std::vector<uint8_t> backup;
   if (!read_backup(m, backup)) {
     put_line(m, "There is no backup TEL.BAK to restore: nothing was changed.");
@@ -55,15 +53,7 @@ int telrestr_main(pc::Machine& m) {
   }
   teledit::ReplaceNames names;
   names.backup = nullptr;
-  auto write = [&m, &backup](uint16_t handle) {
-    for (std::size_t at = 0; at < backup.size();) {
-      auto n = static_cast<uint16_t>(std::min<std::size_t>(backup.size() - at, 0x8000));
-      pc::DosResult w = pc::dos_write(m, handle, backup.data() + at, n);
-      if (!w.ok || w.value != n) return false;
-      at += n;
-    }
-    return true;
-  };
+  auto write = [&m, &backup](uint16_t handle) { return teledit::write_bytes(m, handle, backup.data(), backup.size()); };
   if (!teledit::replace_file(m, names, write)) {
     put_line(m, "TEL.DAT could not be restored: check the drive. TEL.DAT and TEL.BAK are as they were.");
     return 1;

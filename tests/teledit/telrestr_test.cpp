@@ -1,0 +1,75 @@
+// telrestr: the backup put back as TEL.DAT, and the refusals that leave both files as they were.
+#include "tests/teledit/teledit_fixture.h"
+#include "tools/telrestr/telrestr.h"
+
+namespace teledit::test {
+namespace {
+
+const std::string kBackup = record_bytes("BAKER", "J ") + record_bytes("SMITH", "A ", 4, "00441234567890123456");
+const std::string kDamaged = record_bytes("BAKER", "J ") + std::string(1, '\x05') + "junk";
+
+class Telrestr : public TeleditTest {
+ protected:
+  int telrestr(const std::string& tail = "") { return run_tool(telrestr::telrestr_main, tail, out_); }
+  std::string out_;
+};
+
+TEST_F(Telrestr, PutsTheBackupBackSoTheEditorLoadsAgain) {
+  struct Case {
+    const char* name;
+    bool dat_exists;
+  };
+  for (const Case& c : {Case{"over a damaged TEL.DAT", true}, Case{"without TEL.DAT", false}}) {
+    std::filesystem::remove(path("TEL.DAT"));
+    if (c.dat_exists) write_file("TEL.DAT", kDamaged);
+    write_file("TEL.BAK", kBackup);
+    EXPECT_EQ(telrestr(), 0) << c.name;
+    EXPECT_EQ(out_, "TEL.DAT restored from TEL.BAK (" + std::to_string(kBackup.size()) + " bytes).\r\n") << c.name;
+    EXPECT_EQ(read_file("TEL.DAT"), kBackup) << c.name;
+    EXPECT_EQ(read_file("TEL.BAK"), kBackup) << c.name << ": the backup stays";
+    EXPECT_FALSE(exists("TEL.$$$")) << c.name;
+  }
+  std::string main_screen;
+  past_title();
+  snapshot(main_screen);
+  key(pc::keys::kEsc);
+  EXPECT_EQ(run(), 0);
+  EXPECT_NE(main_screen.find(std::to_string(kBackup.size()) + " characters"), std::string::npos) << main_screen;
+}
+
+TEST_F(Telrestr, RefusesAndChangesNothing) {
+  struct Case {
+    const char* name;
+    const char* tail;
+    bool backup;
+    std::string backup_bytes;
+    bool write_protected;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no backup", "", false, "", false, "There is no backup TEL.BAK to restore: nothing was changed."},
+      {"a damaged backup", "", true, kDamaged, false, "TEL.BAK is damaged too: nothing was changed."},
+      {"a drive that cannot be written", "", true, kBackup, true,
+       "TEL.DAT could not be restored: check the drive. TEL.DAT and TEL.BAK are as they were."},
+      {"an argument", " TEL.BAK", true, kBackup, false, "Usage: telrestr"},
+  };
+  const std::string dat = record_bytes("JONES");
+  for (const Case& c : cases) {
+    pc_ = std::make_unique<HeadlessPc>();
+    pc_->map_drive('C', dir_.string());
+    write_file("TEL.DAT", dat);
+    std::filesystem::remove(path("TEL.BAK"));
+    if (c.backup) write_file("TEL.BAK", c.backup_bytes);
+    if (c.write_protected) pc_->set_fault('C', pc::DriveFault::write_protected);
+    EXPECT_EQ(telrestr(c.tail), 1) << c.name;
+    EXPECT_NE(out_.find(c.said), std::string::npos) << c.name << "\n" << out_;
+    EXPECT_EQ(read_file("TEL.DAT"), dat) << c.name;
+    EXPECT_EQ(exists("TEL.BAK"), c.backup) << c.name;
+    if (c.backup) {
+      EXPECT_EQ(read_file("TEL.BAK"), c.backup_bytes) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace teledit::test
