@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "pc/headless/headless_pc.h"
 #include "screen/form.h"
 #include "screen/video.h"
@@ -89,40 +90,14 @@ void edit_menu(benchmark::State& state) {
 }
 BENCHMARK(edit_menu)->Name("edit_form/passes")->Arg(0)->Arg(400)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table, then each run against the reference and the cost of one key pass.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.iterations > 0)
-        seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto reference = seconds_.find(kReference);
-    if (reference == seconds_.end()) return;
-    std::printf("\nagainst %s (%.2f us):\n", kReference, reference->second * 1e6);
-    for (const auto& [name, seconds] : seconds_)
-      std::printf("  %-36s %10.2f us  %8.1f x\n", name.c_str(), seconds * 1e6, seconds / reference->second);
-    auto setup = seconds_.find("edit_form/passes/0");
-    auto passes = seconds_.find("edit_form/passes/400");
-    if (setup != seconds_.end() && passes != seconds_.end())
-      std::printf("  %-36s %10.2f us  %8.1f x\n", "edit_form, one key pass", (passes->second - setup->second) / 400 * 1e6,
-                  (passes->second - setup->second) / 400 / reference->second);
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return desk::bench::run_benchmarks(argc, argv, [](const desk::bench::RunSeconds& s) {
+    desk::bench::print_against(s, kReference);
+    auto setup = s.find("edit_form/passes/0"), passes = s.find("edit_form/passes/400"), ref = s.find(kReference);
+    if (setup != s.end() && passes != s.end() && ref != s.end())
+      std::printf("  %-40s %10.3f us  %8.2f x\n", "edit_form, one key pass", (passes->second - setup->second) / 400 * 1e6,
+                  (passes->second - setup->second) / 400 / ref->second);
+  });
 }

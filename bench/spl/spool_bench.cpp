@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/ratio_reporter.h"
 #include "pc/headless/headless_pc.h"
 #include "spl/resident.h"
 #include "spl/spl.h"
@@ -104,17 +105,10 @@ void tick_full(benchmark::State& state, int per_tick) {
 BENCHMARK_CAPTURE(tick_full, busy, 0)->Name("spl/tick_full_busy_printer");
 BENCHMARK_CAPTURE(tick_full, feeding, 64)->Name("spl/tick_full_64_per_tick");
 
-// The usual table, then each run against its reference.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.iterations > 0)
-        seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
+}  // namespace
+
+int main(int argc, char** argv) {
+  return desk::bench::run_benchmarks(argc, argv, [](const desk::bench::RunSeconds& s) {
     struct Against {
       const char* run;
       const char* reference;
@@ -122,26 +116,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\n");
     for (Against a : {Against{"spl/store_char", kBiosPrint}, Against{"spl/tick_idle", kBiosTick},
                       Against{"spl/tick_full_busy_printer", kBiosTick}, Against{"spl/tick_full_64_per_tick", kBiosTick}}) {
-      auto run = seconds_.find(a.run), reference = seconds_.find(a.reference);
-      if (run == seconds_.end() || reference == seconds_.end()) continue;
+      auto run = s.find(a.run), reference = s.find(a.reference);
+      if (run == s.end() || reference == s.end()) continue;
       std::printf("  %-28s %10.3f us  %7.1f x %s\n", a.run, run->second * 1e6, run->second / reference->second,
                   a.reference);
     }
-    auto store = seconds_.find("spl/store_char");
-    if (store != seconds_.end()) std::printf("  characters stored per second: %.0f\n", 1.0 / store->second);
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+    auto store = s.find("spl/store_char");
+    if (store != s.end()) std::printf("  characters stored per second: %.0f\n", 1.0 / store->second);
+  });
 }

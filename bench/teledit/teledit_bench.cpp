@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/ratio_reporter.h"
 #include "pc/dos_calls.h"
 #include "pc/dos_memory.h"
 #include "pc/headless/headless_pc.h"
@@ -150,35 +151,10 @@ void search(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(search, last, "NAME0000000000000511")->Name("find_first_match/last entry");
 BENCHMARK_CAPTURE(search, none, "ZZZ")->Name("find_first_match/no match");
 
-// Prints the usual table, then each run against the reference.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.iterations > 0)
-        seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto reference = seconds_.find(kReference);
-    if (reference == seconds_.end()) return;
-    std::printf("\nagainst %s (%.2f us):\n", kReference, reference->second * 1e6);
-    for (const auto& [name, seconds] : seconds_)
-      std::printf("  %-40s %10.2f us  %8.2f x\n", name.c_str(), seconds * 1e6, seconds / reference->second);
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return desk::bench::run_benchmarks(argc, argv, [](const desk::bench::RunSeconds& s) {
+    desk::bench::print_against(s, kReference);
+  });
 }

@@ -9,7 +9,6 @@
 
 namespace pc::host {
 
-void append_utf8(std::string& out, char32_t c);
 // The glyph the display shows for a byte (all 256 codes, 00h as a blank).
 void append_glyph(std::string& out, uint8_t ch);
 
