@@ -80,12 +80,12 @@ void store_letter(ConfigBlock& b, uint16_t at, char letter) {
 
 void load_help_file(Dkcfg& d, FieldBuffers& f) {
   char* help = text_at(d.work(), field::kHelpFile);
-  char spec[kTextField + 1] = {};
-  copy_text(spec, help, kTextField);
+  char filespec[kTextField + 1] = {};
+  copy_text(filespec, help, kTextField);
   std::string dir, name;
-  int valid = check_filespec(d.machine, spec, dir, name);
-  std::memcpy(help, spec, std::strlen(spec) + 1);  // the block keeps the normalised text
-  bool has_drive = spec[0] != 0 && spec[1] == ':';
+  int valid = check_filespec(d.machine, filespec, dir, name);
+  std::memcpy(help, filespec, std::strlen(filespec) + 1);  // the block keeps the normalised text
+  bool has_drive = filespec[0] != 0 && filespec[1] == ':';
   std::string path = has_drive ? dir : dir.substr(std::min<std::size_t>(2, dir.size()));
   copy_text(f.help_path, path.c_str(), sizeof f.help_path - 1);
   if (valid && has_drive) name.erase(0, 2);

@@ -55,22 +55,22 @@ bool decimal_value(const char* text, int count, int& value) {
   return true;
 }
 
-int check_filespec(pc::Machine& m, char* spec, std::string& dir, std::string& name) {
-  screen::trim_right(spec);
-  std::size_t blanks = std::strspn(spec, " ");
-  if (blanks) std::memmove(spec, spec + blanks, std::strlen(spec + blanks) + 1);
+int check_filespec(pc::Machine& m, char* filespec, std::string& dir, std::string& name) {
+  screen::trim_right(filespec);
+  std::size_t blanks = std::strspn(filespec, " ");
+  if (blanks) std::memmove(filespec, filespec + blanks, std::strlen(filespec + blanks) + 1);
 
   bool valid = true;
   bool dos1 = pc::dos_version(m).major < 2;
   dir.clear();
   name.clear();
 
-  char* rest = spec;
-  if (spec[0] != 0 && spec[1] == ':') {
-    char letter = upper(spec[0]);
+  char* rest = filespec;
+  if (filespec[0] != 0 && filespec[1] == ':') {
+    char letter = upper(filespec[0]);
     dir = {letter, ':'};
     name = dir;
-    rest = spec + 2;
+    rest = filespec + 2;
     if (letter < 'A') valid = false;
   } else {
     dir = {static_cast<char>('A' + pc::dos_get_drive(m)), ':'};

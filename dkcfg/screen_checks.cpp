@@ -19,11 +19,11 @@ using namespace screen::key;
 
 // check_filespec on a field of the work block, which keeps the normalised text.
 bool block_filespec(Dkcfg& d, uint16_t at) {
-  char spec[kTextField + 1] = {};
-  std::memcpy(spec, text_at(d.work(), at), kTextField);
+  char filespec[kTextField + 1] = {};
+  std::memcpy(filespec, text_at(d.work(), at), kTextField);
   std::string dir, name;
-  int valid = check_filespec(d.machine, spec, dir, name);
-  std::memcpy(text_at(d.work(), at), spec, std::strlen(spec) + 1);
+  int valid = check_filespec(d.machine, filespec, dir, name);
+  std::memcpy(text_at(d.work(), at), filespec, std::strlen(filespec) + 1);
   return valid;
 }
 

@@ -260,10 +260,10 @@ DosResult dos_set_attributes(Machine& m, const char* path, uint16_t attributes) 
   return path_call(m, 0x43, path, r);
 }
 
-DosResult dos_find_first(Machine& m, const char* spec, uint16_t attributes) {
+DosResult dos_find_first(Machine& m, const char* pattern, uint16_t attributes) {
   Regs r;
   r.cx = attributes;
-  return path_call(m, 0x4E, spec, r);
+  return path_call(m, 0x4E, pattern, r);
 }
 
 DosResult dos_find_next(Machine& m) { return result(dos(m, 0x4F)); }

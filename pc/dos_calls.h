@@ -84,7 +84,7 @@ DosResult dos_current_directory(Machine& m, uint8_t drive, char (&out)[64]);
 DosResult dos_get_attributes(Machine& m, const char* path);                  // value: CX
 DosResult dos_set_attributes(Machine& m, const char* path, uint16_t attributes);
 // Results land in the transfer area (function 1Ah) as DOS lays them out.
-DosResult dos_find_first(Machine& m, const char* spec, uint16_t attributes);
+DosResult dos_find_first(Machine& m, const char* pattern, uint16_t attributes);
 DosResult dos_find_next(Machine& m);
 
 // Console and printer (01h-0Bh).

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{" TOOLONGNAME.EXE", 16, "\r\n\r\nDKCFG: bad program file specification:[TOOLONGNAME.EXE]\r\n"},
         Refusal{" DK.EXE\t-y", 16, "\r\n\r\nDKCFG: unknown option: y\r\n"}));
 
-TEST(CommandLine, AWordLongerThanTheFieldIsABadSpecification) {
+TEST(CommandLine, AWordLongerThanTheFieldIsABadFileName) {
   Rig rig;
   std::string path;
   for (int i = 0; i < 20; ++i) path += "\\ABCD";  // 100 characters: no room for the zero

@@ -11,7 +11,7 @@
 namespace dkcfg::testing {
 namespace {
 
-struct Spec {
+struct FilespecCase {
   const char* text;
   int valid;
   const char* dir;   // checked when valid
@@ -19,10 +19,10 @@ struct Spec {
   const char* normalised;
 };
 
-class CheckFilespec : public ::testing::TestWithParam<Spec> {};
+class CheckFilespec : public ::testing::TestWithParam<FilespecCase> {};
 
 TEST_P(CheckFilespec, SplitsAndNormalises) {
-  const Spec& s = GetParam();
+  const FilespecCase& s = GetParam();
   Rig rig;
   rig.inside([&](Dkcfg& d) {
     pc::dos_set_drive(d.machine, 0);  // A: is the current drive
@@ -42,26 +42,26 @@ const std::string kLongPath = "C:\\" + std::string("ABCDEFGH\\") + "ABCDEFGH\\AB
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, CheckFilespec,
-    ::testing::Values(Spec{"C:\\DK\\DK.EXE", 1, "C:\\DK", "C:DK.EXE", "C:\\DK\\DK.EXE"},
-                      Spec{"DK.EXE", 1, "A:", "DK.EXE", "DK.EXE"},
-                      Spec{"\\DK.EXE", 1, "A:\\", "DK.EXE", "\\DK.EXE"},
-                      Spec{"c:dk.exe", 1, "C:", "C:dk.exe", "c:dk.exe"},
-                      Spec{" PRN:", 1, "A:", "PRN", "PRN"},
-                      Spec{"DK.EXE   ", 1, "A:", "DK.EXE", "DK.EXE"},
-                      Spec{"A#B/C.X", 1, "A:", "A#B/C.X", "A#B/C.X"},
-                      Spec{"SUB.DIR\\X.Y", 1, "A:SUB.DIR", "X.Y", "SUB.DIR\\X.Y"},
-                      Spec{"ABCDEFGHI", 0, "", "", "ABCDEFGHI"},
-                      Spec{"DK.EXEC", 0, "", "", "DK.EXEC"},
-                      Spec{"DK.E.X", 0, "", "", "DK.E.X"},
-                      Spec{".PROFILE", 0, "", "", ".PROFILE"},
-                      Spec{"ABCDEFGHI.EXE", 0, "", "", "ABCDEFGHI.EXE"},
-                      Spec{"C:", 0, "", "", "C:"},
-                      Spec{"", 0, "", "", ""},
-                      Spec{"D K.EXE", 0, "", "", "D K.EXE"},
-                      Spec{"D+K.EXE", 0, "", "", "D+K.EXE"},
-                      Spec{"DK:X", 0, "", "", "DK:X"},
-                      Spec{"TOOLONGDIR\\DK.EXE", 0, "", "", "TOOLONGDIR\\DK.EXE"},
-                      Spec{"@:DK.EXE", 0, "", "", "@:DK.EXE"}));
+    ::testing::Values(FilespecCase{"C:\\DK\\DK.EXE", 1, "C:\\DK", "C:DK.EXE", "C:\\DK\\DK.EXE"},
+                      FilespecCase{"DK.EXE", 1, "A:", "DK.EXE", "DK.EXE"},
+                      FilespecCase{"\\DK.EXE", 1, "A:\\", "DK.EXE", "\\DK.EXE"},
+                      FilespecCase{"c:dk.exe", 1, "C:", "C:dk.exe", "c:dk.exe"},
+                      FilespecCase{" PRN:", 1, "A:", "PRN", "PRN"},
+                      FilespecCase{"DK.EXE   ", 1, "A:", "DK.EXE", "DK.EXE"},
+                      FilespecCase{"A#B/C.X", 1, "A:", "A#B/C.X", "A#B/C.X"},
+                      FilespecCase{"SUB.DIR\\X.Y", 1, "A:SUB.DIR", "X.Y", "SUB.DIR\\X.Y"},
+                      FilespecCase{"ABCDEFGHI", 0, "", "", "ABCDEFGHI"},
+                      FilespecCase{"DK.EXEC", 0, "", "", "DK.EXEC"},
+                      FilespecCase{"DK.E.X", 0, "", "", "DK.E.X"},
+                      FilespecCase{".PROFILE", 0, "", "", ".PROFILE"},
+                      FilespecCase{"ABCDEFGHI.EXE", 0, "", "", "ABCDEFGHI.EXE"},
+                      FilespecCase{"C:", 0, "", "", "C:"},
+                      FilespecCase{"", 0, "", "", ""},
+                      FilespecCase{"D K.EXE", 0, "", "", "D K.EXE"},
+                      FilespecCase{"D+K.EXE", 0, "", "", "D+K.EXE"},
+                      FilespecCase{"DK:X", 0, "", "", "DK:X"},
+                      FilespecCase{"TOOLONGDIR\\DK.EXE", 0, "", "", "TOOLONGDIR\\DK.EXE"},
+                      FilespecCase{"@:DK.EXE", 0, "", "", "@:DK.EXE"}));
 
 TEST(CheckFilespec, ADirectoryPartOver66CharactersIsInvalid) {
   Rig rig;

@@ -474,11 +474,11 @@ struct Found {
   uint32_t size;
 };
 
-std::vector<Found> search(Machine& m, const char* spec, uint16_t attributes) {
+std::vector<Found> search(Machine& m, const char* pattern, uint16_t attributes) {
   FarPtr dta = m.near_alloc(43);
   dos_set_dta(m, dta);
   std::vector<Found> out;
-  for (DosResult r = dos_find_first(m, spec, attributes); r.ok; r = dos_find_next(m)) {
+  for (DosResult r = dos_find_first(m, pattern, attributes); r.ok; r = dos_find_next(m)) {
     char name[13];
     m.mem().copy_out(name, dta.plus(0x1E), 13);
     out.push_back({name, m.mem().read8(dta.plus(0x15)), m.mem().read32(dta.plus(0x1A))});
@@ -507,7 +507,7 @@ TEST(DosSearches, WildcardsAndAttributes) {
   c.folder.put(".hidden", "");
   c.folder.put("SUB/IN.TXT", "");
   struct Case {
-    const char* spec;
+    const char* pattern;
     uint16_t attributes;
     const char* expected;
   } cases[] = {
@@ -523,7 +523,7 @@ TEST(DosSearches, WildcardsAndAttributes) {
       {"*.XYZ", 0, ""},
       {"NUL", 0, "NUL"},
   };
-  for (const Case& k : cases) EXPECT_EQ(names(search(c.m, k.spec, k.attributes)), k.expected) << k.spec;
+  for (const Case& k : cases) EXPECT_EQ(names(search(c.m, k.pattern, k.attributes)), k.expected) << k.pattern;
   std::vector<Found> tel = search(c.m, "TEL.DAT", 0);
   ASSERT_EQ(tel.size(), 1u);
   EXPECT_EQ(tel[0].size, 5u);

@@ -16,10 +16,10 @@ namespace {
 // The name as dkcfg's help menu will take it apart: an invalid one would show as blank there.
 bool valid_dos_name(const std::string& name) {
   pc::headless::HeadlessPc pc;
-  std::vector<char> spec(name.begin(), name.end());
-  spec.push_back(0);
+  std::vector<char> filespec(name.begin(), name.end());
+  filespec.push_back(0);
   std::string dir, file;
-  return dkcfg::check_filespec(pc.machine(), spec.data(), dir, file) && std::string(spec.data()) == name;
+  return dkcfg::check_filespec(pc.machine(), filespec.data(), dir, file) && std::string(filespec.data()) == name;
 }
 
 }  // namespace
