@@ -18,6 +18,7 @@ namespace pc {
 
 class DosFiles;
 struct DosState;
+class MachineWideMemory;
 
 // A native routine entered through a far address; `entry` is the address it was entered at.
 using NativeRoutine = std::function<void(class Machine& m, Regs& r, FarPtr entry)>;
@@ -120,6 +121,10 @@ class Machine {
   Speaker& speaker() { return speaker_; }
   DosState& dos() { return *dos_; }
   DosFiles& files() { return *files_; }
+  // Where writes into machine-wide memory go (pc/machine_wide_memory.h); null: this machine's own
+  // memory. The keeper is not owned and clears itself before it goes.
+  MachineWideMemory* machine_wide_memory() const { return machine_wide_; }
+  void set_machine_wide_memory(MachineWideMemory* keeper) { machine_wide_ = keeper; }
 
   // --- the running program ----------------------------------------------------------------
   Process& process() { return process_; }
@@ -149,6 +154,7 @@ class Machine {
   std::unique_ptr<DosState> dos_;
   std::unique_ptr<DosFiles> files_;
   Process process_;
+  MachineWideMemory* machine_wide_ = nullptr;
 
   bool interrupts_enabled_ = true;
   uint8_t irq_in_service_ = 0;

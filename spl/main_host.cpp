@@ -2,8 +2,8 @@
 // machine-wide part of the PC between processes; so does every later run that finds it there.
 // Runs that change nothing resident (help, errors, nothing to remove) run alone.
 #include "pc/link/resident_run.h"
-#include "spl/spl.h"
+#include "tools/residents/resident_programs.h"
 
 int main(int argc, char** argv) {
-  return pc::link::run_resident_program(argc, argv, spl::spl_main, pc::host::HostProgram{"spl", false});
+  return pc::link::run_resident_program(argc, argv, residents::resident_programs(), pc::host::HostProgram{"spl", false});
 }

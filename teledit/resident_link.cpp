@@ -2,9 +2,11 @@
 #include "teledit/resident_link.h"
 
 #include <cstring>
+#include <string>
 
 #include "pc/extstd.h"
 #include "pc/machine.h"
+#include "pc/machine_wide_memory.h"
 #include "teledit/editor.h"
 #include "teledit/texts.h"
 
@@ -22,6 +24,24 @@ pc::Regs query(Editor& e, uint16_t function, pc::FarPtr signature, uint16_t name
   r.di = name_offset;
   e.m.int86(0x11, r);
   return r;
+}
+
+// The copy keeps the order of the writes: the end word 0 first, then the records, the end word
+// last. The area may lie outside this program (in the resident host on Linux); a copy that
+// cannot be written there found TEL gone, and the save says so.
+bool copy_to_resident(Editor& e) {
+  const ResidentLink& l = e.link;
+  std::string records;
+  records.reserve(e.dir.size());
+  for (const DirNode* n = e.dir.head(); n; n = n->next) {
+    records += static_cast<char>(n->length);
+    records.append(reinterpret_cast<const char*>(n->body.data()), n->length - 1u);
+  }
+  auto end_word = [](uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  return pc::write_machine_wide(e.m, {l.segment, l.end_pointer}, end_word(0)) &&
+         pc::write_machine_wide(e.m, {l.segment, l.start}, records) &&
+         pc::write_machine_wide(e.m, {l.segment, l.end_pointer},
+                                end_word(static_cast<uint16_t>(l.start + records.size())));
 }
 
 }  // namespace
@@ -46,21 +66,13 @@ void find_resident(Editor& e) {
 void update_resident(Editor& e) {
   const ResidentLink& l = e.link;
   uint16_t capacity = static_cast<uint16_t>(l.end - l.start);
-  if (l.present && capacity >= e.dir.size()) {
-    pc::Memory& mem = e.m.mem();
-    mem.write16({l.segment, l.end_pointer}, 0);
-    uint16_t p = l.start;
-    for (const DirNode* n = e.dir.head(); n; n = n->next) {
-      mem.write8({l.segment, p}, n->length);
-      mem.copy_in({l.segment, static_cast<uint16_t>(p + 1)}, n->body.data(), n->length - 1u);
-      p = static_cast<uint16_t>(p + n->length);
-    }
-    mem.write16({l.segment, l.end_pointer}, p);
+  bool fits = l.present && capacity >= e.dir.size();
+  if (fits && copy_to_resident(e)) {
     std::strcpy(e.message_line, texts::kSavedEffective);
     return;
   }
   std::strcpy(e.message_line, texts::kSavedDeferred);
-  std::strcat(e.message_line, l.present ? texts::kAfterReset : texts::kWhenInstalled);
+  std::strcat(e.message_line, fits || !l.present ? texts::kWhenInstalled : texts::kAfterReset);
 }
 
 }  // namespace teledit

@@ -104,8 +104,10 @@ std::unique_ptr<LinkClient> connect_or_start(const std::string& folder, const Pr
   return client;
 }
 
-bool would_stay_resident(const ProgramMain& main, std::string_view tail, const host::PlatformSettings& settings) {
+bool would_stay_resident(const ProgramMain& main, std::string_view tail, const std::string& folder,
+                         const host::PlatformSettings& settings) {
   ResidentMachine trial(settings);
+  trial.use_folder(folder);
   run_program(trial.machine(), main, tail);
   return anything_resident(trial.machine());
 }

@@ -18,8 +18,9 @@ namespace pc::link {
 std::unique_ptr<LinkClient> connect_or_start(const std::string& folder, const Programs& programs,
                                              const host::PlatformSettings& settings, std::string& error);
 
-// Whether `main` run with `tail` would stay resident: a run on a fresh machine of the host's
-// kind, its output dropped.
-bool would_stay_resident(const ProgramMain& main, std::string_view tail, const host::PlatformSettings& settings);
+// Whether `main` run with `tail` in `folder` would stay resident: a run on a fresh machine of
+// the host's kind, its output dropped.
+bool would_stay_resident(const ProgramMain& main, std::string_view tail, const std::string& folder,
+                         const host::PlatformSettings& settings);
 
 }  // namespace pc::link

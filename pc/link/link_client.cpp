@@ -74,8 +74,9 @@ bool LinkClient::print(uint16_t printer, std::string_view bytes, uint32_t& accep
   return rd.u32(accepted) && rd.u8(status);
 }
 
-bool LinkClient::run(std::string_view name, std::string_view tail, const OutputSink& out, int& code) {
-  if (!send_all(fd_, encode_run(name, tail))) return false;
+bool LinkClient::run(std::string_view name, std::string_view tail, std::string_view folder, const OutputSink& out,
+                     int& code) {
+  if (!send_all(fd_, encode_run(name, tail, folder))) return false;
   for (;;) {
     Message m;
     if (!receive(fd_, m)) return false;

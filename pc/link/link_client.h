@@ -39,8 +39,9 @@ class LinkClient {
   // Prints `bytes` through interrupt 17h function 00h, one call each, until a call answers with
   // an error bit (time-out, I/O error, out of paper); `accepted` counts the bytes taken.
   bool print(uint16_t printer, std::string_view bytes, uint32_t& accepted, uint8_t& status);
-  // Runs a program of the host by name with a DOS command tail; its output goes to `out`.
-  bool run(std::string_view name, std::string_view tail, const OutputSink& out, int& code);
+  // Runs a program of the host by name with a DOS command tail, its current directory in
+  // `folder` (a Linux path; empty: none); its output goes to `out`.
+  bool run(std::string_view name, std::string_view tail, std::string_view folder, const OutputSink& out, int& code);
   // Offers a key to the host's keyboard interrupt; `taken` when a resident took it.
   bool offer_key(KeyStroke k, bool& taken);
   bool read_memory(FarPtr at, uint16_t length, std::string& out);

@@ -94,11 +94,13 @@ std::optional<PrintRequest> decode_print(std::string_view payload) {
 std::optional<RunRequest> decode_run(std::string_view payload) {
   Reader rd(payload);
   RunRequest r;
-  uint8_t name_len = 0;
+  uint8_t name_len = 0, tail_len = 0;
   if (!rd.u8(name_len) || name_len == 0 || name_len > kMaxProgramName || !rd.bytes(name_len, r.name) ||
-      rd.rest().size() > kMaxTail)
+      !rd.u8(tail_len) || tail_len > kMaxTail || !rd.bytes(tail_len, r.tail) || rd.rest().size() > kMaxFolder)
     return std::nullopt;
-  r.tail.assign(rd.rest());
+  r.folder.assign(rd.rest());
+  // A folder is an absolute Linux path, or nothing.
+  if (!r.folder.empty() && (r.folder[0] != '/' || r.folder.find('\0') != std::string::npos)) return std::nullopt;
   return r;
 }
 
@@ -137,9 +139,10 @@ std::string encode_print(uint16_t printer, std::string_view bytes) {
   return w.message(Type::print);
 }
 
-std::string encode_run(std::string_view name, std::string_view tail) {
+std::string encode_run(std::string_view name, std::string_view tail, std::string_view folder) {
+  tail = tail.substr(0, kMaxTail);  // all DOS keeps of a command tail
   Writer w;
-  w.u8(static_cast<uint8_t>(name.size())).bytes(name).bytes(tail);
+  w.u8(static_cast<uint8_t>(name.size())).bytes(name).u8(static_cast<uint8_t>(tail.size())).bytes(tail).bytes(folder);
   return w.message(Type::run);
 }
 

@@ -15,7 +15,7 @@
 namespace pc::link {
 
 inline constexpr uint32_t kMagic = 0x4C4B5344;  // "DSKL" in memory order
-inline constexpr uint16_t kVersion = 1;
+inline constexpr uint16_t kVersion = 2;
 inline constexpr std::size_t kHeaderBytes = 12;
 // The largest payload of any message: a print or memory block of 64 KB and its few fields.
 inline constexpr uint32_t kMaxPayload = 0x10000 + 16;
@@ -25,6 +25,8 @@ inline constexpr uint32_t kMaxBlock = 0x10000;
 inline constexpr uint16_t kMaxInterruptText = 256;
 inline constexpr std::size_t kMaxProgramName = 32;
 inline constexpr std::size_t kMaxTail = 126;
+// The longest current folder a run carries (a Linux path).
+inline constexpr std::size_t kMaxFolder = 4096;
 
 enum class Type : uint16_t {
   hello = 1,         // client: who are you           -> hello_reply {pid u32, uid u32}
@@ -33,7 +35,7 @@ enum class Type : uint16_t {
   interrupt_reply,
   print,             // {printer u16, bytes}            -> print_reply {accepted u32, status u8}
   print_reply,
-  run,               // {name_len u8, name, tail}       -> output* then run_ended {code u32}
+  run,               // {name_len u8, name, tail_len u8, tail, folder} -> output* then run_ended {code u32}
   output,            // {handle u8, bytes}
   run_ended,
   key,               // {scan u8, ascii u8, shifts u8}  -> key_reply {taken u8}
@@ -111,6 +113,7 @@ struct PrintRequest {
 struct RunRequest {
   std::string name;
   std::string tail;
+  std::string folder;  // the caller's current folder, where its DOS files are; empty: none
 };
 struct KeyRequest {
   uint8_t scan = 0, ascii = 0, shifts = 0;
@@ -130,7 +133,7 @@ std::optional<MemoryRequest> decode_write_memory(std::string_view payload);
 
 std::string encode_interrupt(const InterruptRequest& r);
 std::string encode_print(uint16_t printer, std::string_view bytes);
-std::string encode_run(std::string_view name, std::string_view tail);
+std::string encode_run(std::string_view name, std::string_view tail, std::string_view folder);
 std::string encode_key(const KeyRequest& k);
 std::string encode_memory(Type type, uint16_t seg, uint16_t off, uint16_t length, std::string_view bytes);
 

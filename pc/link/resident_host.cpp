@@ -216,6 +216,7 @@ bool ResidentHost::run_program_for(Connection& c, std::string_view payload) {
   if (!req) return false;
   auto program = programs_.find(req->name);
   if (program == programs_.end()) return send_all(c.fd, refusal(Refusal::unknown_program));
+  if (!req->folder.empty()) rm_.use_folder(req->folder);
   Connection* outer = output_to_;
   output_to_ = &c;
   int code = run_program(rm_.machine(), program->second, req->tail);
@@ -233,14 +234,20 @@ bool ResidentHost::interrupt_for(Connection& c, std::string_view payload) {
   Machine& m = rm_.machine();
   Regs r = req->regs;
   FarPtr slot = m.transfer_area().plus(static_cast<uint16_t>(kTextSlot + (depth_ - 1) * kMaxInterruptText));
+  // A text at DS:DI inside the one carried (the name the presence query asks for) moves with it.
+  auto di_in_text = static_cast<uint16_t>(req->regs.di - req->regs.si);
+  bool di_moved = di_in_text < req->text.size();
   if (!req->text.empty()) {
     m.mem().copy_in(slot, req->text.data(), req->text.size());
     r.ds = slot.seg;
     r.si = slot.off;
+    if (di_moved) r.di = static_cast<uint16_t>(slot.off + di_in_text);
   }
   m.int86(req->vector, r);
+  // The caller's own pointers come back where nobody changed them, not ours.
+  if (di_moved && r.di == static_cast<uint16_t>(slot.off + di_in_text)) r.di = req->regs.di;
   if (!req->text.empty() && r.ds == slot.seg && r.si == slot.off) {
-    r.ds = req->regs.ds;  // the caller's own pointer, not ours
+    r.ds = req->regs.ds;
     r.si = req->regs.si;
   }
   Writer w;
@@ -303,7 +310,8 @@ bool ResidentHost::read_memory_for(Connection& c, std::string_view payload) {
 bool ResidentHost::write_memory_for(Connection& c, std::string_view payload) {
   auto req = decode_write_memory(payload);
   if (!req) return false;
-  if (!in_address_space(req->seg, req->off, req->length)) return send_all(c.fd, refusal(Refusal::out_of_bounds));
+  // The block's own size: a whole 64 KB does not fit the request's 16-bit length.
+  if (!in_address_space(req->seg, req->off, static_cast<uint32_t>(req->bytes.size()))) return send_all(c.fd, refusal(Refusal::out_of_bounds));
   rm_.machine().mem().copy_in({req->seg, req->off}, req->bytes.data(), req->bytes.size());
   return send_all(c.fd, encode_header(Type::write_done, 0));
 }

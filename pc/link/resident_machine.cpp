@@ -5,12 +5,14 @@
 
 #include <ctime>
 
+#include "pc/dos_files.h"
 #include "pc/dos_state.h"
+#include "pc/host/host_drives.h"
 
 namespace pc::link {
 
 ResidentMachine::ResidentMachine(const host::PlatformSettings& settings)
-    : printers_(host::printer_targets(settings)) {
+    : printers_(host::printer_targets(settings)), drive_folders_(settings.drives) {
   machine_ = std::make_unique<Machine>(*this);
   host::set_printer_table(*machine_, printers_);
   // No console here: a program's text goes back to the terminal it was started from.
@@ -18,6 +20,10 @@ ResidentMachine::ResidentMachine(const host::PlatformSettings& settings)
 }
 
 ResidentMachine::~ResidentMachine() = default;
+
+void ResidentMachine::use_folder(const std::string& folder) {
+  host::map_drives(machine_->files().drives(), drive_folders_, folder);
+}
 
 uint64_t ResidentMachine::now_us() {
   timespec t{};

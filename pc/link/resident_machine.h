@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "pc/backend.h"
@@ -27,6 +29,9 @@ class ResidentMachine : public Backend {
   Machine& machine() { return *machine_; }
   void set_waiter(Waiter w) { waiter_ = std::move(w); }
   void set_output(Output o) { output_ = std::move(o); }
+  // The drives as the settings map them, with `folder` (a Linux path) as the current directory:
+  // a program run here for someone finds its files where they were typed.
+  void use_folder(const std::string& folder);
 
   // A printer command gets the end of its input once its printer has had nothing for this
   // long, so that each printout becomes a job of its own.
@@ -46,6 +51,7 @@ class ResidentMachine : public Backend {
 
  private:
   host::PrinterTargets printers_;
+  std::array<std::string, 26> drive_folders_;
   uint64_t last_write_us_[3] = {0, 0, 0};
   Waiter waiter_;
   Output output_;

@@ -33,20 +33,21 @@ std::string current_directory() {
 
 }  // namespace
 
-int run_resident_program(int argc, char** argv, const ProgramMain& main, const host::HostProgram& info) {
+int run_resident_program(int argc, char** argv, const Programs& programs, const host::HostProgram& info) {
+  const ProgramMain& main = programs.at(info.name);
   host::PlatformSettings settings;
   std::string error;
+  const std::string cwd = current_directory();
   // Settings the platform cannot use are reported by the ordinary start.
-  if (!host::read_settings(host::process_environment(), current_directory(), settings, error))
+  if (!host::read_settings(host::process_environment(), cwd, settings, error))
     return host::run_on_host(argc, argv, main, info);
   const std::string folder = host::runtime_dir();
   const std::string tail = host::command_tail(argc, argv);
 
   std::unique_ptr<LinkClient> client = LinkClient::connect(folder);
   if (!client) {
-    if (!would_stay_resident(main, tail, settings)) return host::run_on_host(argc, argv, main, info);
+    if (!would_stay_resident(main, tail, cwd, settings)) return host::run_on_host(argc, argv, main, info);
   }
-  const Programs programs{{info.name, main}};
   host::HostText streams[3];
   bool printed = false;
   auto out = [&](int handle, std::string_view bytes) {
@@ -61,7 +62,7 @@ int run_resident_program(int argc, char** argv, const ProgramMain& main, const h
       return 1;
     }
     int code = 0;
-    if (client->run(info.name, tail, out, code)) {
+    if (client->run(info.name, tail, cwd, out, code)) {
       for (int h = 1; h <= 2; ++h) write_out(h, streams[h].finish());
       return code;
     }

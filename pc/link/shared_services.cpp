@@ -14,7 +14,8 @@ constexpr FarPtr kEquipmentEntry{kBiosRomSeg, 0xD008};
 }  // namespace
 
 SharedServices::SharedServices(Machine& m, std::unique_ptr<LinkClient> link)
-    : link_(std::move(link)), own_printer_(m.vector(0x17)), own_equipment_(m.vector(0x11)) {
+    : m_(m), link_(std::move(link)), own_printer_(m.vector(0x17)), own_equipment_(m.vector(0x11)) {
+  m.set_machine_wide_memory(this);
   m.set_vector(0x17, m.install_entry(kPrinterEntry, [this](Machine& mm, Regs& r, FarPtr) {
     forward(mm, r, 0x17, own_printer_);
   }));
@@ -23,6 +24,19 @@ SharedServices::SharedServices(Machine& m, std::unique_ptr<LinkClient> link)
     if (r.ax == kExtstdMarker && r.bx == kExtstdMarker) forward(mm, r, 0x11, own_equipment_);
     else mm.call_far(own_equipment_, r);
   }));
+}
+
+SharedServices::~SharedServices() {
+  if (m_.machine_wide_memory() == this) m_.set_machine_wide_memory(nullptr);
+}
+
+bool SharedServices::write(FarPtr at, std::string_view bytes) {
+  // Checked here, so that the host never has to refuse: a failed exchange means it has gone.
+  if (!link_ || bytes.size() > kMaxBlock || !in_address_space(at.seg, at.off, static_cast<uint32_t>(bytes.size())))
+    return false;
+  if (link_->write_memory(at, bytes)) return true;
+  link_.reset();
+  return false;
 }
 
 void SharedServices::forward(Machine& m, Regs& r, uint8_t vector, FarPtr own) {

@@ -1,8 +1,9 @@
 // What a program on the terminal shares with the resident host while one runs: its printer
 // service (interrupt 17h, and so DOS printer output) and the suite's query on interrupt 11h run
-// on the host's machine, where the residents are; keys that a resident's hot keys may take are
+// on the host's machine, where the residents are; its writes into machine-wide memory (a
+// resident's area) land in the host's memory; keys that a resident's hot keys may take are
 // offered to the host's keyboard interrupt first. When the host goes away, the program's own
-// services take over again.
+// services take over again, and a write into a resident's area fails: the resident went with it.
 #pragma once
 
 #include <memory>
@@ -11,13 +12,20 @@
 #include "pc/keyboard.h"
 #include "pc/link/link_client.h"
 #include "pc/machine.h"
+#include "pc/machine_wide_memory.h"
 
 namespace pc::link {
 
-class SharedServices {
+class SharedServices : public MachineWideMemory {
  public:
-  // Points the machine's interrupts 17h and 11h at entries that forward to the host.
+  // Points the machine's interrupts 17h and 11h at entries that forward to the host, and its
+  // machine-wide memory at the host's.
   SharedServices(Machine& m, std::unique_ptr<LinkClient> link);
+  ~SharedServices() override;
+  SharedServices(const SharedServices&) = delete;
+  SharedServices& operator=(const SharedServices&) = delete;
+
+  bool write(FarPtr at, std::string_view bytes) override;
   // True when a resident of the host took the key out of the keyboard stream.
   bool offer_key(KeyStroke k);
   // Keys a resident's hot keys may be: Alt with Left Shift held.
@@ -26,6 +34,7 @@ class SharedServices {
  private:
   void forward(Machine& m, Regs& r, uint8_t vector, FarPtr own);
 
+  Machine& m_;
   std::unique_ptr<LinkClient> link_;
   FarPtr own_printer_, own_equipment_;  // the machine's own services
 };

@@ -53,13 +53,33 @@ TEST(Protocol, RequestsRoundTripAndWrongSizesAreRefused) {
   long_text.u8(0x11).regs({}).u16(kMaxInterruptText + 1).bytes(std::string(kMaxInterruptText + 1, 'x'));
   EXPECT_FALSE(decode_interrupt(long_text.payload()));
 
-  auto run = decode_run(encode_run("spl", " 20 P=2").substr(kHeaderBytes));
+  auto run = decode_run(encode_run("tel", " find SMITH", "/home/u/dir").substr(kHeaderBytes));
   ASSERT_TRUE(run);
-  EXPECT_EQ(run->name, "spl");
-  EXPECT_EQ(run->tail, " 20 P=2");
-  EXPECT_FALSE(decode_run(encode_run("spl", std::string(kMaxTail + 1, 'x')).substr(kHeaderBytes)));
-  EXPECT_FALSE(decode_run(std::string("\0", 1)));
-  EXPECT_FALSE(decode_run("\x05spl"));
+  EXPECT_EQ(run->name, "tel");
+  EXPECT_EQ(run->tail, " find SMITH");
+  EXPECT_EQ(run->folder, "/home/u/dir");
+  auto cut = decode_run(encode_run("spl", std::string(kMaxTail + 1, 'x'), "").substr(kHeaderBytes));
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->tail.size(), kMaxTail) << "a tail is cut to what DOS keeps";
+  auto run_payload = [](std::string_view tail, std::string_view folder) {
+    Writer w;
+    w.u8(3).bytes("spl").u8(static_cast<uint8_t>(tail.size())).bytes(tail).bytes(folder);
+    return w.payload();
+  };
+  struct Refused {
+    std::string payload;
+    const char* why;
+  } refused[] = {
+      {std::string("\0", 1), "no name"},
+      {"\x05spl", "short name"},
+      {"\x03spl", "no tail length"},
+      {"\x03spl\x05 20", "short tail"},
+      {run_payload(std::string(kMaxTail + 1, 'x'), ""), "tail too long"},
+      {run_payload("", "relative/dir"), "relative folder"},
+      {run_payload("", std::string("/a\0b", 4)), "NUL in folder"},
+      {run_payload("", "/" + std::string(kMaxFolder, 'd')), "folder too long"},
+  };
+  for (const Refused& r : refused) EXPECT_FALSE(decode_run(r.payload)) << r.why;
 
   EXPECT_TRUE(decode_key(std::string("\x2D\x00\x0A", 3)));
   EXPECT_FALSE(decode_key("\x2D\x00"));

@@ -1,7 +1,8 @@
 // The resident host with throwaway programs: starting (one host for two racing starts, a stale
-// socket replaced), serving (runs with their output, interrupts, memory, malformed messages
-// closing only their own connection) and ending when nothing is resident. Each test has its own
-// runtime folder and stops the hosts it started by their pids.
+// socket replaced), serving (runs with their output in their caller's folder, interrupts with
+// the query's texts, memory, a program's machine-wide writes, malformed messages closing only
+// their own connection) and ending when nothing is resident. Each test has its own runtime
+// folder and stops the hosts it started by their pids.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,12 +10,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
 #include "pc/dos_calls.h"
 #include "pc/dos_memory.h"
 #include "pc/dos_process.h"
+#include "pc/headless/headless_pc.h"
+#include "pc/link/shared_services.h"
+#include "pc/machine_wide_memory.h"
 #include "pc/link/channel.h"
 #include "pc/link/host_start.h"
 #include "pc/link/runtime_folder.h"
@@ -38,6 +43,32 @@ int leave_main(pc::Machine& m) {
     seg = static_cast<uint16_t>(seg + 1 + m.mem().read16({seg, pc::mcb::kSize}));
   }
   return 3;
+}
+// Stays resident answering the suite's presence query for the name "TEL" at DS:DI.
+int named_main(pc::Machine& m) {
+  pc::FarPtr before = m.vector(0x11);
+  pc::FarPtr entry{m.process().psp, 0x200};
+  m.install_entry(entry, [before](pc::Machine& mm, pc::Regs& r, pc::FarPtr) {
+    char name[4] = {};
+    mm.mem().copy_out(name, {r.ds, r.di}, sizeof name);
+    if (r.ax == 0x5458 && r.cx == 0x01 && std::string_view(name, 4) == std::string_view("TEL", 4)) {
+      r.cx = 0x5458;
+      return;
+    }
+    mm.call_far(before, r);
+  });
+  pc::dos_set_vector(m, 0x11, entry);
+  pc::keep_process(m, 0x40, 0);
+}
+// Prints NOTE.TXT of the current directory.
+int note_main(pc::Machine& m) {
+  pc::DosResult f = pc::dos_open(m, "NOTE.TXT", 0);
+  if (!f.ok) return 2;
+  char text[64] = {};
+  pc::DosResult n = pc::dos_read(m, f.value, text, sizeof text - 1);
+  pc::dos_close(m, f.value);
+  pc::dos_write(m, 1, text, n.ok ? n.value : 0);
+  return 0;
 }
 int hello_main(pc::Machine& m) {
   pc::dos_print_string(m, "hello\r\n$");
@@ -63,7 +94,8 @@ class ResidentHostTest : public ::testing::Test {
     while (!fs::create_directory(dir_));
     folder_ = dir_ + "/run";
     settings_.printers[0] = dir_ + "/lpt1.txt";
-    programs_ = {{"stay", stay_main}, {"leave", leave_main}, {"hello", hello_main}};
+    programs_ = {{"stay", stay_main}, {"leave", leave_main}, {"hello", hello_main}, {"named", named_main},
+                 {"note", note_main}};
   }
   void TearDown() override {
     for (pid_t pid : hosts_)
@@ -77,9 +109,9 @@ class ResidentHostTest : public ::testing::Test {
     if (c) hosts_.push_back(c->host_pid());
     return c;
   }
-  int run(LinkClient& c, const char* name, std::string* out = nullptr) {
+  int run(LinkClient& c, const char* name, std::string* out = nullptr, const std::string& folder = "") {
     int code = -1;
-    EXPECT_TRUE(c.run(name, "", [&](int, std::string_view b) { if (out) *out += b; }, code));
+    EXPECT_TRUE(c.run(name, "", folder, [&](int, std::string_view b) { if (out) *out += b; }, code));
     return code;
   }
   // A raw connection to the host, for sending what no client would.
@@ -111,7 +143,7 @@ TEST_F(ResidentHostTest, RunsStreamOutputAndTheHostEndsWithNothingResident) {
   EXPECT_EQ(run(*c, "hello", &out), 0);
   EXPECT_EQ(out, "hello\r\n");
   int code = 0;
-  EXPECT_FALSE(c->run("nosuch", "", [](int, std::string_view) {}, code));
+  EXPECT_FALSE(c->run("nosuch", "", "", [](int, std::string_view) {}, code));
   c = LinkClient::connect(folder_);
   ASSERT_TRUE(c) << "a refused run leaves the host serving";
   EXPECT_EQ(run(*c, "leave"), 3);
@@ -140,7 +172,7 @@ TEST_F(ResidentHostTest, TwoStartsAtOnceGiveOneHost) {
       std::string error;
       auto c = connect_or_start(folder_, programs_, settings_, error);
       int code = 0;
-      pid_t pid = c && c->run("stay", "", [](int, std::string_view) {}, code) ? c->host_pid() : 0;
+      pid_t pid = c && c->run("stay", "", "", [](int, std::string_view) {}, code) ? c->host_pid() : 0;
       write(pipe_fds[1], &pid, sizeof pid);
       _exit(0);
     }
@@ -213,6 +245,11 @@ TEST_F(ResidentHostTest, MemoryAndInterruptsStayInBounds) {
   EXPECT_EQ(back, "abc");
   EXPECT_FALSE(c->read_memory({0xFFFF, 0x10}, 1, back));
   EXPECT_FALSE(c->write_memory({0xFFFF, 0x0F}, "ab"));
+  c = LinkClient::connect(folder_);
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(c->write_memory({0xF001, 0}, std::string(kMaxBlock, 'x'))) << "a whole 64 KB past the top";
+  c = LinkClient::connect(folder_);
+  ASSERT_TRUE(c);
   pc::Regs r;
   r.set_ah(0x4C);
   EXPECT_FALSE(c->interrupt(0x21, r)) << "DOS is not shared";
@@ -225,6 +262,92 @@ TEST_F(ResidentHostTest, MemoryAndInterruptsStayInBounds) {
   EXPECT_EQ(q.cx, 0x01) << "no resident answers";
   EXPECT_EQ(q.ds, 0x1234) << "the caller's pointer comes back";
   EXPECT_EQ(q.si, 0x0056);
+}
+
+TEST_F(ResidentHostTest, AProgramRunsInTheFolderOfItsCaller) {
+  for (const char* name : {"a", "b"}) {
+    fs::create_directory(dir_ + "/" + name);
+    std::ofstream(dir_ + "/" + name + "/note.txt") << "note of " << name;
+  }
+  auto c = start();
+  ASSERT_TRUE(c);
+  ASSERT_EQ(run(*c, "stay"), 0);
+  for (const char* name : {"a", "b", "a"}) {
+    std::string out;
+    EXPECT_EQ(run(*c, "note", &out, dir_ + "/" + name), 0) << name;
+    EXPECT_EQ(out, std::string("note of ") + name);
+  }
+}
+
+TEST_F(ResidentHostTest, ANameAtDiInTheQueryTextTravelsWithIt) {
+  auto c = start();
+  ASSERT_TRUE(c);
+  ASSERT_EQ(run(*c, "named"), 0);
+  const std::string text("EXTSTD\0TEL\0XYZ\0", 15);
+  struct Case {
+    const char* what;
+    uint16_t di;  // the caller's, with the text at DS:SI = 1234h:0056h
+    bool present;
+  } cases[] = {
+      {"TEL", 0x0056 + 7, true},
+      {"another name", 0x0056 + 11, false},
+      {"a name before the text", 0x0050, false},
+      {"no name (directory query)", 0, false},
+  };
+  for (const Case& k : cases) {
+    pc::Regs q;
+    q.ax = q.bx = 0x5458;
+    q.cx = 0x01;
+    q.ds = 0x1234;
+    q.si = 0x0056;
+    q.di = k.di;
+    ASSERT_TRUE(c->interrupt(0x11, q, text)) << k.what;
+    EXPECT_EQ(q.cx, k.present ? 0x5458 : 0x01) << k.what;
+    EXPECT_EQ(q.di, k.di) << k.what << ": the caller's pointer comes back";
+    EXPECT_EQ(q.ds, 0x1234) << k.what;
+  }
+}
+
+// A program's writes into machine-wide memory: its own memory alone, the host's with one.
+TEST_F(ResidentHostTest, MachineWideWritesLandWhereTheResidentsAre) {
+  constexpr pc::FarPtr kArea{0x9000, 0x0100};
+  auto local_bytes = [](pc::Machine& m, std::size_t n) {
+    std::string out(n, '\0');
+    m.mem().copy_out(out.data(), kArea, n);
+    return out;
+  };
+  {
+    pc::headless::HeadlessPc alone;
+    EXPECT_TRUE(pc::write_machine_wide(alone.machine(), kArea, "abc"));
+    EXPECT_EQ(local_bytes(alone.machine(), 3), "abc") << "without a host: this machine's memory";
+  }
+
+  auto c = start();
+  ASSERT_TRUE(c);
+  pid_t pid = c->host_pid();
+  ASSERT_EQ(run(*c, "stay"), 0);
+  pc::headless::HeadlessPc program;
+  pc::Machine& m = program.machine();
+  {
+    auto shared = share_with_host(m, folder_);
+    ASSERT_TRUE(shared);
+    std::string block(0x8000, '\0');
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7);
+    EXPECT_TRUE(pc::write_machine_wide(m, kArea, block));
+    std::string back;
+    ASSERT_TRUE(c->read_memory(kArea, static_cast<uint16_t>(block.size()), back));
+    EXPECT_EQ(back, block) << "in the host's memory";
+    EXPECT_EQ(local_bytes(m, 16), std::string(16, '\0')) << "and not in the program's";
+
+    EXPECT_FALSE(pc::write_machine_wide(m, {0xFFFF, 0x0F}, "ab")) << "beyond the address space";
+    EXPECT_TRUE(pc::write_machine_wide(m, kArea, "x")) << "the link stays after a refused block";
+
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(eventually([&] { return !alive(pid); }));
+    EXPECT_FALSE(pc::write_machine_wide(m, kArea, "gone")) << "the area went with the host";
+    EXPECT_EQ(local_bytes(m, 4), std::string(4, '\0'));
+  }
+  EXPECT_EQ(m.machine_wide_memory(), nullptr) << "the link cleared itself as it went";
 }
 
 }  // namespace

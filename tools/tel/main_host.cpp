@@ -1,6 +1,9 @@
-// tel on the Linux terminal. A copy installed here stays only for the life of its process until
-// the platform keeps residents between processes.
-#include "pc/host/host_main.h"
-#include "tools/tel/tel.h"
+// tel on the Linux terminal. An installed copy lives in the resident host, as a print buffer's
+// does; find, list and remove then run there, against that copy. Runs that would change nothing
+// resident (usage, nothing installed) run alone.
+#include "pc/link/resident_run.h"
+#include "tools/residents/resident_programs.h"
 
-int main(int argc, char** argv) { return pc::host::run_on_host(argc, argv, tel::tel_main, pc::host::HostProgram{"tel", false}); }
+int main(int argc, char** argv) {
+  return pc::link::run_resident_program(argc, argv, residents::resident_programs(), pc::host::HostProgram{"tel", false});
+}
