@@ -23,8 +23,8 @@ namespace dkcfg {
 namespace {
 
 constexpr std::size_t kSignatureLength = 5;
-constexpr uint16_t kSearchAreaOffset = 0x0200;  // after the names DOS calls stage at the area's start
-static_assert(kSearchAreaOffset + kSearchArea <= pc::Machine::kTransferSize);
+constexpr uint16_t kSegmentParagraphs = 0x1000;
+constexpr uint16_t kPspMemoryTop = 0x02;  // the prefix's word: first paragraph beyond the program
 
 // The lowest offset in `bytes` where the signature begins and wholly fits, or -1.
 long find_in(const uint8_t* bytes, std::size_t length, const char* signature) {
@@ -113,8 +113,10 @@ uint32_t locate_block(Dkcfg& d, const char* name) {
     fill_signature_pattern(d.signature_pattern);
     pc::DosSeek end = pc::dos_seek(m, handle, 0, 2);
     if (end.ok) {
-      // The search looks at the bytes where DOS put them, in the program's transfer area.
-      pc::FarPtr area = m.transfer_area().plus(kSearchAreaOffset);
+      // The search looks at the bytes where DOS put them: in the program's own memory, the
+      // segment after its data, when its memory reaches that far (it has all free memory).
+      pc::FarPtr area{static_cast<uint16_t>(m.process().data_seg + kSegmentParagraphs), 0};
+      bool room = m.mem().read16({m.process().psp, kPspMemoryTop}) >= area.seg + (kSearchArea + 15) / 16;
       auto read_area = [&](uint32_t offset, uint8_t*, uint32_t count) {
         if (!pc::dos_seek(m, handle, static_cast<int32_t>(offset), 0).ok) return false;
         pc::Regs r;
@@ -126,8 +128,14 @@ uint32_t locate_block(Dkcfg& d, const char* name) {
         m.int86(0x21, r);
         return !r.carry() && r.ax == count;
       };
-      position = search_signature(end.position, d.signature_pattern.data(), read_area,
-                                  m.mem().linear(area.linear()));
+      auto read_copy = [&](uint32_t offset, uint8_t* out, uint32_t count) {
+        if (!pc::dos_seek(m, handle, static_cast<int32_t>(offset), 0).ok) return false;
+        pc::DosResult r = pc::dos_read(m, handle, out, static_cast<uint16_t>(count));
+        return r.ok && r.value == count;
+      };
+      position = room ? search_signature(end.position, d.signature_pattern.data(), read_area,
+                                         m.mem().linear(area.linear()))
+                      : search_signature(end.position, d.signature_pattern.data(), read_copy);
     }
     if (position) {
       bool read = pc::dos_seek(m, handle, static_cast<int32_t>(position), 0).ok;

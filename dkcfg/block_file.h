@@ -21,7 +21,7 @@ using ReadAt = std::function<bool(uint32_t offset, uint8_t* out, uint32_t count)
 // A chunk that would begin before the file, or cannot be read, ends the search. 0 when none.
 // `read` always reads into `area`, which holds kSearchArea bytes (the program's reader puts the
 // bytes there straight from DOS); the three-argument form brings its own.
-inline constexpr uint32_t kChunksPerRead = 31;  // one DOS read through the program's transfer area
+inline constexpr uint32_t kChunksPerRead = 63;  // 64,512 bytes: one DOS read, within one segment
 inline constexpr uint32_t kSearchArea = kChunksPerRead * kChunk + kCarried;
 uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read, uint8_t* area);
 uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read);

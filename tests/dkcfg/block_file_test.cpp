@@ -102,13 +102,20 @@ TEST(LocateBlock, AReadThatFailsPartWayGoesOnChunkByChunkAsFarAsItCan) {
 }
 
 TEST(LocateBlock, ReadsTheBlockIntoTheWorkBlock) {
-  Rig rig;
-  ConfigBlock block = marked_block('7');
-  rig.folder.put("PROG.EXE", program_file(9000, 4000, block));
-  rig.inside([&](Dkcfg& d) {
-    EXPECT_EQ(locate_block(d, "PROG.EXE"), 4000u);
-    EXPECT_EQ(d.work(), block);
-  });
+  // With all of memory the search reads into the program's own memory above its data; on a
+  // machine too small for that it reads through the transfer area: the same answer either way.
+  for (uint16_t memory_kb : {640, 96}) {
+    SCOPED_TRACE(memory_kb);
+    pc::MachineConfig config;
+    config.memory_kb = memory_kb;
+    Rig rig(config);
+    ConfigBlock block = marked_block('7');
+    rig.folder.put("PROG.EXE", program_file(200000, 4000, block));
+    rig.inside([&](Dkcfg& d) {
+      EXPECT_EQ(locate_block(d, "PROG.EXE"), 4000u);
+      EXPECT_EQ(d.work(), block);
+    });
+  }
 }
 
 struct ReadFailure {
