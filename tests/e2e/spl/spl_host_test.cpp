@@ -7,17 +7,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <random>
 #include <string>
 #include <thread>
 
 #include "pc/link/link_client.h"
+#include "tests/e2e/support/resident_host_fixture.h"
 #include "tests/e2e/support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using desk::e2e::eventually;
 using desk::e2e::read_file;
 using desk::e2e::shell_quote;
 using namespace std::chrono_literals;
@@ -27,54 +27,16 @@ const std::string kSplc = shell_quote(DESK_SPLC);
 const std::string kPrintProbe = shell_quote(DESK_PRINT_PROBE);
 const std::string kConsoleProbe = shell_quote(DESK_CONSOLE_PROBE);
 
-bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = 5000ms) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!test()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-struct Result {
-  int code;
-  std::string out;
-};
-
-class SplHost : public ::testing::Test {
+class SplHost : public desk::e2e::ResidentHostTest {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    do dir_ = (fs::temp_directory_path() / ("desk-spl-" + std::to_string(rd()))).string();
-    while (!fs::create_directory(dir_));
+    ResidentHostTest::SetUp();
     lpt1_ = dir_ + "/lpt1/lpt1.txt";
     fs::create_directory(dir_ + "/lpt1");
     lpt2_ = dir_ + "/lpt2.txt";
-    env_ = "export DESK_RUNTIME_DIR=" + shell_quote(run_dir()) + " DESK_LPT1=" + shell_quote(lpt1_) +
-           " DESK_LPT2=" + shell_quote(lpt2_) + "; ";
-  }
-  void TearDown() override {
-    for (int pid : hosts_)
-      if (fs::exists("/proc/" + std::to_string(pid))) std::system(("kill " + std::to_string(pid)).c_str());
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    env_ += "export DESK_LPT1=" + shell_quote(lpt1_) + " DESK_LPT2=" + shell_quote(lpt2_) + "; ";
   }
 
-  std::string run_dir() const { return dir_ + "/run"; }
-
-  // Runs a command line with the test's settings; standard output and error together.
-  Result sh(const std::string& command) {
-    std::string out = dir_ + "/out.txt";
-    int st = std::system((env_ + command + " >" + shell_quote(out) + " 2>&1").c_str());
-    return {WEXITSTATUS(st), read_file(out)};
-  }
-  // The running host's pid (remembered, so the test stops it); 0 when none answers.
-  int host_pid() {
-    auto client = pc::link::LinkClient::connect(run_dir());
-    if (!client) return 0;
-    hosts_.push_back(client->host_pid());
-    return client->host_pid();
-  }
   void write(const std::string& name, const std::string& bytes) { std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string env() const { return env_; }
@@ -83,8 +45,7 @@ class SplHost : public ::testing::Test {
   void hold_printer() { fs::remove_all(dir_ + "/lpt1"); }
   void release_printer() { fs::create_directory(dir_ + "/lpt1"); }
 
-  std::string dir_, lpt1_, lpt2_, env_;
-  std::vector<int> hosts_;
+  std::string lpt1_, lpt2_;
 };
 
 std::string text_of(std::size_t n, char first) {
@@ -95,7 +56,7 @@ std::string text_of(std::size_t n, char first) {
 
 TEST_F(SplHost, InstallPrintStatusSecondCopyAndRemovalEndTheHost) {
   EXPECT_EQ(sh(kSplc).code, 2) << "no host yet";
-  Result r = sh(kSpl);
+  desk::e2e::CommandResult r = sh(kSpl);
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("Size of buffer:     16 KB\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("╔════"), std::string::npos) << r.out;
@@ -134,7 +95,7 @@ TEST_F(SplHost, InstallPrintStatusSecondCopyAndRemovalEndTheHost) {
 
 TEST_F(SplHost, RunsThatInstallNothingStartNoHost) {
   for (const char* args : {" ?", " 63", " 0", " P=4", " P=3"}) {
-    Result r = sh(kSpl + args);
+    desk::e2e::CommandResult r = sh(kSpl + args);
     EXPECT_EQ(r.code, 0) << args;
     EXPECT_EQ(host_pid(), 0) << args;
   }
@@ -147,7 +108,7 @@ TEST_F(SplHost, PauseHoldsWhatProgramsPrintAndResumeSendsIt) {
   ASSERT_NE(host_pid(), 0);
   hold_printer();
   // A program of the suite prints through DOS; its characters reach the copy.
-  Result r = sh(kPrintProbe + " Hello printer");
+  desk::e2e::CommandResult r = sh(kPrintProbe + " Hello printer");
   EXPECT_NE(r.out.find("sent 15"), std::string::npos) << r.out;
   EXPECT_EQ(sh(kSplc + " pause").code, 0);
   EXPECT_NE(sh(kSplc).out.find("LPT1: paused, 15 characters waiting"), std::string::npos) << sh(kSplc).out;
@@ -184,7 +145,7 @@ TEST_F(SplHost, RefusedFunctionsSayWhyAndExitWithFour) {
       {" jump", 1, "unknown action"},
   };
   for (const Case& c : cases) {
-    Result r = sh(kSplc + c.args);
+    desk::e2e::CommandResult r = sh(kSplc + c.args);
     EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
   }
@@ -231,7 +192,7 @@ TEST_F(SplHost, PrinterOutOfPaperKeepsEverythingWaiting) {
 TEST_F(SplHost, RuntimeFolderOpenToOthersOrForeignIsRefused) {
   fs::create_directory(run_dir());
   fs::permissions(run_dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  Result r = sh(kSpl);
+  desk::e2e::CommandResult r = sh(kSpl);
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("is open to other users"), std::string::npos) << r.out;
   EXPECT_EQ(host_pid(), 0);

@@ -3,22 +3,19 @@
 // save changes what tel find answers at once; one host serves tel and spl whichever came first;
 // tel remove ends the host when it was the last resident. Every host is stopped by its pid.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <random>
 #include <string>
-#include <thread>
 
 #include "pc/link/link_client.h"
+#include "tests/e2e/support/resident_host_fixture.h"
 #include "tests/e2e/support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using desk::e2e::eventually;
 using desk::e2e::read_file;
 using desk::e2e::shell_quote;
 using desk::e2e::TmuxSession;
@@ -28,64 +25,21 @@ const std::string kTel = shell_quote(DESK_TEL);
 const std::string kTeledit = shell_quote(DESK_TELEDIT);
 const std::string kSpl = shell_quote(DESK_SPL);
 
-bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = 5000ms) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!test()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-struct Result {
-  int code;
-  std::string out;
-};
-
-class TelHost : public ::testing::Test {
+class TelHost : public desk::e2e::ResidentHostTest {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    do dir_ = (fs::temp_directory_path() / ("desk-tel-" + std::to_string(rd()))).string();
-    while (!fs::create_directory(dir_));
+    ResidentHostTest::SetUp();
     work_ = dir_ + "/work";
     fs::create_directory(work_);
     fs::copy_file(TEL_SAMPLE, work_ + "/TEL.DAT");
-    env_ = "export DESK_RUNTIME_DIR=" + shell_quote(run_dir()) + " DESK_LPT1=" + shell_quote(dir_ + "/lpt1.txt") +
-           "; cd " + shell_quote(work_) + " && ";
-  }
-  void TearDown() override {
-    for (int pid : hosts_)
-      if (fs::exists("/proc/" + std::to_string(pid))) kill(pid, SIGTERM);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    env_ += "export DESK_LPT1=" + shell_quote(dir_ + "/lpt1.txt") + "; cd " + shell_quote(work_) + " && ";
   }
 
-  std::string run_dir() const { return dir_ + "/run"; }
-
-  // A command line in the work folder with the test's settings; standard output and error together.
-  Result sh(const std::string& command) {
-    std::string out = dir_ + "/out.txt";
-    int st = std::system((env_ + command + " >" + shell_quote(out) + " 2>&1").c_str());
-    return {WEXITSTATUS(st), read_file(out)};
-  }
-  // The running host's pid (remembered, so that the test stops it); 0 when none answers.
-  int host_pid() {
-    auto client = pc::link::LinkClient::connect(run_dir());
-    if (!client) return 0;
-    hosts_.push_back(client->host_pid());
-    return client->host_pid();
-  }
-  bool host_ended(int pid) {
-    return eventually([&] { return !fs::exists("/proc/" + std::to_string(pid)) && !fs::exists(run_dir() + "/host.sock"); });
-  }
-
-  std::string dir_, work_, env_;
-  std::vector<int> hosts_;
+  std::string work_;
 };
 
 TEST_F(TelHost, InstallFindAndRemoveInTheHost) {
-  Result r = sh(kTel + " find SMITH");
+  desk::e2e::CommandResult r = sh(kTel + " find SMITH");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "TEL is not installed.\n");
   EXPECT_EQ(host_pid(), 0) << "a run that keeps nothing starts no host";
@@ -146,7 +100,7 @@ TEST_F(TelHost, TeleditSaveChangesWhatTelFindAnswers) {
   ASSERT_TRUE(t.wait_for_text("Directory saved and changes effective.")) << t.screen();
 
   // At once, while teledit still runs.
-  Result r = sh(kTel + " find newman");
+  desk::e2e::CommandResult r = sh(kTel + " find newman");
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("NEWMAN, RJ               555-1111"), std::string::npos) << r.out;
   EXPECT_NE(sh(kTel + " list").out.find("29 entries."), std::string::npos);
