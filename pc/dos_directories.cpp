@@ -9,14 +9,8 @@ namespace pc {
 
 namespace {
 
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kPathNotFound = 3;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kInvalidFunction = 1;
-constexpr uint16_t kInvalidDrive = 15;
-constexpr uint16_t kCurrentDirectory = 16;
-
-constexpr uint8_t kReadOnly = 0x01, kVolumeLabel = 0x08, kDirectory = 0x10, kArchive = 0x20;
+using namespace dos_error;
+using namespace file_attribute;
 
 // DL as functions 36h and 47h take it: 0 the current drive, 1 = A.
 int drive_of(DosFiles& d, uint8_t dl) { return dl == 0 ? d.drives().current : dl - 1; }

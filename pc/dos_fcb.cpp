@@ -164,10 +164,9 @@ void open_block(DosFiles& d, Regs& r, OpenHow how) {
     if (a.result == Attempt::unwound) return;
     if (a.result != Attempt::done || !found) return r.set_al(kNoFile);
   }
-  constexpr uint16_t kAccessDenied = 5;
   OpenOutcome o = open_path(d, path, how, 2, b.attributes);
   // A read-only file opens for reading only.
-  if (how == OpenHow::open && o.access.result == Attempt::failed && o.access.error == kAccessDenied)
+  if (how == OpenHow::open && o.access.result == Attempt::failed && o.access.error == dos_error::kAccessDenied)
     o = open_path(d, path, how, 0, 0);
   if (o.access.result == Attempt::unwound) return;
   if (o.access.result != Attempt::done) return r.set_al(kNoFile);

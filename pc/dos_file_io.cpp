@@ -9,9 +9,8 @@ namespace pc {
 
 namespace {
 
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kFileExists = 80;
+using namespace dos_error;
+
 constexpr uint64_t kLargestFile = 0xFFFFFFFF;  // sizes and positions are 32 bits
 
 HostOpen host_mode(uint8_t mode) {

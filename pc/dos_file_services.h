@@ -12,6 +12,29 @@
 
 namespace pc {
 
+// DOS error codes the file functions answer with (AX with carry set).
+namespace dos_error {
+inline constexpr uint16_t kInvalidFunction = 1;
+inline constexpr uint16_t kFileNotFound = 2;
+inline constexpr uint16_t kPathNotFound = 3;
+inline constexpr uint16_t kTooManyOpenFiles = 4;
+inline constexpr uint16_t kAccessDenied = 5;
+inline constexpr uint16_t kInvalidHandle = 6;
+inline constexpr uint16_t kInvalidAccess = 12;
+inline constexpr uint16_t kInvalidDrive = 15;
+inline constexpr uint16_t kCurrentDirectory = 16;
+inline constexpr uint16_t kNotSameDevice = 17;
+inline constexpr uint16_t kNoMoreFiles = 18;
+inline constexpr uint16_t kSeekError = 25;
+inline constexpr uint16_t kFileExists = 80;
+}  // namespace dos_error
+
+// Attribute bits of a directory entry.
+namespace file_attribute {
+inline constexpr uint8_t kReadOnly = 0x01, kVolumeLabel = 0x08, kDirectory = 0x10, kArchive = 0x20,
+                         kDevice = 0x40;
+}  // namespace file_attribute
+
 // --- the function groups; each is false when AH is none of its functions ---------------------
 bool directory_service(DosFiles& d, Regs& r);  // 0Eh 19h 36h 39h-3Bh 43h 47h
 bool search_service(DosFiles& d, Regs& r);     // 4Eh 4Fh

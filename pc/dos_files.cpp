@@ -121,10 +121,9 @@ bool read_name(Machine& m, FarPtr p, std::string& out) {
 }
 
 bool take_path(DosFiles& d, Regs& r, FarPtr p, bool wildcards, DosPath& out) {
-  constexpr uint16_t kPathNotFound = 3;
   std::string text;
   if (!read_name(d.machine(), p, text) || parse_dos_path(text, d.drives(), wildcards, out) != PathSyntax::ok) {
-    fail_with(r, kPathNotFound);
+    fail_with(r, dos_error::kPathNotFound);
     return false;
   }
   return true;

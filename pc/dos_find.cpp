@@ -8,9 +8,8 @@ namespace pc {
 
 namespace {
 
-constexpr uint16_t kNoMoreFiles = 18;
-
-constexpr uint8_t kReadOnly = 0x01, kVolumeLabel = 0x08, kDirectory = 0x10, kArchive = 0x20, kDevice = 0x40;
+using namespace dos_error;
+using namespace file_attribute;
 
 // The transfer area during a search: what 4Fh needs to go on, then the entry found.
 namespace dta {

@@ -10,16 +10,8 @@ namespace pc {
 
 namespace {
 
-constexpr uint16_t kInvalidFunction = 1;
-constexpr uint16_t kFileNotFound = 2;
-constexpr uint16_t kTooManyOpenFiles = 4;
-constexpr uint16_t kAccessDenied = 5;
-constexpr uint16_t kInvalidHandle = 6;
-constexpr uint16_t kInvalidAccess = 12;
-constexpr uint16_t kNotSameDevice = 17;
-constexpr uint16_t kSeekError = 25;
-
-constexpr uint8_t kVolumeLabel = 0x08, kDirectory = 0x10;
+using namespace dos_error;
+using namespace file_attribute;
 
 bool has_free_handle(DosFiles& d) {
   for (uint16_t h = 0; h < FileTable::kHandles; ++h)
