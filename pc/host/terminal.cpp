@@ -35,8 +35,14 @@ Terminal::~Terminal() {
   ::close(fd_);
 }
 
+bool Terminal::in_foreground() const {
+  pid_t group = tcgetpgrp(fd_);
+  return group < 0 || group == getpgrp();  // no foreground group: nobody else's either
+}
+
 void Terminal::set_key_mode() {
   if (!have_original_) return;
+  changed_ = true;
   termios t = original_;
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
@@ -46,8 +52,10 @@ void Terminal::set_key_mode() {
 }
 
 void Terminal::restore_modes() {
+  if (!changed_ || !in_foreground()) return;
   // TCSANOW keeps what the user typed ahead for the shell.
-  if (have_original_) tcsetattr(fd_, TCSANOW, &original_);
+  tcsetattr(fd_, TCSANOW, &original_);
+  changed_ = false;
 }
 
 Terminal::Size Terminal::size() const {

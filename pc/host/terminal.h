@@ -21,10 +21,15 @@ class Terminal {
 
   int fd() const { return fd_; }
 
+  // True while the process's group is the terminal's foreground group: only then may the
+  // program change the terminal's modes or draw on it (a background group would be stopped).
+  bool in_foreground() const;
+
   // Keys as they are typed: no echo, no line editing, no signal or flow-control keys, Enter as
   // CR. Output processing stays as the user had it.
   void set_key_mode();
-  // The modes the terminal had when it was opened.
+  // The modes the terminal had when it was opened, if they were changed and the program is in
+  // the foreground (in the background the terminal belongs to the foreground job and its modes).
   void restore_modes();
 
   struct Size {
@@ -50,6 +55,7 @@ class Terminal {
   int fd_;
   termios original_{};
   bool have_original_ = false;
+  bool changed_ = false;  // set_key_mode changed the modes
   bool speaker_ = false;
 };
 
