@@ -20,11 +20,14 @@ void refuse(EditSession& e) { show_message(e.s, e.s.protected_message); }
 
 bool refuses_editing(uint8_t m) { return m == 0 || is_protected(m); }
 
+// Outside the template, so that every compiler gives the text its storage.
+const char* const kNoRoomText = "No room for insert."_dos;
+
 // The directory editor keeps the text in a variable; the configurator uses it as it stands.
 template <class Parts>
 const char* no_room_text(const Parts& parts) {
   if constexpr (std::is_same_v<Parts, TeleditParts>) return parts.no_room_message;
-  else return "No room for insert."_dos;
+  else return kNoRoomText;
 }
 
 void blank_cells(EditSession& e, int row, int column, int count) {
