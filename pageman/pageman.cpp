@@ -8,10 +8,10 @@
 #include "pageman/screen.h"
 #include "pageman/texts.h"
 #include "pageman/viewer.h"
-#include "pc/address_map.h"
-#include "pc/bios_calls.h"
-#include "pc/dos_calls.h"
-#include "pc/keyboard.h"
+#include "pc/machine/address_map.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/machine/keyboard.h"
 
 namespace pageman {
 

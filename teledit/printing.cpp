@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "pc/bios_calls.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/calls/dos_calls.h"
 #include "screen/key_codes.h"
 #include "screen/keyboard.h"
 #include "screen/text_output.h"

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/backend.h"
-#include "pc/drives.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/runner.h"
+#include "pc/machine/backend.h"
+#include "pc/dos/files/drives.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/runner.h"
 
 namespace pc::headless {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pc/host/settings.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc::host {
 
