@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "pc/calls/printer_status.h"
 #include "pc/machine/address_map.h"
 #include "pc/machine/keyboard.h"
 #include "resident_host/arena_residents.h"
@@ -21,7 +22,7 @@ namespace pc::link {
 namespace {
 
 // Printer status bits that end a print request: time-out, I/O error, out of paper.
-constexpr uint8_t kPrintFailed = 0x01 | 0x08 | 0x20;
+constexpr uint8_t kPrintFailed = pc::printer_bits::kTimeOut | pc::printer_bits::kIoError | pc::printer_bits::kPaperOut;
 // Where the host's BIOS keyboard interrupt is watched from, apart from the BIOS's own slots.
 constexpr FarPtr kKeyboardWatch{kBiosRomSeg, 0xD010};
 // Where a forwarded query's text is placed: the idle process's transfer area, one slot per
