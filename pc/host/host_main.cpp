@@ -69,13 +69,15 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
   }
   setup.program_name = info.name;
   if (info.finds_data) setup.data_folder = data_folder_of_executable();
-  setup.terminal = Terminal::open_controlling();
+  setup.terminal = Terminal::controlling();
   const char* term = std::getenv("TERM");
   setup.term_type = term ? term : "";
+  // A program that only prints leaves the terminal unopened; the type's entry alone tells its colours.
+  int size_fd = setup.terminal && info.full_screen ? setup.terminal->fd() : STDOUT_FILENO;
   TerminalTraits traits;
-  if (setup.terminal) traits = terminal_traits(setup.term_type.c_str(), setup.terminal->fd());
+  if (setup.terminal) traits = terminal_traits(setup.term_type.c_str(), size_fd);
   if (info.full_screen) {
-    if (!setup.terminal) {
+    if (!setup.terminal || size_fd < 0) {
       report(info, "needs a terminal to run in, and there is none");
       return kHostFailure;
     }

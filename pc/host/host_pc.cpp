@@ -43,7 +43,7 @@ int key_buffer_room(Machine& m) {
 
 HostPc::HostPc(HostSetup setup)
     : terminal_(std::move(setup.terminal)),
-      input_(terminal_ ? terminal_->fd() : STDIN_FILENO),
+      input_(terminal_ ? -1 : STDIN_FILENO),  // the terminal is attached once it is taken for keys
       console_(terminal_.get(), setup.term_type),
       sound_(terminal_.get(), [this] { console_.bell(); }),
       program_name_(setup.program_name) {
@@ -79,7 +79,9 @@ uint64_t HostPc::now_us() { return monotonic_us(); }
 
 void HostPc::take_signals(Machine& m) {
   for (int sig : signals_.take()) {
-    bool ours = terminal_ && terminal_->in_foreground();  // else hold_until_foreground redraws
+    // Only a terminal in use is redrawn, and only from the foreground (else hold_until_foreground
+    // redraws it once the program is brought there).
+    bool ours = terminal_ && terminal_->is_open() && terminal_->in_foreground();
     if (sig == SIGWINCH) {
       if (ours) console_.resized(m);
     } else if (sig == SIGCONT) {
@@ -106,7 +108,7 @@ bool HostPc::feed_keys(Machine& m) {
 }
 
 void HostPc::update_locks(Machine& m) {
-  if (!terminal_) return;
+  if (!terminal_ || !key_mode_) return;
   if (auto bits = terminal_->lock_bits()) {
     if ((m.mem().read8(bios_data(bda::kKbdFlags)) & shift::kLocks) != *bits) m.keyboard().set_locks(m, *bits);
   }
@@ -120,6 +122,7 @@ void HostPc::use_key_mode(Machine& m) {
   hold_until_foreground(m);
   if (key_mode_) return;
   terminal_->set_key_mode();
+  input_.attach(terminal_->fd());
   key_mode_ = true;
   console_.modes_changed();
 }
