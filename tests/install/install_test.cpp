@@ -37,12 +37,11 @@ void expect_installed(const fs::path& p) {
     EXPECT_TRUE(fs::is_regular_file(p / "share/desk" / data)) << data;
   EXPECT_TRUE(fs::is_regular_file(p / "share/doc/desk/README.md"));
   EXPECT_TRUE(fs::is_regular_file(p / "share/doc/desk/platform.md"));
-  std::size_t programs = 0;
+  // Nothing but programs and tools in bin (no test, benchmark or probe): each has its man page.
   for (const auto& entry : fs::directory_iterator(p / "bin")) {
-    (void)entry;
-    ++programs;
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(fs::is_regular_file(p / "share/man/man1" / (name + ".1.gz"))) << name << " is no program of the suite";
   }
-  EXPECT_EQ(programs, std::size(kPrograms)) << "nothing but the programs and tools in bin";
 }
 
 class Installed : public ::testing::Test {
