@@ -46,7 +46,6 @@ int Terminal::fd() {
     open_failed_ = true;
     return fd_;
   }
-  have_original_ = tcgetattr(fd_, &original_) == 0;
   // A silent request tells whether the console speaker is ours to use.
   speaker_ = ioctl(fd_, KIOCSOUND, 0) == 0;
   return fd_;
@@ -65,7 +64,11 @@ bool Terminal::in_foreground() {
 }
 
 void Terminal::set_key_mode() {
-  if (fd() < 0 || !have_original_) return;
+  if (fd() < 0) return;
+  // The modes to give back are the ones found when the program first takes the terminal, in the
+  // foreground: opened earlier in the background, it would have seen the shell's line editor's.
+  if (!changed_) have_original_ = tcgetattr(fd_, &original_) == 0;
+  if (!have_original_) return;
   changed_ = true;
   termios t = original_;
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);

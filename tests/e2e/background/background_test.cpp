@@ -14,8 +14,10 @@ namespace fs = std::filesystem;
 using desk::e2e::shell_quote;
 using desk::e2e::TmuxSession;
 
-// An interactive sh (job control on) in the session's folder, a minimal prompt.
-TmuxSession shell() { return TmuxSession("PS1='$ ' ENV= exec sh -i"); }
+// An interactive bash (job control on, readline editing the command line: the modes the shell
+// has while it waits for a line differ from the ones it gives a command) in the session's
+// folder, with a minimal prompt.
+TmuxSession shell() { return TmuxSession("PS1='$ ' exec bash --norc --noprofile -i"); }
 
 void type_line(TmuxSession& t, const std::string& line) {
   t.send_text(line);
@@ -48,7 +50,7 @@ TEST(Background, ToolsAndTheSampleBuildStepRunToTheirEnd) {
 
 TEST(Background, AFullScreenProgramWaitsForTheForeground) {
   TmuxSession t = shell();
-  type_line(t, "stty -a | grep -o ' -*icanon' > before.txt; " + shell_quote(DESK_TELEDIT) + " &");
+  type_line(t, "stty -a > before.txt; " + shell_quote(DESK_TELEDIT) + " &");
   ASSERT_TRUE(t.wait_for_text("teledit: in the background; waiting for the foreground (fg)")) << t.screen();
   type_line(t, "echo STILL-HERE");
   ASSERT_TRUE(t.wait_for_text("STILL-HERE\n")) << "the shell keeps the terminal: " << t.screen();
@@ -62,7 +64,7 @@ TEST(Background, AFullScreenProgramWaitsForTheForeground) {
   t.send_keys("Escape");
   ASSERT_TRUE(t.wait_for([](const std::string& s) { return s.find("Phone Directory Editor") == std::string::npos; }))
       << t.screen();
-  type_line(t, "stty -a | grep -o ' -*icanon' > after.txt; cmp before.txt after.txt && echo SAME-MODES");
+  type_line(t, "stty -a > after.txt; cmp before.txt after.txt && echo SAME-MODES");
   EXPECT_TRUE(t.wait_for_text("SAME-MODES")) << t.screen();
 }
 
