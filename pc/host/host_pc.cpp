@@ -132,7 +132,11 @@ void HostPc::use_key_mode(Machine& m) {
 // shell brings it to the foreground; requests to end still end it. Then it takes the terminal
 // as it left it and draws its screen anew.
 void HostPc::hold_until_foreground(Machine& m) {
-  if (!terminal_ || ending_signal_ || terminal_->in_foreground()) return;
+  if (!terminal_ || ending_signal_) return;
+  if (terminal_->in_foreground()) {
+    terminal_->keep_modes();
+    return;
+  }
   if (!told_waiting_) {
     told_waiting_ = true;
     std::string note = program_name_ + ": in the background; waiting for the foreground (fg) to take the terminal\n";
@@ -143,6 +147,7 @@ void HostPc::hold_until_foreground(Machine& m) {
     poll(&p, 1, kForegroundCheckMs);
     take_signals(m);
   }
+  terminal_->keep_modes();
   if (key_mode_) terminal_->set_key_mode();
   console_.resized(m);
   console_.repaint(m);

@@ -63,11 +63,12 @@ bool Terminal::in_foreground() {
   return group < 0 || group == getpgrp();  // no foreground group: nobody else's either
 }
 
+void Terminal::keep_modes() {
+  if (!have_original_ && fd() >= 0) have_original_ = tcgetattr(fd_, &original_) == 0;
+}
+
 void Terminal::set_key_mode() {
-  if (fd() < 0) return;
-  // The modes to give back are the ones found when the program first takes the terminal, in the
-  // foreground: opened earlier in the background, it would have seen the shell's line editor's.
-  if (!changed_) have_original_ = tcgetattr(fd_, &original_) == 0;
+  keep_modes();
   if (!have_original_) return;
   changed_ = true;
   termios t = original_;

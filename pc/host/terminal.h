@@ -29,6 +29,10 @@ class Terminal {
   // program change the terminal's modes or draw on it (a background group would be stopped).
   bool in_foreground();
 
+  // Notes the terminal's modes as the ones to give back, the first time it is called: when the
+  // program first takes the terminal, in the foreground (opened earlier in the background, it
+  // would have seen the modes of the shell's line editor).
+  void keep_modes();
   // Keys as they are typed: no echo, no line editing, no signal or flow-control keys, Enter as
   // CR. Output processing stays as the user had it.
   void set_key_mode();
