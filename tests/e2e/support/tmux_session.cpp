@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 
@@ -26,10 +25,6 @@ std::string shell_quote(const std::string& s) {
 }
 
 TmuxSession::TmuxSession(const std::string& script, int columns, int rows) {
-  std::random_device rd;
-  do {
-    dir_ = (fs::temp_directory_path() / ("desk-e2e-" + std::to_string(rd()))).string();
-  } while (!fs::create_directory(dir_));
   socket_ = dir_ + "/sock";
   std::ofstream(dir_ + "/run.sh") << "export TERM=tmux-256color\ncd " << shell_quote(dir_) << "\n" << script << "\n";
   // The pane's shell is /bin/sh whatever the user's login shell is (bash, zsh, nologin ...), so
@@ -40,8 +35,6 @@ TmuxSession::TmuxSession(const std::string& script, int columns, int rows) {
 
 TmuxSession::~TmuxSession() {
   tmux("kill-server");
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
 }
 
 int TmuxSession::tmux(const std::string& args) {

@@ -6,15 +6,11 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 
-namespace {
+#include "tests/support/test_folder.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 struct Outcome {
   int status;
@@ -23,28 +19,15 @@ struct Outcome {
 
 class ToolConventions : public ::testing::Test {
  protected:
-  ToolConventions() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("desk_tools_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir_);
-  }
-  ~ToolConventions() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read(const std::string& name) { return folder_.get(name); }
+  bool has(const std::string& name) { return folder_.has(name); }
   // `command` runs in the test's folder with sh; its output is kept apart per stream.
   Outcome run(const std::string& command) {
-    std::string line = "cd '" + dir_.string() + "' && ( " + command + " ) >out 2>err </dev/null";
+    std::string line = "cd '" + folder_.root() + "' && ( " + command + " ) >out 2>err </dev/null";
     int status = std::system(line.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read("out"), read("err")};
   }
-  fs::path dir_;
+  test_support::TestFolder folder_{"tool-conventions"};
 };
 
 struct Tool {
@@ -85,7 +68,7 @@ TEST_F(ToolConventions, DashIsStandardInputAndOutput) {
   Outcome piped = run("cat " + quoted(HELP_SOURCE) + " | " + quoted(HELPBUILD) + " - - >PIPED.HLP; cat PIPED.HLP");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(read("PIPED.HLP"), read("FILE.HLP"));
-  EXPECT_FALSE(fs::exists(dir_ / "-")) << "no file named -";
+  EXPECT_FALSE(has("-")) << "no file named -";
 
   Outcome doc = run("printf '@topic One\\nOne~\\nText.\\n' | " + quoted(PAGEDOC) + " - MANUAL");
   EXPECT_EQ(doc.status, 0) << doc.err;
