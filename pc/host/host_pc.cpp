@@ -114,24 +114,66 @@ void HostPc::use_key_mode() {
   console_.modes_changed();
 }
 
-void HostPc::wait(Machine& m, uint64_t until_us, WaitReason) {
-  use_key_mode();
-  take_signals(m);
-  update_locks(m);
-  if (feed_keys(m)) return;
-  console_.flush(m);
-  for (auto& p : printers_) p->flush();
-  uint64_t now = monotonic_us();
-  uint64_t left_ms = until_us > now ? (until_us - now + 999) / 1000 : 0;
-  int timeout = input_.buffered() ? 0 : static_cast<int>(std::min<uint64_t>(left_ms, INT_MAX));
-  pollfd fds[2];
+nfds_t HostPc::watched(pollfd* fds, bool with_keys) const {
   nfds_t n = 0;
   fds[n++] = {signals_.fd(), POLLIN, 0};
-  if (!input_.ended() && input_.fd() >= 0) fds[n++] = {input_.fd(), POLLIN, 0};
-  if (poll(fds, n, timeout) < 0 && errno != EINTR) return;
-  take_signals(m);
-  for (KeyStroke k : decode_keys(input_)) keys_.push_back(k);
+  if (with_keys && !input_.ended() && input_.fd() >= 0) fds[n++] = {input_.fd(), POLLIN, 0};
+  return n;
+}
+
+void HostPc::take_ready(Machine& m, const pollfd* fds, nfds_t n) {
+  if (fds[0].revents) take_signals(m);
+  // A closed or broken input says so on the read, which then marks it ended; bytes left over
+  // from an earlier read are decoded too.
+  if ((n > 1 && fds[1].revents) || input_.buffered()) {
+    for (KeyStroke k : decode_keys(input_)) keys_.push_back(k);
+  }
+}
+
+void HostPc::bring_up_to_date(Machine& m, uint64_t now) {
+  if (idle_hook_) idle_hook_();
+  console_.flush(m);
+  for (auto& p : printers_) p->flush();
+  next_draw_us_ = now + kDrawEveryUs;
+}
+
+// A busy program calls services all the time; every few milliseconds one of those calls looks
+// at the terminal and the signals without waiting, and now and then sends the screen. Keys are
+// read only once the terminal is set for them (the program has waited for one).
+void HostPc::service_call(Machine& m) {
+  uint64_t now = monotonic_us();
+  if (now < next_look_us_) return;
+  next_look_us_ = now + kLookEveryUs;
+  pollfd fds[2];
+  nfds_t n = watched(fds, key_mode_);
+  if (poll(fds, n, 0) < 0) fds[0].revents = fds[1].revents = 0;
+  take_ready(m, fds, n);
+  if (key_mode_) {
+    update_locks(m);
+    feed_keys(m);
+  }
+  if (now >= next_draw_us_) bring_up_to_date(m, now);
+}
+
+void HostPc::wait(Machine& m, uint64_t until_us, WaitReason) {
+  use_key_mode();
+  update_locks(m);
+  if (feed_keys(m)) return;
+  uint64_t now = monotonic_us();
+  bring_up_to_date(m, now);
+  int timeout = -1;  // only input or a signal ends the wait
+  if (until_us != kNoTimeLimit) {
+    uint64_t left_ms = until_us > now ? (until_us - now + 999) / 1000 : 0;
+    timeout = static_cast<int>(std::min<uint64_t>(left_ms, INT_MAX));
+  }
+  if (terminal_ && terminal_->tells_locks() && (timeout < 0 || timeout > kLockLookMs)) timeout = kLockLookMs;
+  if (input_.buffered()) timeout = 0;
+  pollfd fds[2];
+  nfds_t n = watched(fds, true);
+  if (poll(fds, n, timeout) < 0) fds[0].revents = fds[1].revents = 0;
+  take_ready(m, fds, n);
   feed_keys(m);
+  next_look_us_ = monotonic_us() + kLookEveryUs;
 }
 
 uint8_t HostPc::printer_status(int printer) { return printers_[printer]->status(); }

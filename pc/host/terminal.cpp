@@ -27,6 +27,8 @@ Terminal::Terminal(int fd) : fd_(fd) {
   have_original_ = tcgetattr(fd_, &original_) == 0;
   // A silent request tells whether the console speaker is ours to use.
   speaker_ = ioctl(fd_, KIOCSOUND, 0) == 0;
+  char leds = 0;
+  tells_locks_ = ioctl(fd_, KDGKBLED, &leds) == 0;
 }
 
 Terminal::~Terminal() {
@@ -58,7 +60,7 @@ Terminal::Size Terminal::size() const {
 
 std::optional<uint8_t> Terminal::lock_bits() const {
   char leds = 0;
-  if (ioctl(fd_, KDGKBLED, &leds) != 0) return std::nullopt;
+  if (!tells_locks_ || ioctl(fd_, KDGKBLED, &leds) != 0) return std::nullopt;
   uint8_t bits = 0;
   if (leds & K_SCROLLLOCK) bits |= shift::kScrollLock;
   if (leds & K_NUMLOCK) bits |= shift::kNumLock;

@@ -34,6 +34,9 @@ class Terminal {
 
   // Caps, Num and Scroll Lock as shift-flag bits, where the terminal can tell (Linux console).
   std::optional<uint8_t> lock_bits() const;
+  // The terminal tells lock states (asked once, when it is opened); lock changes send no bytes,
+  // so a program waiting on such a terminal must look now and then.
+  bool tells_locks() const { return tells_locks_; }
 
   // The console speaker, where the process may use it.
   bool has_speaker() const { return speaker_; }
@@ -51,6 +54,7 @@ class Terminal {
   termios original_{};
   bool have_original_ = false;
   bool speaker_ = false;
+  bool tells_locks_ = false;
 };
 
 }  // namespace pc::host
