@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "pc/dos_file_buffer.h"
 #include "pc/host_files.h"
 
 namespace pc {
@@ -37,6 +39,10 @@ struct OpenFile {
   uint32_t position = 0;         // the handles' file pointer
   bool stamp_set = false;        // function 57h set `stamp`: it outlasts later writes
   DosStamp stamp;
+  uint64_t device = 0, inode = 0;  // files: the host file, to tell it under another entry
+  FileBuffer buffer;             // files: read ahead, or written and not yet put to the host
+  uint16_t write_error = 0;      // a gathered write failed (DOS error): every later write, the
+                                 // commit and the close report it
 
   OpenFile() = default;
   explicit OpenFile(Kind k, int printer_number = 0) : kind(k), printer(printer_number) {}
@@ -47,8 +53,11 @@ struct OpenFile {
   bool is_file() const { return kind == Kind::file; }
   bool can_read() const { return access != 1; }
   bool can_write() const { return access != 0; }
-  // Puts a set date and time back, commits what changed and closes the host file; the host's
-  // error, or 0.
+  bool same_file(const OpenFile& other) const {
+    return this != &other && is_file() && other.is_file() && device == other.device && inode == other.inode;
+  }
+  // Writes what is gathered, puts a set date and time back, commits what changed and closes the
+  // host file; the host's error, or 0.
   int finish();
 };
 
@@ -79,6 +88,8 @@ class FileTable {
 
   // A program's end: the five standard handles again, nothing else open.
   void reset();
+  // Every open file once (a file behind two handles too).
+  void for_each_file(const std::function<void(OpenFile&)>& f) const;
 
  private:
   struct FcbEntry {
