@@ -200,6 +200,7 @@ void HostPc::std_stream_write(int handle, const uint8_t* data, std::size_t n) {
 }
 
 void HostPc::program_ended(Machine& m) {
+  if (idle_hook_) idle_hook_();
   console_.program_ended(m);
   sound_.stop();
   for (auto& p : printers_) p->close();

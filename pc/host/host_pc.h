@@ -45,8 +45,8 @@ class HostPc : public Backend {
   // Sees every typed key before the keyboard does; a key it answers true for is dropped (a
   // resident elsewhere took it).
   void set_key_filter(std::function<bool(KeyStroke)> filter) { key_filter_ = std::move(filter); }
-  // Runs before the machine sleeps and, while it is busy, as often as the screen is sent (work
-  // held back for the resident host goes out then).
+  // Runs before the machine sleeps, while it is busy as often as the screen is sent, and when the
+  // program ends (work held back for the resident host goes out then).
   void set_idle_hook(std::function<void()> hook) { idle_hook_ = std::move(hook); }
 
   // While a program is busy: how often the terminal and the signals are looked at, and how often
