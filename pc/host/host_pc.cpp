@@ -55,6 +55,8 @@ HostPc::HostPc(HostSetup setup)
   dos.month = static_cast<uint8_t>(local.tm_mon + 1);
   dos.day = static_cast<uint8_t>(local.tm_mday);
   configure(*machine_, setup);
+  // A program that draws its first screen and waits is drawn once, when it waits.
+  next_draw_us_ = monotonic_us() + kDrawEveryUs;
 }
 
 HostPc::~HostPc() = default;
