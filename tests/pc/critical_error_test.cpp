@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos.h"
-#include "pc/dos_calls.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/dos/files/dos_files.h"
 #include "pc/headless/headless_pc.h"
-#include "pc/host_errors.h"
-#include "tests/pc/dos_test_drive.h"
+#include "pc/dos/files/host_errors.h"
+#include "tests/support/test_folder.h"
 
 namespace pc {
 namespace {
 
 using headless::HeadlessPc;
-using testing::TestFolder;
+using test_support::TestFolder;
 
 constexpr uint8_t kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3;
 

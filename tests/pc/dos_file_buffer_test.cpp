@@ -8,16 +8,16 @@
 #include <functional>
 #include <string>
 
-#include "pc/dos_calls.h"
-#include "pc/dos_file_buffer.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/dos/files/dos_file_buffer.h"
 #include "pc/headless/headless_pc.h"
-#include "tests/pc/dos_test_drive.h"
+#include "tests/support/test_folder.h"
 
 namespace pc {
 namespace {
 
 using headless::HeadlessPc;
-using testing::TestFolder;
+using test_support::TestFolder;
 
 struct Files {
   TestFolder folder;

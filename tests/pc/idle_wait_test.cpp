@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "pc/address_map.h"
-#include "pc/bios_calls.h"
-#include "pc/dos_calls.h"
-#include "pc/machine.h"
+#include "pc/machine/address_map.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/machine/machine.h"
 
 namespace pc {
 namespace {
