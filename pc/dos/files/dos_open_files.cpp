@@ -1,7 +1,6 @@
 // DOS's open files, the program's handles and its file control block files.
 #include "pc/dos/files/dos_open_files.h"
 
-#include <algorithm>
 #include <cerrno>
 
 namespace pc {
@@ -69,17 +68,6 @@ std::shared_ptr<OpenFile> FileTable::take_fcb_file(FcbSlot slot) {
   FcbEntry& e = fcb_files_[slot.slot];
   e.tag = 0;
   return std::move(e.file);
-}
-
-void FileTable::for_each_file(const std::function<void(OpenFile&)>& f) const {
-  std::vector<OpenFile*> seen;
-  auto visit = [&](const std::shared_ptr<OpenFile>& file) {
-    if (!file || std::find(seen.begin(), seen.end(), file.get()) != seen.end()) return;
-    seen.push_back(file.get());
-    f(*file);
-  };
-  for (const auto& h : handles_) visit(h);
-  for (const FcbEntry& e : fcb_files_) visit(e.file);
 }
 
 void FileTable::reset() {

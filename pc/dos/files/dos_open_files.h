@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,8 +89,14 @@ class FileTable {
 
   // A program's end: the five standard handles again, nothing else open.
   void reset();
-  // Every open file once (a file behind two handles too).
-  void for_each_file(const std::function<void(OpenFile&)>& f) const;
+  // Every open file (one behind two handles is met twice).
+  template <typename Visit>
+  void for_each_file(Visit visit) const {
+    for (const auto& h : handles_)
+      if (h) visit(*h);
+    for (const FcbEntry& e : fcb_files_)
+      if (e.file) visit(*e.file);
+  }
 
  private:
   struct FcbEntry {
