@@ -168,7 +168,12 @@ void HostPc::wait(Machine& m, uint64_t until_us, WaitReason) {
     uint64_t left_ms = until_us > now ? (until_us - now + 999) / 1000 : 0;
     timeout = static_cast<int>(std::min<uint64_t>(left_ms, INT_MAX));
   }
-  if (terminal_ && terminal_->tells_locks() && (timeout < 0 || timeout > kLockLookMs)) timeout = kLockLookMs;
+  auto at_most = [&timeout](int ms) {
+    if (timeout < 0 || timeout > ms) timeout = ms;
+  };
+  if (terminal_ && terminal_->tells_locks()) at_most(kLockLookMs);
+  if (std::any_of(printers_.begin(), printers_.end(), [](const auto& p) { return p->holds_output(); }))
+    at_most(kPrinterRetryMs);
   if (input_.buffered()) timeout = 0;
   pollfd fds[2];
   nfds_t n = watched(fds, true);
