@@ -148,9 +148,9 @@ int main(int argc, char** argv) {
     idle.push_back(ms_since(t0));
   }
   double b = median(busy), i = median(idle);
-  std::printf("key to visible: Esc while printing %.1f ms (the printout stopped after %zu bytes), Esc in the idle menu "
-              "%.1f ms: %.1f ms added by being busy (goal at most 20 ms)\n",
-              b, printed, i, b - i);
+  std::printf(
+      "key to visible: Esc while printing %.1f ms (the printout stopped after %zu bytes), Esc in the idle menu " "%.1f ms: %.1f ms added by being busy (goal at most 20 ms)\n",
+      b, printed, i, b - i);
 
   auto start_up = [&](std::vector<std::string> cmd, const std::string& ready, long& peak_kb) {
     std::vector<double> times;
@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
   long pageman_kb = 0, less_kb = 0;
   double pageman_ms = start_up({DESK_PAGEMAN, "DOC"}, "Esc-Menu", pageman_kb);
   double less_ms = start_up({"less", "doc.txt"}, "Line 1 of topic 1", less_kb);
-  std::printf("start-up to the first full screen: pageman %.2f ms, less %.2f ms, %.2f x (goal at most 1.0 x); peak "
-              "memory pageman %ld kB, less %ld kB, %.2f x (goal at most 1.0 x)\n",
-              pageman_ms, less_ms, pageman_ms / less_ms, pageman_kb, less_kb,
-              static_cast<double>(pageman_kb) / static_cast<double>(less_kb));
+  std::printf(
+      "start-up to the first full screen: pageman %.2f ms, less %.2f ms, %.2f x (goal at most 1.0 x); peak " "memory pageman %ld kB, less %ld kB, %.2f x (goal at most 1.0 x)\n",
+      pageman_ms, less_ms, pageman_ms / less_ms, pageman_kb, less_kb,
+      static_cast<double>(pageman_kb) / static_cast<double>(less_kb));
 }

@@ -57,13 +57,15 @@ TEST(DosFileBuffer, GatheredWritesGoOutAtTheCallsThatAskForThem) {
   } cases[] = {
       {"close", [](Files& f, uint16_t h) { EXPECT_TRUE(dos_close(f.m, h).ok); }},
       {"commit", [](Files& f, uint16_t h) { EXPECT_TRUE(dos_commit(f.m, h).ok); }},
-      {"closing a duplicate", [](Files& f, uint16_t h) {
+      {"closing a duplicate",
+       [](Files& f, uint16_t h) {
          DosResult dup = dos_duplicate(f.m, h);
          ASSERT_TRUE(dup.ok);
          EXPECT_TRUE(dos_close(f.m, dup.value).ok);
        }},
       {"a move away", [](Files& f, uint16_t h) { EXPECT_TRUE(dos_seek(f.m, h, 0, 0).ok); }},
-      {"a read of the file under another handle", [](Files& f, uint16_t) {
+      {"a read of the file under another handle",
+       [](Files& f, uint16_t) {
          uint16_t r = f.open("OUT.TXT", 0);
          EXPECT_EQ(f.read(r, 10), "abc");
        }},
@@ -126,7 +128,7 @@ TEST(DosFileBuffer, AProgramThatEndsWithFilesOpenLosesNothing) {
 // A host write that fails after the program was told its bytes were written: the next write, the
 // commit and the close say so.
 TEST(DosFileBuffer, AGatheredWriteThatFailsIsReportedByTheCloseAtTheLatest) {
-  struct rlimit before {};
+  struct rlimit before{};
   getrlimit(RLIMIT_FSIZE, &before);
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = before;

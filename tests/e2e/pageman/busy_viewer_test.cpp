@@ -19,12 +19,10 @@ using desk::e2e::TmuxSession;
 // A document of 100 topics of 400 lines (about 2 MB: printing it takes seconds), then the viewer;
 // after it, the exit status and the terminal's line modes.
 std::string script() {
-  return "awk 'BEGIN { for (t = 1; t <= 100; t++) { printf \"@topic Topic %d\\nTopic %d~\\n\", t, t\n"
-         "  for (l = 1; l <= 400; l++) printf \"Line %d of topic %d, with a few words of text.\\n\", l, t } }' >doc.txt\n" +
-         shell_quote(PAGEDOC) + " doc.txt DOC >/dev/null || echo BUILD FAILED\n" +
-         "DESK_LPT1=\"$PWD/paper.prn\" " + shell_quote(PAGEMAN) +
-         " DOC\necho EXIT=$?\nstty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' '; echo MODES\n"
-         "exec sleep 600";
+  return "awk 'BEGIN { for (t = 1; t <= 100; t++) { printf \"@topic Topic %d\\nTopic %d~\\n\", t, t\n" "  for (l = 1; l <= 400; l++) printf \"Line %d of topic %d, with a few words of text.\\n\", l, t } }' >doc.txt\n" +
+         shell_quote(PAGEDOC) + " doc.txt DOC >/dev/null || echo BUILD FAILED\n" + "DESK_LPT1=\"$PWD/paper.prn\" " +
+         shell_quote(PAGEMAN) +
+         " DOC\necho EXIT=$?\nstty -a | tr ' ' '\\n' | grep -x -e '-*icanon' -e '-*echo' | tr '\\n' ' '; echo MODES\n" "exec sleep 600";
 }
 
 // Starts the printout of the whole document and waits until paper comes out.
