@@ -108,8 +108,8 @@ void write(DosFiles& d, Regs& r) {
   AccessResult a;
   if (r.cx == 0) {
     a = set_file_size(d, *f, f->position);  // a write of nothing cuts or extends the file here
-  } else if (FarPtr from = normalized(r.ds_dx()); from.off + uint32_t{r.cx} <= 0x10000 &&
-                                                   from.linear() + uint32_t{r.cx} <= Memory::kSize) {
+  } else if (FarPtr from = normalized(r.ds_dx());
+             from.off + uint32_t{r.cx} <= 0x10000 && from.linear() + uint32_t{r.cx} <= Memory::kSize) {
     // The usual case: the bytes lie whole in their segment and go from there.
     a = write_file(d, *f, f->position, d.machine().mem().linear(from.linear()), r.cx);
   } else {
