@@ -184,7 +184,7 @@ void HostPc::finish_printouts() {
     if (!p.present()) continue;
     p.end_printout();
     bool settled = false;
-    while (!(settled = p.settle(100'000)) && p.stalled_us() < PrinterTarget::kStallUs && !end_requested()) {
+    while (!(settled = p.settle(100'000)) && !p.hopeless() && !end_requested()) {
     }
     for (const std::string& f : p.take_failures()) printer_reports_.push_back(printer_title(n, p) + ": " + f);
     if (settled) continue;

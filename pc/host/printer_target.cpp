@@ -105,7 +105,9 @@ PrinterFault PrinterTarget::probe_locked(std::unique_lock<std::mutex>&) {
     start_writer();  // it asks the sink now and then
     return probed_;
   }
-  if (now - probed_at_ > kQuickProbeAge) {
+  // A ready answer stands a moment (a feeder asks many times a tick); any other is asked again,
+  // so that a printer made ready is seen at once.
+  if (!probed_.ok() || now - probed_at_ > kQuickProbeAge) {
     probed_ = sink_->probe();
     probed_at_ = now;
   }
@@ -121,7 +123,7 @@ uint8_t PrinterTarget::status_locked(std::unique_lock<std::mutex>& lock) {
     return status_of(fault_.condition);
   }
   if (!queue_.empty() && Clock::now() - last_progress_ > us(kStallUs)) return kOffLine | kTimeOut;
-  if (queue_.size() >= kQueueBytes) return kBusy;
+  if (queue_.size() >= kQueueBytes || (!proven_ && !queue_.empty())) return kBusy;
   PrinterFault p = probe_locked(lock);
   return status_of(p.condition);
 }
@@ -137,7 +139,7 @@ uint8_t PrinterTarget::write(uint8_t ch) {
   if (kind_ == Kind::none) return kTimeOut;
   uint8_t st = status_locked(lock);
   if (st & (kIoError | kPaperOut)) return st | kNotTaken;
-  if (queue_.size() >= kQueueBytes) return kBusy | kNotTaken;
+  if (queue_.size() >= kQueueBytes || (!proven_ && !queue_.empty())) return kBusy | kNotTaken;
   auto now = Clock::now();
   if (jobs_.empty() || jobs_.back().end != Job::kOpen) jobs_.push_back(Job{next_job_++, accepted_, Job::kOpen, now});
   if (queue_.empty()) last_progress_ = now;  // a stall counts from the moment something waits
@@ -154,13 +156,15 @@ bool PrinterTarget::may_write() {
   using namespace printer_bits;
   std::unique_lock<std::mutex> lock(mutex_);
   uint8_t st = status_locked(lock);
-  return (st & (kIoError | kPaperOut)) || kind_ == Kind::none || queue_.size() < kQueueBytes;
+  bool room = queue_.size() < kQueueBytes && (proven_ || queue_.empty());
+  return (st & (kIoError | kPaperOut)) || kind_ == Kind::none || room;
 }
 
 void PrinterTarget::end_printout() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!jobs_.empty() && jobs_.back().end == Job::kOpen) {
     jobs_.back().end = accepted_;
+    if (queue_.empty()) last_progress_ = Clock::now();  // the job's end gets its time to finish
     changed_.notify_all();
   }
 }
@@ -180,10 +184,9 @@ bool PrinterTarget::settle(uint64_t wait_us) {
   return jobs_.empty();
 }
 
-uint64_t PrinterTarget::stalled_us() {
+bool PrinterTarget::hopeless() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (queue_.empty()) return 0;
-  return ms_between(last_progress_, Clock::now()) * 1000;
+  return failing_ || (!jobs_.empty() && Clock::now() - last_progress_ > us(kStallUs));
 }
 
 PrinterTarget::Clock::time_point PrinterTarget::printout_due() const {
@@ -226,12 +229,14 @@ bool PrinterTarget::write_some(std::unique_lock<std::mutex>& lock, Job& job) {
     queue_.erase(queue_.begin(), queue_.begin() + done);
     written_ += static_cast<uint64_t>(done);
     last_progress_ = Clock::now();
+    proven_ = true;
     recover();
     changed_.notify_all();
     return true;
   }
   if (done < 0) {
     sink_job_open_ = false;  // the rest of the printout goes to a new job when the cause is gone
+    proven_ = false;
     fail(f);
   }
   return false;
@@ -247,6 +252,7 @@ bool PrinterTarget::finish_job(std::unique_lock<std::mutex>& lock, bool cancelle
     lock.lock();
   }
   sink_job_open_ = false;
+  proven_ = false;
   uint32_t number = jobs_.front().number;
   jobs_.pop_front();
   if (cancelled) {

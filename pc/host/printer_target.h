@@ -95,8 +95,9 @@ class PrinterTarget {
   // Waits up to `wait_us` for every accepted character to be written and every job ended; true
   // when that is so. False also at once while the target is failing.
   bool settle(uint64_t wait_us);
-  // Microseconds since the target last took a character from the queue (0 when nothing waits).
-  uint64_t stalled_us();
+  // True while the target fails, or has taken nothing for kStallUs while printouts wait: waiting
+  // for it is no use.
+  bool hopeless();
 
   TargetReport report();
   // The failures seen since the last call, each reason once: for the program's end.
@@ -151,6 +152,9 @@ class PrinterTarget {
   uint64_t accepted_ = 0, written_ = 0;
   uint32_t next_job_ = 1;
   bool sink_job_open_ = false;
+  // The sink has taken a character since its job began: until then one character waits at a
+  // time, so that a target that fails at once is known before the program goes on.
+  bool proven_ = false;
   Clock::time_point last_accept_{}, last_progress_{};
   bool last_was_form_feed_ = false;
   bool failing_ = false;  // the last attempt failed: nothing is taken until one succeeds
