@@ -138,7 +138,11 @@ uint8_t PrinterTarget::write(uint8_t ch) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (kind_ == Kind::none) return kTimeOut;
   uint8_t st = status_locked(lock);
-  if (st & (kIoError | kPaperOut)) return st | kNotTaken;
+  if (st & (kIoError | kPaperOut)) {
+    if (!failing_) note_failure(probed_.ok() ? "it has taken nothing for " + std::to_string(kStallUs / 1'000'000) + " s"
+                                             : probed_.reason);
+    return st | kNotTaken;
+  }
   if (queue_.size() >= kQueueBytes || (!proven_ && !queue_.empty())) return kBusy | kNotTaken;
   auto now = Clock::now();
   if (jobs_.empty() || jobs_.back().end != Job::kOpen) jobs_.push_back(Job{next_job_++, accepted_, Job::kOpen, now});
@@ -198,15 +202,20 @@ void PrinterTarget::close_idle_printout(Clock::time_point now) {
   if (now >= printout_due()) jobs_.back().end = accepted_;
 }
 
+void PrinterTarget::note_failure(const std::string& reason) {
+  last_error_ = reason;
+  last_error_at_ = Clock::now();
+  if (std::find(failures_.begin(), failures_.end(), reason) != failures_.end()) return;
+  failures_.push_back(reason);
+  log("fails: " + reason);
+}
+
 void PrinterTarget::fail(const PrinterFault& f) {
-  auto now = Clock::now();
+  if (!failing_ && std::find(failures_.begin(), failures_.end(), f.reason) != failures_.end()) log("fails: " + f.reason);
   failing_ = true;
   retry_now_ = false;
   fault_ = f;
-  last_error_ = f.reason;
-  last_error_at_ = now;
-  if (std::find(failures_.begin(), failures_.end(), f.reason) == failures_.end()) failures_.push_back(f.reason);
-  log("fails: " + f.reason);
+  note_failure(f.reason);
   changed_.notify_all();
 }
 
@@ -260,10 +269,7 @@ bool PrinterTarget::finish_job(std::unique_lock<std::mutex>& lock, bool cancelle
   } else if (ok) {
     log("printout " + std::to_string(number) + " done");
   } else {
-    last_error_ = f.reason;
-    last_error_at_ = Clock::now();
-    if (std::find(failures_.begin(), failures_.end(), f.reason) == failures_.end()) failures_.push_back(f.reason);
-    log("printout " + std::to_string(number) + " failed: " + f.reason);
+    note_failure("printout " + std::to_string(number) + ": " + f.reason);
   }
   changed_.notify_all();
   return ok;

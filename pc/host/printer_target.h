@@ -133,6 +133,7 @@ class PrinterTarget {
   void close_idle_printout(Clock::time_point now);
   Clock::time_point printout_due() const;
   void fail(const PrinterFault& f);
+  void note_failure(const std::string& reason);
   void recover();
   bool write_some(std::unique_lock<std::mutex>& lock, Job& job);
   bool finish_job(std::unique_lock<std::mutex>& lock, bool cancelled);

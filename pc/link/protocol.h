@@ -148,7 +148,7 @@ struct MemoryRequest {
 // wait for it.
 struct PrinterReport {
   struct Printout {
-    enum Flag : uint8_t { printing = 1, complete = 2, waiting_turn = 4 };
+    enum Flag : uint8_t { printing = 1, complete = 2, waiting_turn = 4, waiting_room = 8 };
     uint32_t number = 0;  // the target's count; 0 for a program waiting for its turn
     uint8_t flags = 0;
     uint32_t accepted = 0, written = 0;

@@ -414,9 +414,9 @@ bool ResidentHost::report_for(Connection& c, std::string_view payload) {
     r.printouts.push_back(o);
   }
   for (const Connection& other : connections_) {
-    if (!other.block || other.block->printer != *printer || &other == owner) continue;
+    if (!other.block || other.block->printer != *printer) continue;
     PrinterReport::Printout o;
-    o.flags = PrinterReport::Printout::waiting_turn;
+    o.flags = &other == owner ? PrinterReport::Printout::waiting_room : PrinterReport::Printout::waiting_turn;
     o.accepted = static_cast<uint32_t>(other.block->bytes.size());
     o.written = other.block->accepted;
     o.pid = static_cast<uint32_t>(other.pid);

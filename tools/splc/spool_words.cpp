@@ -78,8 +78,9 @@ std::string printer_lines(const pc::link::PrinterReport& r) {
 std::string printout_words(const pc::link::PrinterReport::Printout& p) {
   using Flag = pc::link::PrinterReport::Printout;
   std::string w;
-  if (p.flags & Flag::waiting_turn) {
-    w = "waiting for its turn, " + std::to_string(p.written) + " of " + std::to_string(p.accepted) + " characters taken";
+  if (p.flags & (Flag::waiting_turn | Flag::waiting_room)) {
+    w = (p.flags & Flag::waiting_turn) ? "waiting for its turn, " : "waiting for room, ";
+    w += std::to_string(p.written) + " of " + std::to_string(p.accepted) + " characters taken";
   } else {
     w = "printout " + std::to_string(p.number) + ": " + ((p.flags & Flag::printing) ? "printing" : "waiting") + ", " +
         std::to_string(p.written) + " of " + std::to_string(p.accepted) + " characters sent";
