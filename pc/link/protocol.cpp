@@ -2,6 +2,7 @@
 #include "pc/link/protocol.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pc::link {
 
@@ -22,6 +23,17 @@ HeaderCheck check_header(const uint8_t* b, Header& out) {
   if (type == 0 || type > kLastType) return HeaderCheck::bad_type;
   if (out.length > kMaxPayload) return HeaderCheck::too_long;
   return HeaderCheck::ok;
+}
+
+const char* type_name(Type type) {
+  static constexpr const char* kNames[] = {
+      "none",          "hello",        "hello_reply",    "interrupt", "interrupt_reply", "print",
+      "print_reply",   "run",          "output",         "run_ended", "key",             "key_reply",
+      "read_memory",   "memory_bytes", "write_memory",   "write_done", "refused",        "try_again",
+      "printer_query", "printer_report", "cancel",       "cancel_done",
+  };
+  auto n = static_cast<std::size_t>(type);
+  return n < std::size(kNames) ? kNames[n] : "unknown";
 }
 
 std::string encode_header(Type type, std::size_t length) {

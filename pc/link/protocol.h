@@ -82,6 +82,9 @@ struct Header {
 
 enum class HeaderCheck : uint8_t { ok, bad_magic, bad_version, bad_type, too_long };
 
+// The type's name, for the debug log: "print", "printer_query"...
+const char* type_name(Type type);
+
 // Decodes the first kHeaderBytes of `bytes` and says whether a peer may send it.
 HeaderCheck check_header(const uint8_t* bytes, Header& out);
 std::string encode_header(Type type, std::size_t length);

@@ -235,8 +235,8 @@ void ResidentHost::serve(Connection& c, const Message& msg) {
   asked_ = true;
   quiet_ticks_ = 0;  // whatever it asked for may need the clock
   if (host::debug_log::enabled())
-    host::debug_log::write("host", "pid " + std::to_string(c.pid) + ": message " + std::to_string(static_cast<int>(msg.type)) +
-                                       ", " + std::to_string(msg.payload.size()) + " bytes");
+    host::debug_log::write("host", "pid " + std::to_string(c.pid) + ": " + type_name(msg.type) + ", " +
+                                       std::to_string(msg.payload.size()) + " bytes");
   c.busy = true;
   ++depth_;
   bool ok = answer(c, msg);

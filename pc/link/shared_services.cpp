@@ -3,6 +3,7 @@
 
 #include "pc/address_map.h"
 #include "pc/extstd.h"
+#include "pc/host/debug_log.h"
 #include "pc/link/protocol.h"
 
 namespace pc::link {
@@ -55,7 +56,8 @@ void SharedServices::forward(Machine& m, Regs& r, uint8_t vector, FarPtr own) {
       r = answer;
       return;
     }
-    link_.reset();  // the host has gone: from now on the program works alone
+    host::debug_log::write("link", "the resident host has gone: the program works alone");
+    link_.reset();  // from now on the program works alone
   }
   m.call_far(own, r);
 }
@@ -101,8 +103,14 @@ bool SharedServices::offer_key(KeyStroke k) {
 }
 
 std::unique_ptr<SharedServices> share_with_host(Machine& m, const std::string& folder) {
-  auto link = LinkClient::connect(folder);
-  if (!link) return nullptr;
+  ConnectResult found = ConnectResult::absent;
+  auto link = LinkClient::connect(folder, &found);
+  if (!link) {
+    if (found != ConnectResult::absent)
+      host::debug_log::write("link", "no resident host answers at " + folder + (found == ConnectResult::stale ? " (a stale socket)" : ""));
+    return nullptr;
+  }
+  host::debug_log::write("link", "sharing the printers and residents of the host, pid " + std::to_string(link->host_pid()));
   return std::make_unique<SharedServices>(m, std::move(link));
 }
 
