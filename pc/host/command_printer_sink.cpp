@@ -45,6 +45,7 @@ class CommandSink : public PrinterSink {
   }
 
   bool begin_job(PrinterFault& fault) override {
+    interrupted_ = false;  // meant for a command before this one
     int in[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0) return failed(fault, "cannot make a pipe");
     if (pipe2(err, O_CLOEXEC) != 0) {

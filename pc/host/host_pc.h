@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/backend.h"
+#include "pc/machine/backend.h"
 #include "pc/host/console.h"
 #include "pc/host/fd_input.h"
 #include "pc/host/host_text.h"
@@ -19,8 +19,8 @@
 #include "pc/host/signal_watch.h"
 #include "pc/host/sound.h"
 #include "pc/host/terminal.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/machine.h"
 
 namespace pc::host {
 

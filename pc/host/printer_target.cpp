@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "pc/address_map.h"
 #include "pc/host/debug_log.h"
+#include "pc/machine/address_map.h"
 
 namespace pc::host {
 
@@ -49,7 +49,7 @@ uint8_t status_of(PrinterCondition c) {
     case PrinterCondition::busy: return kBusy;
     case PrinterCondition::out_of_paper: return kOutOfPaper;
     case PrinterCondition::off_line: return kOffLine;
-    case PrinterCondition::io_error: return kWriteFailed;
+    case PrinterCondition::io_error: return kFault;
   }
   return kOffLine;
 }

@@ -20,24 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "pc/calls/printer_status.h"
 #include "pc/host/printer_sink.h"
 #include "pc/host/settings.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc::host {
 
-// BIOS printer status bits.
-namespace printer_bits {
-inline constexpr uint8_t kNotBusy = 0x80, kAcknowledge = 0x40, kPaperOut = 0x20, kSelected = 0x10,
-                         kIoError = 0x08, kTimeOut = 0x01;
-inline constexpr uint8_t kReady = kNotBusy | kSelected;
-inline constexpr uint8_t kBusy = kSelected;
-inline constexpr uint8_t kOutOfPaper = kPaperOut | kSelected | kIoError;
-inline constexpr uint8_t kOffLine = kIoError;
-inline constexpr uint8_t kWriteFailed = kSelected | kIoError;
-// A character that was not taken: time-out and I/O error, so that every caller offers it again.
-inline constexpr uint8_t kNotTaken = kTimeOut | kIoError;
-}  // namespace printer_bits
 
 // The BIOS status byte of a condition.
 uint8_t status_of(PrinterCondition c);
