@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -143,6 +144,64 @@ TEST_F(PrinterFaults, EachSplcPrintIsOneJobAndCancelDropsOne) {
   r = sh(kSplc + " cancel P=2");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "LPT2: printout cancelled\n");
+}
+
+constexpr const char* kDocument = R"(@contents
+      THE TEST MANUAL
+@section Programs
+@topic The viewer | 1
+The viewer~
+The viewer shows a document.
+)";
+
+// The viewer's document, built with pagedoc in the test's folder.
+void build_document(const std::string& dir) {
+  std::ofstream(dir + "/manual.txt") << kDocument;
+  ASSERT_EQ(std::system(("cd " + shell_quote(dir) + " && " + shell_quote(DESK_PAGEDOC) + " manual.txt MANUAL >/dev/null").c_str()), 0);
+}
+
+// F6 on a printer that takes nothing: the viewer prints as DOS lets it, and once its final
+// screen is back on the terminal, says what failed.
+TEST_F(PrinterFaults, TheViewerSaysAfterItEndsThatItsPrinterFailed) {
+  build_document(dir_);
+  desk::e2e::TmuxSession t("cd " + shell_quote(dir_) + " && DESK_LPT1=/dev/full " + shell_quote(DESK_PAGEMAN) +
+                           " MANUAL\necho EXIT=$?\nexec sleep 600");
+  ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();
+  t.send_keys("F6");
+  ASSERT_TRUE(t.wait_for_text("Press Enter to print or Esc to cancel.")) << t.screen();
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for([](const std::string& s) { return s.find("Press Enter to print") == std::string::npos; }))
+      << t.screen();
+  ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();
+  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
+  std::string screen = t.screen();
+  EXPECT_NE(screen.find("pageman: LPT1 (/dev/full): cannot write /dev/full: No space left on device"), std::string::npos)
+      << screen;
+  EXPECT_LT(screen.find("pageman: LPT1"), screen.find("EXIT=0")) << screen;
+}
+
+// Another program's printout holds LPT1: the viewer's printer check finds it not ready and says
+// so, instead of sitting silent; Esc takes it back to its menu.
+TEST_F(PrinterFaults, AViewerWhosePrinterAnotherPrintoutHoldsSaysSo) {
+  ASSERT_EQ(sh("DESK_LPT1='|sleep 8' DESK_LPT2=" + shell_quote(path("lpt2.txt")) + " " + kSpl + " P=2").code, 0);
+  ASSERT_NE(host_pid(), 0);
+  write("big.txt", std::string(200'000, 'x'));
+  sh("(" + kSplc + " print " + shell_quote(path("big.txt")) + " &)");
+  ASSERT_TRUE(eventually([&] { return sh(kSplc + " jobs P=1").out.find("waiting for room") != std::string::npos; }))
+      << sh(kSplc + " jobs P=1").out;
+  build_document(dir_);
+  desk::e2e::TmuxSession t(env_ + "cd " + shell_quote(dir_) + " && " + shell_quote(DESK_PAGEMAN) +
+                           " MANUAL\necho EXIT=$?\nexec sleep 600");
+  ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();
+  t.send_keys("F6");
+  ASSERT_TRUE(t.wait_for_text("Press Enter to print or Esc to cancel.")) << t.screen();
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for_text("Make sure printer is switched on.")) << t.screen();
+  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();
+  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
 }
 
 TEST_F(PrinterFaults, SplcSaysItsUsageAndVersion) {
