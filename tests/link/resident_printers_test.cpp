@@ -179,3 +179,29 @@ TEST_F(ResidentHostTest, AnIdleHostSleepsAndItsClockCatchesUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// With DESK_LOG set the host logs its start, its connections, the messages it serves and the
+// requests it refuses.
+TEST_F(ResidentHostTest, TheDebugLogTellsWhatTheHostDid) {
+  std::string log = dir_ + "/desk.log";
+  setenv("DESK_LOG", log.c_str(), 1);
+  auto a = start();
+  unsetenv("DESK_LOG");
+  ASSERT_TRUE(a);
+  ASSERT_EQ(run(*a, "stay"), 0);
+  int code = 0;
+  EXPECT_FALSE(a->run("nosuch", "", "", [](int, std::string_view) {}, code));
+  a.reset();
+  EXPECT_TRUE(eventually([&] { return read_text(log).find("disconnected") != std::string::npos; }));
+  a = LinkClient::connect(folder_);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(run(*a, "leave"), 3);
+  EXPECT_TRUE(eventually([&] { return read_text(log).find("nothing resident any more") != std::string::npos; }));
+  std::string text = read_text(log);
+  for (const char* line : {"host: started, pid ", "host: connection from pid ", ": run, ", "host: request refused: no such program"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+}  // namespace
