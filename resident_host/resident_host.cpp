@@ -147,7 +147,7 @@ bool ResidentHost::timed_work() {
   else quiet_ticks_ += ticks - seen_ticks_;
   seen_ticks_ = ticks;
   seen_printer_calls_ = calls;
-  if (!asked_ || quiet_ticks_ < kQuietTicks) return true;
+  if (!asked_ || depth_ > 0 || quiet_ticks_ < kQuietTicks) return true;  // a program it runs may wait on the clock
   for (const Connection& c : connections_)
     if (c.block || c.pending) return true;
   for (bool drain : end_when_drained_)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/calls/printer_status.h"
 #include "pc/machine/regs.h"
 
 namespace pc::link {
@@ -56,7 +57,7 @@ enum class Type : uint16_t {
 
 // The status a program gets from a printer that another program's printout holds: busy, with
 // the time-out and I/O error bits, so that its own not-ready handling begins.
-inline constexpr uint8_t kHeldPrinterStatus = 0x19;
+inline constexpr uint8_t kHeldPrinterStatus = printer_bits::kBusy | printer_bits::kNotTaken;
 
 // The status of a print reply whose block was dropped by a cancel.
 inline constexpr uint8_t kCancelledPrintStatus = 0xFF;
