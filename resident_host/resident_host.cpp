@@ -13,11 +13,11 @@
 
 #include "pc/calls/print_buffer.h"
 #include "pc/calls/printer_status.h"
+#include "pc/host/debug_log.h"
+#include "pc/link/unix_socket.h"
 #include "pc/machine/address_map.h"
 #include "pc/machine/keyboard.h"
 #include "resident_host/arena_residents.h"
-#include "pc/host/debug_log.h"
-#include "pc/link/unix_socket.h"
 
 namespace pc::link {
 

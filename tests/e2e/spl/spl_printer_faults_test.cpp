@@ -65,10 +65,10 @@ TEST_F(PrinterFaults, AStuckCommandHoldsNobody) {
   desk::e2e::CommandResult r;
   EXPECT_TRUE(eventually([&] {
     r = sh(kSplc + " status P=1");
-    return r.out.find("printer |sleep 8: busy") != std::string::npos;
+    return r.out.find("printer |sleep 8: busy") != std::string::npos &&
+           r.out.find("LPT1: printing, 30720 characters waiting") != std::string::npos;
   })) << r.out;
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("LPT1: printing, 30720 characters waiting"), std::string::npos) << r.out;
   r = sh(kSplc + " jobs");
   EXPECT_NE(r.out.find("waiting for room"), std::string::npos) << r.out;
   r = sh(kSpl + " ?");
