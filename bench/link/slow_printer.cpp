@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pc/link/link_client.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -35,17 +36,16 @@ std::string read_all(const std::string& path) {
 }
 
 struct Rig {
-  std::string dir, env, out;
+  test_support::TestFolder temp{"desk-bench"};
+  const std::string dir = temp.root();
+  std::string env, out;
   Rig() {
-    char tmpl[] = "/tmp/desk-bench-XXXXXX";
-    dir = mkdtemp(tmpl);
     out = dir + "/printed.txt";
     std::string printer = "|" DESK_SLOW_READER " " + quote(out) + " 1024";
     env = "export DESK_RUNTIME_DIR=" + quote(dir + "/run") + " DESK_LPT1=" + quote(printer) + "; ";
   }
   ~Rig() {
     if (auto c = pc::link::LinkClient::connect(dir + "/run")) kill(c->host_pid(), SIGTERM);
-    fs::remove_all(dir);
   }
   void sh(const std::string& cmd) const { std::system((env + cmd + " >/dev/null 2>&1").c_str()); }
   double status_ms() const {

@@ -16,12 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <random>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "pc/host/printer_target.h"
+#include "tests/support/test_folder.h"
 
 namespace pc::host {
 namespace {
@@ -82,10 +83,8 @@ class CupsPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (access(kCupsd, X_OK) != 0) GTEST_SKIP() << "cupsd is not installed (the suite's package list has it)";
-    std::random_device rd;
-    do {
-      dir_ = (fs::temp_directory_path() / ("desk-cups-" + std::to_string(rd()))).string();
-    } while (!fs::create_directory(dir_));
+    folder_ = std::make_unique<test_support::TestFolder>("desk-cups");
+    dir_ = folder_->root();
     chmod(dir_.c_str(), 0755);  // the scheduler's helpers run as another user
     for (const char* sub : {"spool", "cache", "state", "log"}) fs::create_directory(dir_ + "/" + sub);
     socket_ = dir_ + "/cups.sock";
@@ -119,7 +118,6 @@ class CupsPrinterTest : public ::testing::Test {
       waitpid(pid_, nullptr, 0);
     }
     unsetenv("CUPS_SERVER");
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   bool jobs_arrive(std::size_t n) {
@@ -137,6 +135,7 @@ class CupsPrinterTest : public ::testing::Test {
   }
 
   SocketPrinter printer_;
+  std::unique_ptr<test_support::TestFolder> folder_;  // made only where cupsd is there to use it
   std::string dir_, socket_;
   pid_t pid_ = -1;
 };
