@@ -93,9 +93,9 @@ int main(int argc, char** argv) {
 
   std::printf("splc status, printer idle (reference): median %.1f ms, max %.1f ms over %zu runs\n", idle.median(),
               idle.max(), idle.ms.size());
-  std::printf("splc status, printer taking 1 KB/s:    median %.1f ms, max %.1f ms over %zu runs; %.2f x the reference "
-              "(goal: under 100 ms)\n",
-              busy.median(), busy.max(), busy.ms.size(), busy.median() / idle.median());
+  std::printf(
+      "splc status, printer taking 1 KB/s:    median %.1f ms, max %.1f ms over %zu runs; %.2f x the reference " "(goal: under 100 ms)\n",
+      busy.median(), busy.max(), busy.ms.size(), busy.median() / idle.median());
   std::printf("printout of %zu bytes: %zu arrived, %s; %.1f s against %.1f s at 1 KB/s\n", text.size(), got.size(),
               got == text ? "identical" : "DIFFERENT", took, text.size() / 1024.0);
   return got == text ? 0 : 1;

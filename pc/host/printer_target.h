@@ -27,7 +27,6 @@
 
 namespace pc::host {
 
-
 // The BIOS status byte of a condition.
 uint8_t status_of(PrinterCondition c);
 

@@ -88,20 +88,21 @@ class CupsPrinterTest : public ::testing::Test {
     chmod(dir_.c_str(), 0755);  // the scheduler's helpers run as another user
     for (const char* sub : {"spool", "cache", "state", "log"}) fs::create_directory(dir_ + "/" + sub);
     socket_ = dir_ + "/cups.sock";
-    std::ofstream(dir_ + "/cupsd.conf") << "Listen " << socket_ << "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
-                                        << "DefaultAuthType None\n<Location />\n Order allow,deny\n Allow all\n</Location>\n"
-                                        << "<Policy default>\n <Limit All>\n  Order allow,deny\n  Allow all\n </Limit>\n</Policy>\n";
+    std::ofstream(dir_ + "/cupsd.conf")
+        << "Listen " << socket_ << "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+        << "DefaultAuthType None\n<Location />\n Order allow,deny\n Allow all\n</Location>\n"
+        << "<Policy default>\n <Limit All>\n  Order allow,deny\n  Allow all\n </Limit>\n</Policy>\n";
     std::ofstream files(dir_ + "/cups-files.conf");
-    files << "ServerRoot " << dir_ << "\nRequestRoot " << dir_ << "/spool\nTempDir " << dir_ << "/spool\nCacheDir " << dir_
-          << "/cache\nStateDir " << dir_ << "/state\nAccessLog " << dir_ << "/log/access_log\nErrorLog " << dir_
+    files << "ServerRoot " << dir_ << "\nRequestRoot " << dir_ << "/spool\nTempDir " << dir_ << "/spool\nCacheDir "
+          << dir_ << "/cache\nStateDir " << dir_ << "/state\nAccessLog " << dir_ << "/log/access_log\nErrorLog " << dir_
           << "/log/error_log\nPageLog " << dir_ << "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
           << "Sandboxing Relaxed\n";
     files.close();
     std::string device = "socket://127.0.0.1:" + std::to_string(printer_.port());
-    std::ofstream(dir_ + "/printers.conf") << "<DefaultPrinter desk>\nDeviceURI " << device
-                                           << "\nState Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n"
-                                           << "<Printer stopped>\nDeviceURI " << device
-                                           << "\nState Stopped\nAccepting Yes\nShared No\n</Printer>\n";
+    std::ofstream(dir_ + "/printers.conf")
+        << "<DefaultPrinter desk>\nDeviceURI " << device
+        << "\nState Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n"
+        << "<Printer stopped>\nDeviceURI " << device << "\nState Stopped\nAccepting Yes\nShared No\n</Printer>\n";
     pid_ = fork();
     if (pid_ == 0) {
       execl(kCupsd, "cupsd", "-f", "-c", (dir_ + "/cupsd.conf").c_str(), "-s", (dir_ + "/cups-files.conf").c_str(),

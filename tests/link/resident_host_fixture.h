@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 using namespace pc::link;
 using namespace std::chrono_literals;
 
-
 // Stays resident with a small block.
 inline int stay_main(pc::Machine& m) { pc::keep_process(m, 0x40, 0); }
 // Frees whatever stayed resident, then ends.
@@ -89,8 +88,8 @@ class ResidentHostTest : public ::testing::Test {
   void SetUp() override {
     folder_ = dir_ + "/run";
     settings_.printers[0] = dir_ + "/lpt1.txt";
-    programs_ = {{"stay", stay_main}, {"leave", leave_main}, {"hello", hello_main}, {"named", named_main},
-                 {"note", note_main}};
+    programs_ = {
+        {"stay", stay_main}, {"leave", leave_main}, {"hello", hello_main}, {"named", named_main}, {"note", note_main}};
   }
   void TearDown() override {
     for (pid_t pid : hosts_)
@@ -105,7 +104,12 @@ class ResidentHostTest : public ::testing::Test {
   }
   int run(LinkClient& c, const char* name, std::string* out = nullptr, const std::string& folder = "") {
     int code = -1;
-    EXPECT_TRUE(c.run(name, "", folder, [&](int, std::string_view b) { if (out) *out += b; }, code));
+    EXPECT_TRUE(c.run(
+        name, "", folder,
+        [&](int, std::string_view b) {
+          if (out) *out += b;
+        },
+        code));
     return code;
   }
   // A raw connection to the host, for sending what no client would.
