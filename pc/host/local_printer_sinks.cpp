@@ -109,6 +109,8 @@ class FileSink : public PrinterSink {
     return {};
   }
 
+  bool probe_tells_all() const override { return true; }
+
  private:
   std::string path_;
   bool make_folder_;

@@ -47,6 +47,10 @@ class PrinterSink {
   // True when probe() is cheap and safe from any thread, so a status call may ask it at once;
   // else the writer thread asks it now and then.
   virtual bool quick_probe() const { return true; }
+  // True when probe() tells every failure a first write would meet (a file: its folder, its
+  // rights, its disk). Else the target lets one character wait at a time until the sink has
+  // taken one, so that a failure is known before the program goes on.
+  virtual bool probe_tells_all() const { return false; }
 };
 
 // The BIOS status of a line-printer device's LPGETSTATUS byte (the time-out bit is the BIOS's).

@@ -15,7 +15,7 @@ namespace pc::host {
 
 namespace {
 
-constexpr std::size_t kWriteChunk = 4096;
+constexpr std::size_t kWriteChunk = 16384;
 constexpr int kWriteTimeoutMs = 200;
 // How long a quick probe's answer stands, and how long after the last status call a slow one is
 // still repeated.
@@ -123,10 +123,12 @@ uint8_t PrinterTarget::status_locked(std::unique_lock<std::mutex>& lock) {
     return status_of(fault_.condition);
   }
   if (!queue_.empty() && Clock::now() - last_progress_ > us(kStallUs)) return kOffLine | kTimeOut;
-  if (queue_.size() >= kQueueBytes || (!proven_ && !queue_.empty())) return kBusy;
+  if (queue_.size() >= kQueueBytes || unproven_locked()) return kBusy;
   PrinterFault p = probe_locked(lock);
   return status_of(p.condition);
 }
+
+bool PrinterTarget::unproven_locked() const { return !proven_ && !queue_.empty() && !sink_->probe_tells_all(); }
 
 uint8_t PrinterTarget::status() {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -144,16 +146,17 @@ uint8_t PrinterTarget::write(uint8_t ch) {
                                 : probed_.reason);
     return st | kNotTaken;
   }
-  if (queue_.size() >= kQueueBytes || (!proven_ && !queue_.empty())) return kBusy | kNotTaken;
+  if (queue_.size() >= kQueueBytes || unproven_locked()) return kBusy | kNotTaken;
   auto now = Clock::now();
   if (jobs_.empty() || jobs_.back().end != Job::kOpen) jobs_.push_back(Job{next_job_++, accepted_, Job::kOpen, now});
-  if (queue_.empty()) last_progress_ = now;  // a stall counts from the moment something waits
+  bool was_empty = queue_.empty();
+  if (was_empty) last_progress_ = now;  // a stall counts from the moment something waits
   queue_.push_back(static_cast<char>(ch));
   ++accepted_;
   last_accept_ = now;
   last_was_form_feed_ = ch == kFormFeed;
   start_writer();
-  changed_.notify_all();
+  if (was_empty) changed_.notify_all();  // a writer with work to do does not wait
   return queue_.size() >= kQueueBytes ? kBusy : kReady;
 }
 
@@ -161,7 +164,7 @@ bool PrinterTarget::may_write() {
   using namespace printer_bits;
   std::unique_lock<std::mutex> lock(mutex_);
   uint8_t st = status_locked(lock);
-  bool room = queue_.size() < kQueueBytes && (proven_ || queue_.empty());
+  bool room = queue_.size() < kQueueBytes && !unproven_locked();
   return (st & (kIoError | kPaperOut)) || kind_ == Kind::none || room;
 }
 

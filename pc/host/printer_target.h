@@ -118,6 +118,7 @@ class PrinterTarget {
   void writer();
   uint8_t status_locked(std::unique_lock<std::mutex>& lock);
   PrinterFault probe_locked(std::unique_lock<std::mutex>& lock);
+  bool unproven_locked() const;
   void close_idle_printout(Clock::time_point now);
   Clock::time_point printout_due() const;
   void fail(const PrinterFault& f);
@@ -142,7 +143,8 @@ class PrinterTarget {
   uint32_t next_job_ = 1;
   bool sink_job_open_ = false;
   // The sink has taken a character since its job began: until then one character waits at a
-  // time, so that a target that fails at once is known before the program goes on.
+  // time (unless the sink's probe tells all), so that a target that fails at once is known
+  // before the program goes on.
   bool proven_ = false;
   Clock::time_point last_accept_{}, last_progress_{};
   bool last_was_form_feed_ = false;
