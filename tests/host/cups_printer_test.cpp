@@ -185,5 +185,26 @@ TEST_F(CupsPrinterTest, StoppedOrMissingQueuesAreOffLineWithTheReason) {
   }
 }
 
+// The print service's own command as a `|command` printer: a queue that is not there is
+// reported with lp's words, and one that is gets each printout as a job.
+TEST_F(CupsPrinterTest, LpAsACommandPrinterReportsAMissingQueue) {
+  if (access("/usr/bin/lp", X_OK) != 0) GTEST_SKIP() << "lp is not installed (the suite's package list has it)";
+  PrinterTarget missing("|lp -s -d nosuch -o raw");
+  print(missing, "lost\f");
+  missing.end_printout();
+  ASSERT_TRUE(missing.settle(20'000'000));
+  std::vector<std::string> failures = missing.take_failures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("exit status 1: lp: "), std::string::npos) << failures[0];
+
+  PrinterTarget lp("|lp -s -d desk -o raw");
+  print(lp, "through lp\f");
+  lp.end_printout();
+  ASSERT_TRUE(lp.settle(20'000'000)) << lp.report().reason;
+  EXPECT_TRUE(lp.take_failures().empty());
+  ASSERT_TRUE(jobs_arrive(1));
+  EXPECT_EQ(printer_.jobs()[0], "through lp\f");
+}
+
 }  // namespace
 }  // namespace pc::host
