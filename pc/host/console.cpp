@@ -56,7 +56,8 @@ int text_rows(Machine& m) {
 
 }  // namespace
 
-Console::Console(Terminal* terminal, std::string term_type) : terminal_(terminal), term_type_(std::move(term_type)) {}
+Console::Console(Terminal* terminal, std::string term_type)
+    : terminal_(terminal), term_type_(std::move(term_type)) {}
 
 Console::~Console() {
   renderer_.reset();
