@@ -166,6 +166,7 @@ TEST_F(ResidentHostTest, AnIdleHostSleepsAndItsClockCatchesUp) {
   ASSERT_TRUE(a);
   ASSERT_EQ(run(*a, "stay"), 0);
   pid_t pid = a->host_pid();
+  auto start = std::chrono::steady_clock::now();
   uint32_t before = host_ticks(*a);
   std::this_thread::sleep_for(1500ms);  // past the ticks it stays awake for
   long s0 = voluntary_switches(pid);
@@ -174,7 +175,8 @@ TEST_F(ResidentHostTest, AnIdleHostSleepsAndItsClockCatchesUp) {
   EXPECT_LT(s1 - s0, 4) << "it woke " << s1 - s0 << " times in 1.5 s";
   host_ticks(*a);  // the first request wakes it; the clock catches up after the answer
   uint32_t after = host_ticks(*a);
-  EXPECT_NEAR(static_cast<double>(after - before), 3.0 * 18.2, 6.0);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_NEAR(static_cast<double>(after - before), seconds * 18.2, 3.0);
   EXPECT_EQ(run(*a, "leave"), 3);
 }
 

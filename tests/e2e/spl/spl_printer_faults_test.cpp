@@ -123,8 +123,10 @@ TEST_F(PrinterFaults, OnePrintersFaultHoldsNoOther) {
   desk::e2e::CommandResult r = sh(kSplc + " print P=2 " + shell_quote(path("b.txt")));
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(eventually([&] { return read_file(lpt2) == "to the second printer\r\n"; })) << read_file(lpt2);
-  r = sh(kSplc + " status P=1");
-  EXPECT_NE(r.out.find("LPT1: paused, 22 characters waiting"), std::string::npos) << r.out;
+  EXPECT_TRUE(eventually([&] {
+    r = sh(kSplc + " status P=1");
+    return r.out.find("LPT1: paused, 22 characters waiting") != std::string::npos;
+  })) << r.out;
   EXPECT_NE(r.out.find("(off line: the folder " + path("missing") + " does not exist)\n"), std::string::npos) << r.out;
 }
 
