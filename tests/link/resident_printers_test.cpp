@@ -87,7 +87,7 @@ TEST_F(ResidentHostTest, AnotherProgramsPrintoutHoldsItsPrinterOnly) {
 // request is answered, a program runs, and the printer's report says it is busy. When the
 // waiting client goes away, its block goes with it.
 TEST_F(ResidentHostTest, APrinterThatTakesNothingDelaysNobody) {
-  settings_.printers[0] = "|sleep 4";
+  settings_.printers[0] = "|sleep 10";
   auto a = start();
   ASSERT_TRUE(a);
   ASSERT_EQ(run(*a, "stay"), 0);
