@@ -13,7 +13,7 @@
 #include <cstring>
 #include <exception>
 
-#include "pc/host/debug_log.h"
+#include "pc/log/debug_log.h"
 #include "resident_host/arena_residents.h"
 #include "resident_host/resident_machine.h"
 #include "pc/link/runtime_folder.h"
@@ -43,8 +43,8 @@ constexpr int kStartAnswerMs = 5000;
   listen_fd = 3;
   report_fd = 4;
   std::string log_error;
-  host::debug_log::open_from_environment(log_error);
-  if (int log = host::debug_log::descriptor(); log >= 0) {
+  debug_log::open_from_environment(log_error);
+  if (int log = debug_log::descriptor(); log >= 0) {
     dup2(log, 1);
     dup2(log, 2);
   }
@@ -62,15 +62,15 @@ constexpr int kStartAnswerMs = 5000;
   try {
     ResidentHost host(listen_fd, std::move(place), programs, settings);
     host.set_print_room(room);
-    host::debug_log::write("host", "started, pid " + std::to_string(getpid()));
+    debug_log::write("host", "started, pid " + std::to_string(getpid()));
     tell("");
     host.serve();
   } catch (const std::exception& e) {
-    host::debug_log::write("host", std::string("failed: ") + e.what());
+    debug_log::write("host", std::string("failed: ") + e.what());
     if (report_fd >= 0) tell(e.what());
     code = 1;
   } catch (...) {
-    host::debug_log::write("host", "failed");
+    debug_log::write("host", "failed");
     if (report_fd >= 0) tell("it failed as it started");
     code = 1;
   }

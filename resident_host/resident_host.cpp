@@ -13,7 +13,7 @@
 
 #include "pc/calls/print_buffer.h"
 #include "pc/calls/printer_status.h"
-#include "pc/host/debug_log.h"
+#include "pc/log/debug_log.h"
 #include "pc/link/unix_socket.h"
 #include "pc/machine/address_map.h"
 #include "pc/machine/keyboard.h"
@@ -45,7 +45,7 @@ std::string_view refusal_words(Refusal why) {
 }
 
 std::string refusal(Refusal why) {
-  host::debug_log::write("host", std::string("request refused: ") + std::string(refusal_words(why)));
+  debug_log::write("host", std::string("request refused: ") + std::string(refusal_words(why)));
   Writer w;
   w.u16(static_cast<uint16_t>(why));
   return w.message(Type::refused);
@@ -104,7 +104,7 @@ ResidentHost::~ResidentHost() {
 
 void ResidentHost::serve() {
   Machine& m = rm_.machine();
-  host::debug_log::write("host", "serving at " + place_.socket);
+  debug_log::write("host", "serving at " + place_.socket);
   while (!should_end()) {
     serve_ready();
     drop_closed();
@@ -112,7 +112,7 @@ void ResidentHost::serve() {
     m.wait_for_interrupt();  // serves connections until the next tick, then runs the tick
     end_drained_printouts();
   }
-  host::debug_log::write("host", "nothing resident any more: ending");
+  debug_log::write("host", "nothing resident any more: ending");
   remove_socket();
 }
 
@@ -180,7 +180,7 @@ void ResidentHost::accept_connection() {
   if (fd < 0) return;
   PeerCredentials peer;
   if (!peer_credentials(fd, peer) || peer.uid != geteuid()) {  // only this user's programs
-    host::debug_log::write("host", "connection refused: not this user's (uid " + std::to_string(peer.uid) + ")");
+    debug_log::write("host", "connection refused: not this user's (uid " + std::to_string(peer.uid) + ")");
     close(fd);
     return;
   }
@@ -188,7 +188,7 @@ void ResidentHost::accept_connection() {
   Connection& c = connections_.emplace_back();
   c.fd = fd;
   c.pid = peer.pid;
-  host::debug_log::write("host", "connection from pid " + std::to_string(peer.pid));
+  debug_log::write("host", "connection from pid " + std::to_string(peer.pid));
 }
 
 void ResidentHost::read_from(Connection& c) {
@@ -236,8 +236,8 @@ void ResidentHost::serve_ready() {
 void ResidentHost::serve(Connection& c, const Message& msg) {
   asked_ = true;
   quiet_ticks_ = 0;  // whatever it asked for may need the clock
-  if (host::debug_log::enabled())
-    host::debug_log::write("host", "pid " + std::to_string(c.pid) + ": " + type_name(msg.type) + ", " +
+  if (debug_log::enabled())
+    debug_log::write("host", "pid " + std::to_string(c.pid) + ": " + type_name(msg.type) + ", " +
                                        std::to_string(msg.payload.size()) + " bytes");
   c.busy = true;
   ++depth_;
@@ -335,7 +335,7 @@ bool ResidentHost::answer(Connection& c, const Message& msg) {
     case Type::printer_query: return report_for(c, msg.payload);
     case Type::cancel: return cancel_for(c, msg.payload);
     default:
-      host::debug_log::write("host", "pid " + std::to_string(c.pid) + ": a reply type sent as a request; closed");
+      debug_log::write("host", "pid " + std::to_string(c.pid) + ": a reply type sent as a request; closed");
       return false;
   }
 }
@@ -434,7 +434,7 @@ bool ResidentHost::cancel_for(Connection& c, std::string_view payload) {
   auto printer = decode_printer_request(payload);
   if (!printer) return false;
   int n = *printer;
-  host::debug_log::write("host",
+  debug_log::write("host",
                          "pid " + std::to_string(c.pid) + " cancels the printout on LPT" + std::to_string(n + 1));
   if (Connection* owner = print_owner_[n]; owner && owner->block && owner->block->printer == n) {
     uint32_t accepted = owner->block->accepted;
@@ -544,7 +544,7 @@ void ResidentHost::end_drained_printouts() {
 void ResidentHost::drop_closed() {
   for (auto it = connections_.begin(); it != connections_.end();) {
     if (it->closed && !it->busy) {
-      host::debug_log::write("host", "pid " + std::to_string(it->pid) + " disconnected");
+      debug_log::write("host", "pid " + std::to_string(it->pid) + " disconnected");
       end_printouts_of(*it);
       if (output_to_ == &*it) output_to_ = nullptr;
       close(it->fd);

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/host/debug_log.h"
+#include "pc/log/debug_log.h"
 #include "pc/host/host_pc.h"
 #include "pc/link/shared_services.h"
 #include "pc/host/terminal_type.h"

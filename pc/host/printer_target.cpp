@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "pc/host/debug_log.h"
+#include "pc/log/debug_log.h"
 #include "pc/machine/address_map.h"
 
 namespace pc::host {

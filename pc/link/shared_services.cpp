@@ -3,7 +3,7 @@
 
 #include "pc/machine/address_map.h"
 #include "pc/calls/extstd.h"
-#include "pc/host/debug_log.h"
+#include "pc/log/debug_log.h"
 #include "pc/link/protocol.h"
 
 namespace pc::link {
@@ -101,7 +101,7 @@ void SharedServices::forward(Machine& m, Regs& r, uint8_t vector, FarPtr own) {
       r = answer;
       return;
     }
-    host::debug_log::write("link", "the resident host has gone: the program works alone");
+    debug_log::write("link", "the resident host has gone: the program works alone");
     link_.reset();  // from now on the program works alone
   }
   m.call_far(own, r);
@@ -154,11 +154,11 @@ std::unique_ptr<SharedServices> share_with_host(Machine& m, const std::string& f
   auto link = LinkClient::connect(folder, &found);
   if (!link) {
     if (found != ConnectResult::absent)
-      host::debug_log::write("link", "no resident host answers at " + folder +
+      debug_log::write("link", "no resident host answers at " + folder +
                                          (found == ConnectResult::stale ? " (a stale socket)" : ""));
     return nullptr;
   }
-  host::debug_log::write("link",
+  debug_log::write("link",
                          "sharing the printers and residents of the host, pid " + std::to_string(link->host_pid()));
   return std::make_unique<SharedServices>(m, std::move(link));
 }

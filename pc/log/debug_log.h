@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc::host::debug_log {
+namespace pc::debug_log {
 
 // Opens the file DESK_LOG names (appending); does nothing when it is unset or empty. False
 // with the reason in `error` when the file cannot be opened.
@@ -20,4 +20,4 @@ int descriptor();
 // "2026-12-24 19:30:01.123 [pid] topic: text".
 void write(std::string_view topic, std::string_view text);
 
-}  // namespace pc::host::debug_log
+}  // namespace pc::debug_log

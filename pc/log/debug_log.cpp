@@ -1,6 +1,6 @@
 // The debug log: one descriptor for the process, opened for appending, one write() per line so
 // that lines of several processes sharing the file stay whole.
-#include "pc/host/debug_log.h"
+#include "pc/log/debug_log.h"
 
 #include <fcntl.h>
 #include <sys/time.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-namespace pc::host::debug_log {
+namespace pc::debug_log {
 
 namespace {
 // The log belongs to the process, not to a program: it is opened once at start-up and only
@@ -66,4 +66,4 @@ void write(std::string_view topic, std::string_view text) {
   (void)ignored;  // a log that cannot be written is no reason to stop
 }
 
-}  // namespace pc::host::debug_log
+}  // namespace pc::debug_log
