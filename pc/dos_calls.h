@@ -55,8 +55,9 @@ DosSeek dos_seek(Machine& m, uint16_t handle, int32_t offset, uint8_t origin);  
 DosResult dos_delete(Machine& m, const char* path);
 DosResult dos_rename(Machine& m, const char* from, const char* to);
 // Rename that replaces an existing file named `to` in one step (this platform's AL = 01h of 56h):
-// a crash leaves the old file or the new one under that name.
-DosResult dos_rename_replacing(Machine& m, const char* from, const char* to);
+// a crash leaves the old file or the new one under that name. The file under `to` afterwards has
+// the owner, group, permissions and attributes of the replaced one, or of the file `like` names.
+DosResult dos_rename_replacing(Machine& m, const char* from, const char* to, const char* like = nullptr);
 
 DosResult dos_create_new(Machine& m, const char* path, uint16_t attributes = 0);  // 5Bh: fails when it exists
 DosResult dos_duplicate(Machine& m, uint16_t handle);                             // 45h

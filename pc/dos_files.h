@@ -19,6 +19,9 @@ namespace pc {
 // AL of function 56h (rename) asking this platform to replace an existing file under the new name
 // in one step; DOS itself leaves AL unused and refuses an existing name.
 inline constexpr uint8_t kRenameReplacing = 0x01;
+// The same, the new file taking the owner, group, permissions and attributes of the file named at
+// DS:SI (a backup those of the file it is a copy of) instead of the replaced file's.
+inline constexpr uint8_t kRenameReplacingLike = 0x02;
 
 class Machine;
 

@@ -166,10 +166,17 @@ void rename(DosFiles& d, Regs& r) {
   // asked this platform's replacing rename (AL = 01h, which DOS leaves unused) and the name is a
   // file that may be changed: then the file under it is replaced in one step, so a crash leaves
   // either the old file or the new one under that name, never none.
+  bool may_replace = r.al() == kRenameReplacing || r.al() == kRenameReplacingLike;
+  HostPath model;  // whose identity a replacing file takes, when not the replaced file's
+  if (r.al() == kRenameReplacingLike) {
+    DosPath like;
+    if (!take_path(d, r, {r.ds, r.si}, false, like)) return;
+    if (report_failure(r, locate(d, like, HostAccess::lookup, model))) return;
+  }
   bool replacing = target.exists && !host_same_file(source.full(), target.full());
   if (replacing) {
     HostInfo info;
-    if (r.al() != kRenameReplacing || host_info(target.full(), info) != 0 || info.directory || info.read_only)
+    if (!may_replace || host_info(target.full(), info) != 0 || info.directory || info.read_only)
       return fail_with(r, kAccessDenied);
   } else {
     target.name = to.leaf;  // a replaced file keeps the name the host has for it
@@ -178,9 +185,12 @@ void rename(DosFiles& d, Regs& r) {
     r.set_carry(false);
     return;
   }
-  bool overwrite = target.exists;
+  // A replacing rename goes through host_replace also for a new name, so a backup made beside a
+  // private file is as private as the file.
+  bool overwrite = target.exists || (may_replace && model.exists);
+  std::string like = model.exists ? model.full() : std::string();
   AccessResult a = d.access(from.drive, HostAccess::change, DiskArea::directory,
-                            [&] { return HostStatus{host_rename(source.full(), target.full(), overwrite)}; });
+                            [&] { return HostStatus{host_rename(source.full(), target.full(), overwrite, like)}; });
   if (report_failure(r, a)) return;
   r.set_carry(false);
 }

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "pc/host_replace.h"
+
 namespace pc {
 
 namespace {
@@ -162,8 +164,7 @@ int host_rmdir(const std::string& path) { return synced(error_of(rmdir(path.c_st
 int host_unlink(const std::string& path) { return synced(error_of(unlink(path.c_str())), path); }
 
 namespace {
-int rename_entry(const std::string& from, const std::string& to, bool overwrite) {
-  if (overwrite) return error_of(rename(from.c_str(), to.c_str()));
+int rename_entry(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without the no-replace flag: look first.
@@ -173,8 +174,9 @@ int rename_entry(const std::string& from, const std::string& to, bool overwrite)
 }
 }  // namespace
 
-int host_rename(const std::string& from, const std::string& to, bool overwrite) {
-  int e = synced(rename_entry(from, to, overwrite), to);
+int host_rename(const std::string& from, const std::string& to, bool overwrite, const std::string& like) {
+  if (overwrite) return host_replace(from, to, like);
+  int e = synced(rename_entry(from, to), to);
   if (e == 0 && folder_of(from) != folder_of(to)) host_sync_folder(folder_of(from));
   return e;
 }
