@@ -8,6 +8,7 @@
 #include "screen/heap.h"
 #include "teledit/command_words.h"
 #include "teledit/directory_file.h"
+#include "teledit/directory_store.h"
 #include "tools/telcsv/csv.h"
 
 namespace telcsv {
@@ -16,7 +17,7 @@ namespace {
 
 using teledit::put_line;
 constexpr uint8_t kOpenRead = 0;
-constexpr uint16_t kLimit = 40960;  // the editor's directory limit
+constexpr uint16_t kLimit = teledit::kLargestLimit;  // the editor's directory limit
 
 std::string trimmed_right(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
