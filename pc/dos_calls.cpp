@@ -99,6 +99,10 @@ DosResult dos_open(Machine& m, const char* path, uint8_t mode) {
   return path_call(m, 0x3D, path, r);
 }
 
+DosResult dos_open_stream(Machine& m, const char* path, uint8_t mode) {
+  return dos_open(m, path, static_cast<uint8_t>(mode | kOpenHostStream));
+}
+
 DosResult dos_close(Machine& m, uint16_t handle) {
   Regs r;
   r.bx = handle;

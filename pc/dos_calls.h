@@ -48,6 +48,10 @@ void dos_set_vector(Machine& m, uint8_t n, FarPtr p);    // 25h
 // Handles (3Ch-42h, 56h). Paths are zero-terminated code page 437 strings.
 DosResult dos_create(Machine& m, const char* path, uint16_t attributes = 0);
 DosResult dos_open(Machine& m, const char* path, uint8_t mode);  // 0 read, 1 write, 2 both
+// For the companion tools (this platform's AL bit 3): also a host pipe, terminal or device by
+// name, and "-" for the host's standard input (mode 0) or output (mode 1); the handle of such
+// a stream has the device bit (80h) in its device information.
+DosResult dos_open_stream(Machine& m, const char* path, uint8_t mode);
 DosResult dos_close(Machine& m, uint16_t handle);
 DosResult dos_read(Machine& m, uint16_t handle, void* buffer, uint16_t count);
 DosResult dos_write(Machine& m, uint16_t handle, const void* data, uint16_t count);

@@ -17,12 +17,12 @@ HostOpen host_mode(uint8_t mode) {
   return mode == 0 ? HostOpen::read : mode == 1 ? HostOpen::write : HostOpen::both;
 }
 
-HostStatus open_existing(const std::string& path, uint8_t mode, OpenFile& f) {
+HostStatus open_existing(const std::string& path, uint8_t mode, bool streams, OpenFile& f) {
   HostInfo info;
   if (int e = host_info(path, info)) return {e};
   if (info.directory) return {EISDIR};
   if (mode != 0 && info.read_only) return {EACCES};
-  int e = host_open(path, host_mode(mode), false, f.fd);
+  int e = host_open(path, host_mode(mode), false, f.fd, streams, &f.stream);
   if (e == EROFS && mode != 0) {
     // DOS opens a file on a write-protected diskette; the first write fails.
     e = host_open(path, HostOpen::read, false, f.fd);
@@ -49,7 +49,7 @@ AccessResult locate(DosFiles& d, const DosPath& path, HostAccess kind, HostPath&
   return d.access(path.drive, kind, DiskArea::directory, [&] { return find_host_path(drive, path, out); });
 }
 
-OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mode, uint8_t attributes) {
+OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mode, uint8_t attributes, bool streams) {
   if (Device dev = device_named(path.leaf); dev != Device::none) {
     // A device needs no disk, but a folder named before it must exist.
     if (path.names_directory) {
@@ -73,7 +73,7 @@ OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mod
   if (how == OpenHow::open) {
     if (!where.exists) return {{Attempt::failed, kFileNotFound, 0}, nullptr};
     a = d.access(path.drive, HostAccess::lookup, DiskArea::directory,
-                 [&] { return open_existing(where.full(), mode, *f); });
+                 [&] { return open_existing(where.full(), mode & 0x07, streams, *f); });
   } else {
     if (where.exists && how == OpenHow::create_new) return {{Attempt::failed, kFileExists, 0}, nullptr};
     a = d.access(path.drive, HostAccess::change, DiskArea::directory,
@@ -85,7 +85,9 @@ OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mod
 
 AccessResult read_file(DosFiles& d, OpenFile& f, uint32_t position, uint8_t* out, uint32_t n) {
   if (!f.is_file()) return {Attempt::done, 0, device_read(d, f, out, n)};
-  return d.access(f.drive, HostAccess::read, DiskArea::data, [&] { return host_read(f.fd, position, out, n); });
+  return d.access(f.drive, HostAccess::read, DiskArea::data, [&] {
+    return f.stream ? host_stream_read(f.fd, out, n) : host_read(f.fd, position, out, n);
+  });
 }
 
 AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8_t* data, uint32_t n) {
@@ -93,14 +95,14 @@ AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8
   n = static_cast<uint32_t>(std::min<uint64_t>(n, kLargestFile - position));
   AccessResult a = d.access(f.drive, HostAccess::write, DiskArea::data, [&] {
     if (f.write_protected) return HostStatus{EROFS};
-    return host_write(f.fd, position, data, n);
+    return f.stream ? host_stream_write(f.fd, data, n) : host_write(f.fd, position, data, n);
   });
-  if (a.result == Attempt::done && a.count) f.written = f.to_commit = true;
+  if (a.result == Attempt::done && a.count) f.written = f.to_commit = !f.stream;
   return a;
 }
 
 AccessResult set_file_size(DosFiles& d, OpenFile& f, uint32_t size) {
-  if (!f.is_file()) return {};
+  if (!f.is_file() || f.stream) return {};
   AccessResult a = d.access(f.drive, HostAccess::write, DiskArea::data, [&] {
     if (f.write_protected) return HostStatus{EROFS};
     return HostStatus{host_truncate(f.fd, size)};
@@ -111,7 +113,7 @@ AccessResult set_file_size(DosFiles& d, OpenFile& f, uint32_t size) {
 
 uint32_t file_size(const OpenFile& f) {
   HostInfo info;
-  if (!f.is_file() || host_info(f.fd, info) != 0) return 0;
+  if (!f.is_file() || f.stream || host_info(f.fd, info) != 0) return 0;
   return static_cast<uint32_t>(std::min<uint64_t>(info.size, kLargestFile));
 }
 

@@ -23,6 +23,11 @@ inline constexpr uint8_t kRenameReplacing = 0x01;
 // DS:SI (a backup those of the file it is a copy of) instead of the replaced file's.
 inline constexpr uint8_t kRenameReplacingLike = 0x02;
 
+// AL bit 3 of function 3Dh (open), which DOS reserves: this platform's companion tools, as Linux
+// tools do, may open a host pipe, terminal or device by its name, and "-" as the host's standard
+// input (reading) or output (writing). Such a handle is a character device to the program.
+inline constexpr uint8_t kOpenHostStream = 0x08;
+
 class Machine;
 
 // Where on the disk DOS was working, as interrupt 24h is told (bits 1-2 of AH).

@@ -1,5 +1,7 @@
 // The handle functions of interrupt 21h: create, open, close, read, write, seek, device
 // information, duplicate, delete, rename, date and time.
+#include <fcntl.h>
+
 #include <cerrno>
 #include <vector>
 
@@ -34,13 +36,29 @@ void create(DosFiles& d, Regs& r, OpenHow how) {
   give_handle(d, r, open_path(d, path, how, 2, static_cast<uint8_t>(r.cx)));
 }
 
+// "-" opened as a host stream: the host's standard input or output, whatever it is.
+void open_host_standard(DosFiles& d, Regs& r, uint8_t mode) {
+  if (mode == 2) return fail_with(r, kInvalidAccess);
+  int fd = fcntl(mode == 0 ? 0 : 1, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return fail_with(r, dos_error_for(errno, HostAccess::lookup).code);
+  auto f = std::make_shared<OpenFile>();
+  f->fd = fd;
+  f->access = mode;
+  f->stream = true;
+  r.ax = static_cast<uint16_t>(d.files().add_handle(f));
+  r.set_carry(false);
+}
+
 void open(DosFiles& d, Regs& r) {
   uint8_t mode = r.al() & 0x07;  // sharing and inheritance bits do not matter to one program
+  bool streams = r.al() & kOpenHostStream;
   if (mode > 2) return fail_with(r, kInvalidAccess);
   if (!has_free_handle(d)) return fail_with(r, kTooManyOpenFiles);
+  std::string name;
+  if (streams && read_name(d.machine(), r.ds_dx(), name) && name == "-") return open_host_standard(d, r, mode);
   DosPath path;
   if (!take_path(d, r, r.ds_dx(), false, path)) return;
-  give_handle(d, r, open_path(d, path, OpenHow::open, mode, 0));
+  give_handle(d, r, open_path(d, path, OpenHow::open, mode, 0, streams));
 }
 
 void close(DosFiles& d, Regs& r) {

@@ -60,7 +60,7 @@ int host_info(int fd, HostInfo& out) {
   return 0;
 }
 
-int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd) {
+int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd, bool streams, bool* stream) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // non-blocking only until it is known to be a file
   switch (how) {
     case HostOpen::read: flags |= O_RDONLY; break;
@@ -72,12 +72,24 @@ int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd
   // DOS files are plain files: a folder, a pipe or a host device is not one of them (and a pipe
   // must not be opened at all: that may wait for its other end).
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  bool special = host_is_stream(path);
+  if (special && streams) {
+    // A pipe waits for its other end, as it does for any program that opens one.
+    if (how != HostOpen::read && how != HostOpen::write) return EACCES;
+    flags &= ~O_NONBLOCK;
+  } else if (special || (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  }
+  if (stream) *stream = special;
   int f;
   do {
     f = open(path.c_str(), flags, read_only_new ? 0444 : 0666);
   } while (f < 0 && errno == EINTR);
   if (f < 0) return errno;
+  if (special) {
+    fd = f;
+    return 0;
+  }
   if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {  // replaced meanwhile
     int e = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     close(f);
@@ -130,6 +142,31 @@ HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n
     }
     if (put == 0) {
       s.error = ENOSPC;
+      break;
+    }
+    s.count += static_cast<uint32_t>(put);
+  }
+  return s;
+}
+
+HostStatus host_stream_read(int fd, uint8_t* out, uint32_t n) {
+  HostStatus s;
+  ssize_t got;
+  do {
+    got = read(fd, out, n);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) s.error = errno;
+  else s.count = static_cast<uint32_t>(got);
+  return s;
+}
+
+HostStatus host_stream_write(int fd, const uint8_t* data, uint32_t n) {
+  HostStatus s;
+  while (s.count < n) {
+    ssize_t put = write(fd, data + s.count, n - s.count);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      s.error = errno;
       break;
     }
     s.count += static_cast<uint32_t>(put);

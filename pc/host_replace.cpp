@@ -114,7 +114,10 @@ int copy_beside(const std::string& from, const std::string& target, std::string&
 
 }  // namespace
 
-int host_final_name(const std::string& path, std::string& out) {
+namespace {
+// host_final_name, telling also whether a link led into /proc.
+int follow_links(const std::string& path, std::string& out, bool& through_proc) {
+  through_proc = false;
   std::string name = path;
   for (int hops = 0; hops <= kLongestLinkChain; ++hops) {
     struct stat st {};
@@ -132,8 +135,24 @@ int host_final_name(const std::string& path, std::string& out) {
     if (n < 0) return errno;
     std::string next(link.data(), static_cast<std::size_t>(n));
     name = next.starts_with('/') ? next : folder_of(name) + "/" + next;
+    through_proc = through_proc || name.starts_with("/proc/");
   }
   return ELOOP;
+}
+}  // namespace
+
+int host_final_name(const std::string& path, std::string& out) {
+  bool through_proc = false;
+  return follow_links(path, out, through_proc);
+}
+
+bool host_is_stream(const std::string& path) {
+  std::string target;
+  bool through_proc = false;
+  if (follow_links(path, target, through_proc) != 0) return false;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  return through_proc || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
 }
 
 int host_keep_identity(int from, int to) {
@@ -154,11 +173,12 @@ unsigned host_new_file_mode() {
 }
 
 int host_replace(const std::string& from, const std::string& to, const std::string& like) {
+  if (host_is_stream(to)) return EACCES;  // a pipe or a device is written, never replaced
   std::string target;
   if (int e = host_final_name(to, target)) return e;
   struct stat st {};
   bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return EACCES;  // a pipe or a device is written, never replaced
+  if (exists && !S_ISREG(st.st_mode)) return EACCES;
   struct stat source {};
   if (stat(from.c_str(), &source) != 0) return errno;
   if (exists && st.st_dev == source.st_dev && st.st_ino == source.st_ino) {

@@ -12,6 +12,11 @@ namespace pc {
 // name that does not exist yet. A link chain too long or a link unreadable: ELOOP or its error.
 int host_final_name(const std::string& path, std::string& out);
 
+// True when the name stands for something written in order rather than a file to replace: a
+// pipe, a terminal, a device or a socket, or a link into /proc (/dev/stdout names the
+// process's own descriptor, whatever it is).
+bool host_is_stream(const std::string& path);
+
 // Owner, group, extended attributes (ACLs among them) and permission bits of the open file
 // `from` onto the open file `to`. EPERM when the user may not give `to` that owner or group;
 // anything else that cannot be copied is its error.
