@@ -250,12 +250,18 @@ class CardReader {
         if (!text(p, n[0], family) || !text(p, n[1] + " " + n[2], given)) return false;
       } else if (p.name == "FN" && formatted.empty()) {
         if (!text(p, text_value(p.value), formatted)) return false;
-      } else if (p.name == "NOTE" && note.empty()) {
-        if (!text(p, text_value(p.value), note)) return false;
       }
     }
     trim(family);
     trim(formatted);
+    name_shown = capitals(family.empty() ? formatted : family);
+    for (const Property& p : properties_) {
+      if (p.name != "NOTE" || !note.empty()) continue;
+      // A note of several lines becomes one: the comments are a single line.
+      std::string value = text_value(p.value);
+      std::replace(value.begin(), value.end(), '\n', ' ');
+      if (!text(p, value, note)) return false;
+    }
     if (family.empty() && !formatted.empty()) {
       // Only the formatted name: its last word is the last name, the words before give initials.
       std::size_t last = formatted.find_last_of(' ');
