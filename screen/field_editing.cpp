@@ -24,7 +24,10 @@ bool refuses_editing(uint8_t m) { return m == 0 || is_protected(m); }
 template <class Parts>
 const char* no_room_text(const Parts& parts) {
   if constexpr (std::is_same_v<Parts, TeleditParts>) return parts.no_room_message;
-  else return "No room for insert."_dos;
+  else {
+    constexpr const char* text = "No room for insert."_dos;  // clang wants it evaluated outside the branch
+    return text;
+  }
 }
 
 void blank_cells(EditSession& e, int row, int column, int count) {
