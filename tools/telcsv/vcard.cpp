@@ -113,8 +113,10 @@ std::string quoted_printable(const std::string& s) {
   return out;
 }
 
+constexpr int kNoSeparator = -1;
+
 // A text value's components split at unescaped `separator`s, escapes resolved.
-std::vector<std::string> components(const std::string& value, char separator) {
+std::vector<std::string> components(const std::string& value, int separator) {
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < value.size(); ++i) {
     char c = value[i];
@@ -130,7 +132,7 @@ std::vector<std::string> components(const std::string& value, char separator) {
   return parts;
 }
 
-std::string text_value(const std::string& value) { return components(value, '\0')[0]; }
+std::string text_value(const std::string& value) { return components(value, kNoSeparator)[0]; }
 
 std::string percent_decoded(const std::string& s) {
   std::string out;
@@ -287,7 +289,8 @@ class CardReader {
       tel_number(*p, number, extension);
       if (!text(*p, number, e.number) || !text(*p, extension, e.extension)) return false;
       // A card with several numbers: each entry tells which it is, unless the card has a note.
-      e.comments = numbers.size() > 1 && note.empty() ? first_type(*p) : note;
+      e.comments = note;
+      if (numbers.size() > 1 && note.empty() && !text(*p, first_type(*p), e.comments)) return false;
       if (!stored(e, out)) return false;
     }
     return true;
