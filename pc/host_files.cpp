@@ -131,22 +131,30 @@ HostStatus host_read(int fd, uint64_t position, uint8_t* out, uint32_t n) {
   return s;
 }
 
-HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n) {
+namespace {
+// Writes all n bytes with `put(offset into the data)`, which gives what one write call gives.
+template <class Put>
+HostStatus write_all(uint32_t n, Put put) {
   HostStatus s;
   while (s.count < n) {
-    ssize_t put = pwrite(fd, data + s.count, n - s.count, static_cast<off_t>(position + s.count));
-    if (put < 0) {
+    ssize_t done = put(s.count);
+    if (done < 0) {
       if (errno == EINTR) continue;
       s.error = errno;
       break;
     }
-    if (put == 0) {
+    if (done == 0) {
       s.error = ENOSPC;
       break;
     }
-    s.count += static_cast<uint32_t>(put);
+    s.count += static_cast<uint32_t>(done);
   }
   return s;
+}
+}  // namespace
+
+HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n) {
+  return write_all(n, [&](uint32_t at) { return pwrite(fd, data + at, n - at, static_cast<off_t>(position + at)); });
 }
 
 HostStatus host_stream_read(int fd, uint8_t* out, uint32_t n) {
@@ -161,17 +169,7 @@ HostStatus host_stream_read(int fd, uint8_t* out, uint32_t n) {
 }
 
 HostStatus host_stream_write(int fd, const uint8_t* data, uint32_t n) {
-  HostStatus s;
-  while (s.count < n) {
-    ssize_t put = write(fd, data + s.count, n - s.count);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      s.error = errno;
-      break;
-    }
-    s.count += static_cast<uint32_t>(put);
-  }
-  return s;
+  return write_all(n, [&](uint32_t at) { return write(fd, data + at, n - at); });
 }
 
 int host_truncate(int fd, uint64_t size) { return error_of(ftruncate(fd, static_cast<off_t>(size))); }
