@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "pc/headless/headless_pc.h"
-#include "pc/keyboard.h"
+#include "pc/machine/keyboard.h"
 
 namespace fuzz {
 

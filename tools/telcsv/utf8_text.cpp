@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 namespace telcsv {
 
