@@ -166,12 +166,6 @@ int host_keep_identity(int from, int to) {
   return fchmod(to, st.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-unsigned host_new_file_mode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666u & ~mask;
-}
-
 int host_replace(const std::string& from, const std::string& to, const std::string& like) {
   if (host_is_stream(to)) return EACCES;  // a pipe or a device is written, never replaced
   std::string target;

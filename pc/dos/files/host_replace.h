@@ -24,9 +24,6 @@ bool host_is_stream(const std::string& path);
 // anything else that cannot be copied is its error.
 int host_keep_identity(int from, int to);
 
-// Permission bits a new file gets from the user's umask.
-unsigned host_new_file_mode();
-
 // Replaces the file under `to` by the file `from` in one step. A link at `to` is followed and the
 // file it names is replaced; `from` is first moved beside that file (copied there when it lies on
 // another file system). The new file takes the identity of the file named `like` when given, else
