@@ -3,9 +3,10 @@
 // script that ends quietly when the program asks for more keys than the script has.
 #pragma once
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,11 +21,13 @@ namespace fuzz {
 
 class HeadlessRig {
  public:
+  // In memory where the host has a tmpfs at /dev/shm, for speed; private, as mkdtemp makes it.
   HeadlessRig() {
     const char* shm = "/dev/shm";
     std::filesystem::path base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-    folder_ = base / ("desk-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
+    std::string name = (base / "desk-fuzz-XXXXXX").string();
+    if (!mkdtemp(name.data())) std::abort();
+    folder_ = name;
   }
   ~HeadlessRig() {
     std::error_code ignored;

@@ -8,20 +8,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_folder.h"
 
 namespace telcsv::test {
 
 class TelcsvRig : public ::testing::Test {
  protected:
-  TelcsvRig() {
-    dir_ = std::filesystem::temp_directory_path() / ("telcsv-e2e-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::copy_file(TEL_SAMPLE, dir_ / "TEL.DAT");
-  }
-  ~TelcsvRig() override { std::filesystem::remove_all(dir_); }
+  TelcsvRig() : folder_("telcsv-e2e"), dir_(folder_.root()) { std::filesystem::copy_file(TEL_SAMPLE, dir_ / "TEL.DAT"); }
 
   std::string at(const std::string& name) const { return (dir_ / name).string(); }
   std::string read(const std::string& name) const {
@@ -68,6 +64,7 @@ class TelcsvRig : public ::testing::Test {
     return rows;
   }
 
+  test_support::TestFolder folder_;
   std::filesystem::path dir_;
 };
 
