@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     file.replace(512, b.size(), reinterpret_cast<const char*>(b.data()), b.size());
     return file;
   }();
-  auto& pc = rig.fresh({{"PROG.EXE", program}, {"DKCFG.HLP", std::string_view(reinterpret_cast<const char*>(data), size)}});
+  auto& pc = rig.fresh(
+      {{"PROG.EXE", program}, {"DKCFG.HLP", std::string_view(reinterpret_cast<const char*>(data), size)}});
   using namespace pc::keys;
   pc.keys({pc::keys::function_key(1), kPgDn, kPgDn, kPgUp, kEsc, kPgDn, pc::keys::function_key(1), kPgDn, kEsc, kEsc});
   rig.run(dkcfg::dkcfg_main, " -q PROG.EXE");

@@ -37,7 +37,8 @@ class HeadlessRig {
   // A fresh PC on the folder, emptied but for the files given, standard output and error kept.
   pc::headless::HeadlessPc& fresh(const std::vector<std::pair<std::string, std::string_view>>& files) {
     for (const auto& e : std::filesystem::directory_iterator(folder_)) std::filesystem::remove_all(e.path());
-    for (const auto& [name, bytes] : files) std::ofstream(folder_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (const auto& [name, bytes] : files)
+      std::ofstream(folder_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     pc_ = std::make_unique<pc::headless::HeadlessPc>();
     pc_->map_drive('C', folder_.string());
     pc_->redirect(1);

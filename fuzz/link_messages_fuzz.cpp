@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   payload = payload.substr(0, h.length);
   switch (h.type) {
     case Type::interrupt:
-      if (auto r = decode_interrupt(payload); r && !decode_interrupt(encode_interrupt(*r).substr(kHeaderBytes))) std::abort();
+      if (auto r = decode_interrupt(payload); r && !decode_interrupt(encode_interrupt(*r).substr(kHeaderBytes)))
+        std::abort();
       break;
     case Type::print: (void)decode_print(payload); break;
     case Type::run: (void)decode_run(payload); break;

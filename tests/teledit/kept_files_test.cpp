@@ -29,13 +29,15 @@ class KeptFiles : public TeleditTest {
   bool save() {
     std::string out;
     auto main = [](pc::Machine& m) {
-      auto write = [&m](uint16_t h) { return write_bytes(m, h, reinterpret_cast<const uint8_t*>(kNew.data()), kNew.size()); };
+      auto write = [&m](uint16_t h) {
+        return write_bytes(m, h, reinterpret_cast<const uint8_t*>(kNew.data()), kNew.size());
+      };
       return replace_file(m, {}, write) ? 0 : 1;
     };
     return run_tool(main, "", out) == 0;
   }
   unsigned mode(const std::string& name) const {
-    struct stat st {};
+    struct stat st{};
     EXPECT_EQ(stat(path(name).c_str(), &st), 0) << name;
     return st.st_mode & 07777;
   }
@@ -97,7 +99,7 @@ TEST_F(KeptFiles, OwnerAndGroupAreKeptWhereTheUserMaySetThem) {
   write_file("TEL.DAT", kOld);
   ASSERT_EQ(chown(path("TEL.DAT").c_str(), 1234, 5678), 0);
   ASSERT_TRUE(save());
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(stat(path("TEL.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 1234u);
   EXPECT_EQ(st.st_gid, 5678u);
@@ -121,7 +123,7 @@ TEST_F(KeptFiles, AnOwnerTheUserCannotGiveKeepsTheOldFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << "the save must fail";
   EXPECT_EQ(read_file("TEL.DAT"), kOld);
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(stat(path("TEL.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u);
   for (const char* name : {"TEL.$$$", "TEL.B$$"}) fs::remove(path(name));  // the child's, not ours to judge
@@ -169,7 +171,7 @@ TEST_F(KeptFiles, ALinkIsSavedThroughOnTheSameAndAnotherFileSystem) {
 TEST_F(KeptFiles, APipeUnderTheNameIsNeverRenamedOver) {
   ASSERT_EQ(mkfifo(path("TEL.DAT").c_str(), 0600), 0);
   EXPECT_FALSE(save());
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(lstat(path("TEL.DAT").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_FALSE(exists("TEL.$$$"));

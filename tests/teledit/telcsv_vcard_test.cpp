@@ -7,10 +7,10 @@
 namespace teledit::test {
 namespace {
 
-const std::string kDirectory =
-    record_bytes("BAKER", "J ", 1, "5551234", "12", "desk; 2nd floor, back") +
-    record_bytes("M\x9A" "LLER", "AB", 2, "3125550000", "", std::string(28, '\xB0')) +
-    record_bytes("ZANE", "  ", 4, "+44 20 7946 0958    ");
+const std::string kDirectory = record_bytes("BAKER", "J ", 1, "5551234", "12", "desk; 2nd floor, back") +
+                               record_bytes(
+                                   "M\x9A" "LLER", "AB", 2, "3125550000", "", std::string(28, '\xB0')) +
+                               record_bytes("ZANE", "  ", 4, "+44 20 7946 0958    ");
 
 class TelcsvVcard : public TeleditTest {
  protected:
@@ -28,13 +28,13 @@ TEST_F(TelcsvVcard, WritesOneCardPerEntry) {
     return s;
   }();
   std::string cards = read_file("OUT.VCF");
-  const std::string expected_start =
-      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:BAKER;J.;;;\r\nFN:J. BAKER\r\nUID:desk-tel-";
+  const std::string expected_start = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:BAKER;J.;;;\r\nFN:J. BAKER\r\nUID:desk-tel-";
   EXPECT_EQ(cards.substr(0, expected_start.size()), expected_start);
   for (const std::string& line :
        {std::string("TEL;TYPE=WORK,VOICE:555-1234 x12\r\nNOTE:desk\\; 2nd floor\\, back\r\nEND:VCARD\r\n"),
         std::string("N:M\xC3\x9CLLER;A.B.;;;\r\nFN:A.B. M\xC3\x9CLLER\r\n"),
-        std::string("TEL;TYPE=WORK,VOICE:1(312)555-0000\r\nNOTE:") + shade.substr(0, 69) + "\r\n " + shade.substr(69) + "\r\n",
+        std::string("TEL;TYPE=WORK,VOICE:1(312)555-0000\r\nNOTE:") + shade.substr(0, 69) + "\r\n " + shade.substr(69) +
+            "\r\n",
         std::string("N:ZANE;;;;\r\nFN:ZANE\r\n"), std::string("TEL;TYPE=WORK,VOICE:+44 20 7946 0958\r\nEND:VCARD\r\n")})
     EXPECT_NE(cards.find(line), std::string::npos) << line << "\nin\n" << cards;
 
@@ -71,7 +71,8 @@ TEST_F(TelcsvVcard, ReadsCardsAsAddressBooksWriteThem) {
              // A card without a number.
              "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;;;;\r\nEND:VCARD\r\n");
   ASSERT_EQ(telcsv(" import BOOK.VCF"), 0) << tool_errors;
-  EXPECT_EQ(out_, "5 entries imported into TEL.DAT (" + std::to_string(read_file("TEL.DAT").size()) + " characters).\r\n");
+  EXPECT_EQ(out_,
+            "5 entries imported into TEL.DAT (" + std::to_string(read_file("TEL.DAT").size()) + " characters).\r\n");
   EXPECT_EQ(read_file("TEL.DAT"),
             record_bytes("DOE", "  ", 1, "       ") +
                 record_bytes("M\x9A" "LLER", "AL", 4, "0171 2345678        ", "", "Met at the fair") +

@@ -107,7 +107,8 @@ void read_csv(std::string_view text, std::vector<teledit::RecordFields>& records
       refuse("unclosed or misplaced quote");
       continue;
     }
-    if (first && std::find_if(row.begin(), row.end(), [](const std::string& c) { return lower_trimmed(c) == kColumns[0]; }) != row.end()) {
+    if (first && std::find_if(row.begin(), row.end(),
+                              [](const std::string& c) { return lower_trimmed(c) == kColumns[0]; }) != row.end()) {
       // The header row: each field found by its name, wherever it stands; other columns are not ours.
       first = false;
       where.fill(-1);
@@ -120,11 +121,13 @@ void read_csv(std::string_view text, std::vector<teledit::RecordFields>& records
     teledit::RecordFields f;
     std::string reason;
     bool stored;
-    if (row.size() != kColumns.size() && row.size() >= 3 && where[2] == 2 && row[2].size() == 1 &&
-        row[2][0] >= '0' && row[2][0] <= '9') {
+    if (row.size() != kColumns.size() && row.size() >= 3 && where[2] == 2 && row[2].size() == 1 && row[2][0] >= '0' &&
+        row[2][0] <= '9') {
       stored = old_layout_record(row, f, reason);
     } else {
-      auto field = [&](std::size_t k) { return where[k] >= 0 && static_cast<std::size_t>(where[k]) < row.size() ? row[where[k]] : std::string(); };
+      auto field = [&](std::size_t k) {
+        return where[k] >= 0 && static_cast<std::size_t>(where[k]) < row.size() ? row[where[k]] : std::string();
+      };
       stored = entry_record({field(0), field(1), field(2), field(3), field(4)}, f, reason);
     }
     if (stored) records.push_back(f);

@@ -91,7 +91,8 @@ EntryText entry_text(const teledit::RecordFields& f) {
 bool entry_record(const EntryText& e, teledit::RecordFields& f, std::string& reason) {
   f.last_name = capitals(trimmed(e.last_name));
   if (f.last_name.empty() || f.last_name.size() > teledit::kNameMax) {
-    reason = f.last_name.empty() ? "no last name" : "the last name \"" + f.last_name + "\" is longer than 20 characters";
+    reason = f.last_name.empty() ? "no last name"
+                                 : "the last name \"" + f.last_name + "\" is longer than 20 characters";
     return false;
   }
   std::string initials = capitals(trimmed(e.initials));

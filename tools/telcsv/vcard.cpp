@@ -102,7 +102,12 @@ std::string first_type(const Property& p) {
 std::string quoted_printable(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    auto hex = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0'
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                  : -1;
+    };
     if (s[i] == '=' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
       out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
       i += 2;
@@ -139,7 +144,8 @@ std::string percent_decoded(const std::string& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     unsigned byte = 0;
     if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2])) && std::sscanf(s.substr(i + 1, 2).c_str(), "%2x", &byte) == 1) {
+        std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
+        std::sscanf(s.substr(i + 1, 2).c_str(), "%2x", &byte) == 1) {
       out += static_cast<char>(byte);
       i += 2;
     } else {
@@ -357,7 +363,8 @@ std::string write_vcards(const std::vector<teledit::RecordFields>& records, int 
       // Version 4 writes a tel: address where the number reads the same in one; else, as 3.0
       // does, the text the entry shows.
       if (version == 4 && percent_encoded(number) == number && percent_encoded(extension) == extension) {
-        put_line(out, "TEL;VALUE=uri;TYPE=\"work,voice\":tel:" + number + (extension.empty() ? "" : ";ext=" + extension));
+        put_line(out,
+                 "TEL;VALUE=uri;TYPE=\"work,voice\":tel:" + number + (extension.empty() ? "" : ";ext=" + extension));
       } else if (version == 4) {
         put_line(out, "TEL;VALUE=text;TYPE=\"work,voice\":" + escaped(shown));
       } else {
@@ -401,7 +408,8 @@ void read_vcards(std::string_view text, std::vector<CardEntry>& entries, std::ve
     }
     if (depth == 1) reader.add(p);
   }
-  if (depth > 0) errors.push_back("card " + std::to_string(card) + " (line " + std::to_string(begun_at) + "): no END:VCARD");
+  if (depth > 0)
+    errors.push_back("card " + std::to_string(card) + " (line " + std::to_string(begun_at) + "): no END:VCARD");
 }
 
 }  // namespace telcsv

@@ -120,7 +120,7 @@ int follow_links(const std::string& path, std::string& out, bool& through_proc) 
   through_proc = false;
   std::string name = path;
   for (int hops = 0; hops <= kLongestLinkChain; ++hops) {
-    struct stat st {};
+    struct stat st{};
     if (lstat(name.c_str(), &st) != 0) {
       if (errno != ENOENT) return errno;
       out = name;  // a link to a name not made yet: that name is what gets made
@@ -150,18 +150,17 @@ bool host_is_stream(const std::string& path) {
   std::string target;
   bool through_proc = false;
   if (follow_links(path, target, through_proc) != 0) return false;
-  struct stat st {};
+  struct stat st{};
   if (stat(path.c_str(), &st) != 0) return false;
   return through_proc || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
 }
 
 int host_keep_identity(int from, int to) {
-  struct stat st {};
+  struct stat st{};
   if (fstat(from, &st) != 0) return errno;
-  struct stat mine {};
+  struct stat mine{};
   if (fstat(to, &mine) != 0) return errno;
-  if ((mine.st_uid != st.st_uid || mine.st_gid != st.st_gid) && fchown(to, st.st_uid, st.st_gid) != 0)
-    return errno;
+  if ((mine.st_uid != st.st_uid || mine.st_gid != st.st_gid) && fchown(to, st.st_uid, st.st_gid) != 0) return errno;
   if (int e = copy_xattrs(from, to)) return e;
   return fchmod(to, st.st_mode & 07777) == 0 ? 0 : errno;
 }
@@ -170,10 +169,10 @@ int host_replace(const std::string& from, const std::string& to, const std::stri
   if (host_is_stream(to)) return EACCES;  // a pipe or a device is written, never replaced
   std::string target;
   if (int e = host_final_name(to, target)) return e;
-  struct stat st {};
+  struct stat st{};
   bool exists = stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return EACCES;
-  struct stat source {};
+  struct stat source{};
   if (stat(from.c_str(), &source) != 0) return errno;
   if (exists && st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
     // The same file under a name in other letter case.
@@ -185,7 +184,7 @@ int host_replace(const std::string& from, const std::string& to, const std::stri
     if (self.get() < 0) return errno;
     Fd original(open(model.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (original.get() >= 0) {
-      struct stat ms {};
+      struct stat ms{};
       if (fstat(original.get(), &ms) == 0 && S_ISREG(ms.st_mode)) {
         if (int e = host_keep_identity(original.get(), self.get())) return e;
       }

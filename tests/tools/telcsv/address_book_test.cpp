@@ -36,18 +36,21 @@ TEST_F(AddressBooks, KhardReadsEveryNameAndNumberOfBothVersions) {
     // khard keeps an address book as a folder of cards, one to a file.
     std::filesystem::remove_all(at("book"));
     std::filesystem::create_directory(at("book"));
-    write(std::string("khard.conf"), "[addressbooks]\n[[desk]]\npath = " + at("book") + "\n[general]\ndefault_action = list\n");
+    write(std::string("khard.conf"),
+          "[addressbooks]\n[[desk]]\npath = " + at("book") + "\n[general]\ndefault_action = list\n");
     int status = 1;
-    shell(std::string("$TELCSV --vcard-version ") + version + " export ALL.VCF && "
-          "awk '/^BEGIN:VCARD/{n++} {print > (\"book/card\" n \".vcf\")}' ALL.VCF", &status);
+    shell(std::string("$TELCSV --vcard-version ") + version +
+              " export ALL.VCF && " "awk '/^BEGIN:VCARD/{n++} {print > (\"book/card\" n \".vcf\")}' ALL.VCF",
+          &status);
     ASSERT_EQ(status, 0);
     std::string phones = shell("khard -c khard.conf phone --parsable 2>&1");
     for (const auto& e : entries()) {
       std::string number = version[0] == '4' && e[3].size() && e[2].find(' ') == std::string::npos
-                               ? e[2] + ";ext=" + e[3]  // a tel: address
-                               : card_number(e);
+                             ? e[2] + ";ext=" + e[3]  // a tel: address
+                             : card_number(e);
       EXPECT_NE(phones.find(number + "\t" + card_name(e) + "\t"), std::string::npos)
-          << version << ": " << number << " " << card_name(e) << "\nin\n" << phones;
+          << version << ": " << number << " " << card_name(e) << "\nin\n"
+          << phones;
     }
   }
 }
@@ -67,8 +70,10 @@ TEST_F(AddressBooks, CardsAbookWritesImportWithEveryEntry) {
   ASSERT_EQ(status, 0) << said;
   EXPECT_NE(said.find("6 entries imported"), std::string::npos) << said;
   std::string csv = shell("$TELCSV export -");
-  for (const char* row : {"MÜLLER,A,0171 2345678,,", "PARK,KL,1(312)555-0199,,work", "PARK,KL,4471,,fax",
-                          "SMITH,J,+1 312 555 0000,,Met at the fair", "SMITH,J,555-1234,,Met at the fair", "ZOë,Z,12345,,"  /* no capital ë in code page 437; abook gives a one-word name as both names */})
+  for (const char* row :
+       {"MÜLLER,A,0171 2345678,,", "PARK,KL,1(312)555-0199,,work", "PARK,KL,4471,,fax",
+        "SMITH,J,+1 312 555 0000,,Met at the fair", "SMITH,J,555-1234,,Met at the fair",
+        "ZOë,Z,12345,," /* no capital ë in code page 437; abook gives a one-word name as both names */})
     EXPECT_NE(csv.find(std::string(row) + "\r\n"), std::string::npos) << row << "\nin\n" << csv;
 }
 
@@ -79,11 +84,13 @@ TEST_F(AddressBooks, RoundTripsKeepEveryField) {
   EXPECT_EQ(read("SECOND.CSV"), read("FIRST.CSV"));
   for (const char* version : {"3", "4"}) {
     std::string v = version;
-    shell("$TELCSV --vcard-version " + v + " export FIRST.VCF && rm -f TEL.DAT TEL.BAK && $TELCSV import FIRST.VCF && "
-          "$TELCSV --vcard-version " + v + " export SECOND.VCF", &status);
+    shell("$TELCSV --vcard-version " + v +
+              " export FIRST.VCF && rm -f TEL.DAT TEL.BAK && $TELCSV import FIRST.VCF && " "$TELCSV --vcard-version " +
+              v + " export SECOND.VCF",
+          &status);
     ASSERT_EQ(status, 0) << version;
     EXPECT_EQ(read("SECOND.VCF"), read("FIRST.VCF")) << version;
-    EXPECT_EQ(read("FIRST.VCF").find("BEGIN:VCARD") , 0u);
+    EXPECT_EQ(read("FIRST.VCF").find("BEGIN:VCARD"), 0u);
   }
 }
 

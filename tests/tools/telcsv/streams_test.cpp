@@ -10,7 +10,7 @@ namespace {
 class Streams : public TelcsvRig {
  protected:
   mode_t kind(const std::string& path) const {
-    struct stat st {};
+    struct stat st{};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & S_IFMT;
   }

@@ -17,14 +17,18 @@ namespace telcsv::test {
 
 class TelcsvRig : public ::testing::Test {
  protected:
-  TelcsvRig() : folder_("telcsv-e2e"), dir_(folder_.root()) { std::filesystem::copy_file(TEL_SAMPLE, dir_ / "TEL.DAT"); }
+  TelcsvRig() : folder_("telcsv-e2e"), dir_(folder_.root()) {
+    std::filesystem::copy_file(TEL_SAMPLE, dir_ / "TEL.DAT");
+  }
 
   std::string at(const std::string& name) const { return (dir_ / name).string(); }
   std::string read(const std::string& name) const {
     std::ifstream in(at(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  void write(const std::string& name, const std::string& text) const { std::ofstream(at(name), std::ios::binary) << text; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(at(name), std::ios::binary) << text;
+  }
 
   // Runs `command` in the folder (TELCSV stands for the program); its standard output, and its
   // exit status in `status`.
