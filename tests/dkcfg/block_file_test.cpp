@@ -2,6 +2,7 @@
 // while the file stays as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,6 +241,13 @@ TEST(WriteBlock, PatchesARunningProgram) {
   for (int i = 0; i < 100 && pid.empty(); ++i) pid = rig.folder.get("pid");
   ASSERT_FALSE(pid.empty());
   while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+  // Running once the file refuses to be opened for writing (the shell may not have started it yet).
+  for (int i = 0; i < 500; ++i) {
+    int fd = open(program.c_str(), O_WRONLY);
+    if (fd < 0 && errno == ETXTBSY) break;
+    if (fd >= 0) close(fd);
+    usleep(10000);
+  }
   std::string before = rig.folder.get("real/PROG");
   auto mode = std::filesystem::status(program).permissions();
 
