@@ -43,7 +43,7 @@ void open_host_standard(DosFiles& d, Regs& r, uint8_t mode) {
   if (fd < 0) return fail_with(r, dos_error_for(errno, HostAccess::lookup).code);
   auto f = std::make_shared<OpenFile>();
   f->fd = fd;
-  f->drive = d.drives().current;  // faults of a drive never touch it, but the access is counted here
+  f->drive = d.drives().current;  // it lies on no drive: the current one stands for it
   f->access = mode;
   f->stream = true;
   r.ax = static_cast<uint16_t>(d.files().add_handle(f));
