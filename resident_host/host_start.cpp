@@ -22,7 +22,7 @@ namespace {
 
 // The host's process: away from the terminal and the starter's files, in a session of its own.
 [[noreturn]] void become_host(int listen_fd, HostPlace place, const Programs& programs,
-                              const host::PlatformSettings& settings) {
+                              const host::PlatformSettings& settings, const PrintRoom& room) {
   setsid();
   int null = open("/dev/null", O_RDWR);
   for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
@@ -38,6 +38,7 @@ namespace {
   int code = 0;
   try {
     ResidentHost host(listen_fd, std::move(place), programs, settings);
+    host.set_print_room(room);
     host.serve();
   } catch (...) {
     code = 1;
@@ -47,14 +48,14 @@ namespace {
 
 // Forks the host twice over, so that it belongs to nobody's session and nobody must wait for it.
 bool start_host(int listen_fd, const HostPlace& place, const Programs& programs, const host::PlatformSettings& settings,
-                std::string& error) {
+                const PrintRoom& room, std::string& error) {
   pid_t child = fork();
   if (child < 0) {
     error = std::string("cannot start the resident host: ") + std::strerror(errno);
     return false;
   }
   if (child == 0) {
-    if (fork() == 0) become_host(listen_fd, place, programs, settings);
+    if (fork() == 0) become_host(listen_fd, place, programs, settings, room);
     _exit(0);
   }
   int status = 0;
@@ -66,7 +67,8 @@ bool start_host(int listen_fd, const HostPlace& place, const Programs& programs,
 }  // namespace
 
 std::unique_ptr<LinkClient> connect_or_start(const std::string& folder, const Programs& programs,
-                                             const host::PlatformSettings& settings, std::string& error) {
+                                             const host::PlatformSettings& settings, std::string& error,
+                                             const PrintRoom& room) {
   if (!prepare_runtime_folder(folder, FolderUse::create, error)) return nullptr;
   if (auto client = LinkClient::connect(folder)) return client;
 
@@ -93,7 +95,7 @@ std::unique_ptr<LinkClient> connect_or_start(const std::string& folder, const Pr
 
   int listen_fd = listen_socket(place.socket, error);
   if (listen_fd < 0) return nullptr;
-  bool started = start_host(listen_fd, place, programs, settings, error);
+  bool started = start_host(listen_fd, place, programs, settings, room, error);
   close(listen_fd);
   if (!started) {
     unlink(place.socket.c_str());

@@ -145,7 +145,7 @@ void ResidentHost::read_from(Connection& c) {
 }
 
 bool ResidentHost::is_print(const Message& msg) const {
-  if (msg.type == Type::print) return true;
+  if (msg.type == Type::print || msg.type == Type::print_calls) return true;
   if (msg.type != Type::interrupt || msg.payload.size() < 1 + kRegsBytes) return false;
   auto vector = static_cast<uint8_t>(msg.payload[0]);
   auto ah = static_cast<uint8_t>(msg.payload[2]);  // AX's high byte, after the vector byte
@@ -205,6 +205,7 @@ bool ResidentHost::answer(Connection& c, const Message& msg) {
     case Type::run: return run_program_for(c, msg.payload);
     case Type::interrupt: return interrupt_for(c, msg.payload);
     case Type::print: return print_for(c, msg.payload);
+    case Type::print_calls: return print_calls_for(c, msg.payload);
     case Type::key: return key_for(c, msg.payload);
     case Type::read_memory: return read_memory_for(c, msg.payload);
     case Type::write_memory: return write_memory_for(c, msg.payload);
@@ -275,6 +276,25 @@ bool ResidentHost::print_for(Connection& c, std::string_view payload) {
   Writer w;
   w.u32(accepted).u8(status);
   return send_all(c.fd, w.message(Type::print_reply));
+}
+
+// Calls a program made, most of them answered already on its side from the room this host gave
+// it: each is made as the program made it, and the answer tells how much room is left.
+bool ResidentHost::print_calls_for(Connection& c, std::string_view payload) {
+  auto req = decode_print(payload);
+  if (!req) return false;
+  Machine& m = rm_.machine();
+  Regs r;
+  for (char ch : req->bytes) {
+    r = Regs{};
+    r.set_ah(0x00);
+    r.set_al(static_cast<uint8_t>(ch));
+    r.dx = req->printer;
+    m.int86(0x17, r);
+  }
+  Writer w;
+  w.regs(r).u32(print_room_ ? print_room_(m, req->printer) : 0);
+  return send_all(c.fd, w.message(Type::print_calls_reply));
 }
 
 bool ResidentHost::key_for(Connection& c, std::string_view payload) {

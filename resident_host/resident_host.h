@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <optional>
@@ -22,6 +23,9 @@ namespace pc::link {
 
 // The programs a host can run, by name.
 using Programs = std::map<std::string, ProgramMain, std::less<>>;
+// How many more print calls (17h 00h) for `printer` the machine's printer service takes at once,
+// each answering as the last one did: a print buffer's free room; 0 when nobody can tell.
+using PrintRoom = std::function<uint32_t(Machine& m, uint16_t printer)>;
 
 struct HostPlace {
   std::string socket;  // where it listens
@@ -38,6 +42,7 @@ class ResidentHost {
 
   // Serves until nothing is resident any more; then the socket is removed.
   void serve();
+  void set_print_room(PrintRoom room) { print_room_ = std::move(room); }
 
   // A program's turn at the printers ends when it has printed nothing for this long (or when it
   // disconnects); until then another program's print calls wait.
@@ -66,6 +71,7 @@ class ResidentHost {
   bool run_program_for(Connection& c, std::string_view payload);
   bool interrupt_for(Connection& c, std::string_view payload);
   bool print_for(Connection& c, std::string_view payload);
+  bool print_calls_for(Connection& c, std::string_view payload);
   bool key_for(Connection& c, std::string_view payload);
   bool read_memory_for(Connection& c, std::string_view payload);
   bool write_memory_for(Connection& c, std::string_view payload);
@@ -76,6 +82,7 @@ class ResidentHost {
   int listen_fd_;
   HostPlace place_;
   Programs programs_;
+  PrintRoom print_room_;
   ResidentMachine rm_;
   std::list<Connection> connections_;  // a list: a connection stays where it is while served
   Connection* print_owner_ = nullptr;

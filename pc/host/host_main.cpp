@@ -100,7 +100,10 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
     HostPc host(std::move(setup));
     // With a resident host running, the printers and the residents are the host's.
     auto shared = link::share_with_host(host.machine(), runtime_dir());
-    if (shared) host.set_key_filter([&shared](KeyStroke k) { return shared->offer_key(k); });
+    if (shared) {
+      host.set_key_filter([&shared](KeyStroke k) { return shared->offer_key(k); });
+      host.set_idle_hook([&shared] { shared->send_print_calls(); });
+    }
     code = run_program(host.machine(), main, command_tail(argc, argv));
     sig = host.ending_signal();
   } catch (...) {

@@ -39,6 +39,8 @@ class PrinterTarget {
   uint8_t init() { return status(); }
   // Puts out what a file target holds back; a machine calls it before it waits.
   void flush();
+  // Characters are held back still (a write of them failed): the machine tries again now and then.
+  bool holds_output() const { return !held_.empty(); }
   // The program has ended: a command sees the end of its input and is waited for.
   void close();
 

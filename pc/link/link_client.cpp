@@ -74,6 +74,13 @@ bool LinkClient::print(uint16_t printer, std::string_view bytes, uint32_t& accep
   return rd.u32(accepted) && rd.u8(status);
 }
 
+bool LinkClient::print_calls(uint16_t printer, std::string_view bytes, Regs& last, uint32_t& room) {
+  std::string p;
+  if (!exchange(encode_print(printer, bytes, Type::print_calls), Type::print_calls_reply, p)) return false;
+  Reader rd(p);
+  return rd.regs(last) && rd.u32(room) && rd.at_end();
+}
+
 bool LinkClient::run(std::string_view name, std::string_view tail, std::string_view folder, const OutputSink& out,
                      int& code) {
   if (!send_all(fd_, encode_run(name, tail, folder))) return false;

@@ -39,6 +39,10 @@ class LinkClient {
   // Prints `bytes` through interrupt 17h function 00h, one call each, until a call answers with
   // an error bit (time-out, I/O error, out of paper); `accepted` counts the bytes taken.
   bool print(uint16_t printer, std::string_view bytes, uint32_t& accepted, uint8_t& status);
+  // Makes a program's print calls (17h 00h) for `printer` on the host, one for each byte, whatever
+  // they answer; `last` is the answer of the last one and `room` how many more the host's printer
+  // service takes at once, each answering as that one did.
+  bool print_calls(uint16_t printer, std::string_view bytes, Regs& last, uint32_t& room);
   // Runs a program of the host by name with a DOS command tail, its current directory in
   // `folder` (a Linux path; empty: none); its output goes to `out`.
   bool run(std::string_view name, std::string_view tail, std::string_view folder, const OutputSink& out, int& code);

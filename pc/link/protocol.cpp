@@ -6,7 +6,7 @@ namespace pc::link {
 namespace {
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t get32(const uint8_t* p) { return get16(p) | uint32_t{get16(p + 2)} << 16; }
-constexpr auto kLastType = static_cast<uint16_t>(Type::refused);
+constexpr auto kLastType = static_cast<uint16_t>(Type::print_calls_reply);
 }  // namespace
 
 HeaderCheck check_header(const uint8_t* b, Header& out) {
@@ -133,10 +133,10 @@ std::string encode_interrupt(const InterruptRequest& r) {
   return w.message(Type::interrupt);
 }
 
-std::string encode_print(uint16_t printer, std::string_view bytes) {
+std::string encode_print(uint16_t printer, std::string_view bytes, Type type) {
   Writer w;
   w.u16(printer).bytes(bytes);
-  return w.message(Type::print);
+  return w.message(type);
 }
 
 std::string encode_run(std::string_view name, std::string_view tail, std::string_view folder) {

@@ -15,7 +15,7 @@
 namespace pc::link {
 
 inline constexpr uint32_t kMagic = 0x4C4B5344;  // "DSKL" in memory order
-inline constexpr uint16_t kVersion = 2;
+inline constexpr uint16_t kVersion = 3;
 inline constexpr std::size_t kHeaderBytes = 12;
 // The largest payload of any message: a print or memory block of 64 KB and its few fields.
 inline constexpr uint32_t kMaxPayload = 0x10000 + 16;
@@ -45,6 +45,9 @@ enum class Type : uint16_t {
   write_memory,      // {seg u16, off u16, bytes}       -> write_done {}
   write_done,
   refused,           // {reason u16}: the request could not be carried out
+  print_calls,       // {printer u16, bytes}: one 17h 00h call each, whatever they answer
+                     //   -> print_calls_reply {regs of the last call, room u32}
+  print_calls_reply,
 };
 
 enum class Refusal : uint16_t {
@@ -132,7 +135,7 @@ std::optional<MemoryRequest> decode_read_memory(std::string_view payload);
 std::optional<MemoryRequest> decode_write_memory(std::string_view payload);
 
 std::string encode_interrupt(const InterruptRequest& r);
-std::string encode_print(uint16_t printer, std::string_view bytes);
+std::string encode_print(uint16_t printer, std::string_view bytes, Type type = Type::print);
 std::string encode_run(std::string_view name, std::string_view tail, std::string_view folder);
 std::string encode_key(const KeyRequest& k);
 std::string encode_memory(Type type, uint16_t seg, uint16_t off, uint16_t length, std::string_view bytes);

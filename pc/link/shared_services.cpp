@@ -17,7 +17,8 @@ SharedServices::SharedServices(Machine& m, std::unique_ptr<LinkClient> link)
     : m_(m), link_(std::move(link)), own_printer_(m.vector(0x17)), own_equipment_(m.vector(0x11)) {
   m.set_machine_wide_memory(this);
   m.set_vector(0x17, m.install_entry(kPrinterEntry, [this](Machine& mm, Regs& r, FarPtr) {
-    forward(mm, r, 0x17, own_printer_);
+    if (r.ah() == 0x00) print(mm, r);
+    else forward(mm, r, 0x17, own_printer_);
   }));
   m.set_vector(0x11, m.install_entry(kEquipmentEntry, [this](Machine& mm, Regs& r, FarPtr) {
     // Only the suite's query concerns the residents; the equipment word is this machine's.
@@ -27,10 +28,46 @@ SharedServices::SharedServices(Machine& m, std::unique_ptr<LinkClient> link)
 }
 
 SharedServices::~SharedServices() {
+  send_print_calls();
   if (m_.machine_wide_memory() == this) m_.set_machine_wide_memory(nullptr);
 }
 
+void SharedServices::send_print_calls() {
+  if (calls_.empty()) return;
+  std::string calls = std::move(calls_);
+  calls_.clear();
+  Regs last;
+  if (!link_ || !link_->print_calls(printer_, calls, last, room_)) {
+    link_.reset();  // the host has gone, and the resident with it
+    room_ = 0;
+    return;
+  }
+  answer_ah_ = last.ah();
+}
+
+void SharedServices::print(Machine& m, Regs& r) {
+  if (room_ > 0 && r.dx == printer_) {
+    calls_ += static_cast<char>(r.al());
+    r.set_ah(answer_ah_);
+    if (--room_ == 0 || calls_.size() >= kBatch) send_print_calls();
+    return;
+  }
+  send_print_calls();
+  if (!link_) return m.call_far(own_printer_, r);
+  // One call alone, to learn its answer and the room behind it.
+  Regs last;
+  if (!link_->print_calls(r.dx, std::string(1, static_cast<char>(r.al())), last, room_)) {
+    link_.reset();
+    room_ = 0;
+    return m.call_far(own_printer_, r);
+  }
+  printer_ = r.dx;
+  answer_ah_ = last.ah();
+  r.set_ah(last.ah());
+}
+
 bool SharedServices::write(FarPtr at, std::string_view bytes) {
+  send_print_calls();
   // Checked here, so that the host never has to refuse: a failed exchange means it has gone.
   if (!link_ || bytes.size() > kMaxBlock || !in_address_space(at.seg, at.off, static_cast<uint32_t>(bytes.size())))
     return false;
@@ -40,6 +77,8 @@ bool SharedServices::write(FarPtr at, std::string_view bytes) {
 }
 
 void SharedServices::forward(Machine& m, Regs& r, uint8_t vector, FarPtr own) {
+  send_print_calls();  // whatever comes next, the calls made before it come first
+  room_ = 0;           // and another call may change what the next print call answers
   if (link_) {
     std::string text;
     if (vector == 0x11) {
@@ -63,6 +102,8 @@ bool SharedServices::may_be_hot_key(KeyStroke k) {
 
 bool SharedServices::offer_key(KeyStroke k) {
   if (!link_ || !may_be_hot_key(k)) return false;
+  send_print_calls();
+  room_ = 0;  // a hot key may take room or clear the ring
   bool taken = false;
   if (!link_->offer_key(k, taken)) {
     link_.reset();

@@ -2,7 +2,6 @@
 // while the file stays as it was.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -241,13 +240,11 @@ TEST(WriteBlock, PatchesARunningProgram) {
   for (int i = 0; i < 100 && pid.empty(); ++i) pid = rig.folder.get("pid");
   ASSERT_FALSE(pid.empty());
   while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-  // Running once the file refuses to be opened for writing (the shell may not have started it yet).
-  for (int i = 0; i < 500; ++i) {
-    int fd = open(program.c_str(), O_WRONLY);
-    if (fd < 0 && errno == ETXTBSY) break;
-    if (fd >= 0) close(fd);
+  // Running once the process's program is the file (the shell may not have started it yet); the
+  // test must not open the file for writing meanwhile, or the start fails.
+  std::error_code ignored;
+  for (int i = 0; i < 500 && std::filesystem::read_symlink("/proc/" + pid + "/exe", ignored) != program; ++i)
     usleep(10000);
-  }
   std::string before = rig.folder.get("real/PROG");
   auto mode = std::filesystem::status(program).permissions();
 

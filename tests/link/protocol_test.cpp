@@ -20,11 +20,11 @@ TEST(Protocol, HeaderChecks) {
     HeaderCheck expect;
   } cases[] = {
       {header(kMagic, kVersion, 1, 0), HeaderCheck::ok},
-      {header(kMagic, kVersion, static_cast<uint16_t>(Type::refused), kMaxPayload), HeaderCheck::ok},
+      {header(kMagic, kVersion, static_cast<uint16_t>(Type::print_calls_reply), kMaxPayload), HeaderCheck::ok},
       {header(kMagic ^ 1, kVersion, 1, 0), HeaderCheck::bad_magic},
       {header(kMagic, kVersion + 1, 1, 0), HeaderCheck::bad_version},
       {header(kMagic, kVersion, 0, 0), HeaderCheck::bad_type},
-      {header(kMagic, kVersion, static_cast<uint16_t>(Type::refused) + 1, 0), HeaderCheck::bad_type},
+      {header(kMagic, kVersion, static_cast<uint16_t>(Type::print_calls_reply) + 1, 0), HeaderCheck::bad_type},
       {header(kMagic, kVersion, 1, kMaxPayload + 1), HeaderCheck::too_long},
       {header(kMagic, kVersion, 1, 0xFFFFFFFF), HeaderCheck::too_long},
   };

@@ -75,6 +75,28 @@ int hello_main(pc::Machine& m) {
   return 0;
 }
 
+// Stays resident as a print buffer of 5 characters for printer 0: stores each call's byte at
+// kPrinted (its count at kPrintedCount) and answers 10h, as a print buffer's store does.
+constexpr pc::FarPtr kPrintedCount{0x9000, 0x0000}, kPrinted{0x9000, 0x0002};
+constexpr uint16_t kRing = 5;
+int buffer_main(pc::Machine& m) {
+  pc::FarPtr entry{m.process().psp, 0x200};
+  m.install_entry(entry, [](pc::Machine& mm, pc::Regs& r, pc::FarPtr) {
+    if (r.ah() != 0x00 || r.dx != 0) return r.set_ah(0x90);
+    uint16_t n = mm.mem().read16(kPrintedCount);
+    mm.mem().write8(kPrinted.plus(n), r.al());
+    mm.mem().write16(kPrintedCount, static_cast<uint16_t>(n + 1));
+    r.set_ah(0x10);
+  });
+  pc::dos_set_vector(m, 0x17, entry);
+  pc::keep_process(m, 0x40, 0);
+}
+// Its room: what is left of the 5 (nothing is ever printed from it).
+uint32_t buffer_room(pc::Machine& m, uint16_t printer) {
+  uint16_t n = m.mem().read16(kPrintedCount);
+  return printer == 0 && n < kRing ? kRing - n : 0;
+}
+
 bool alive(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
 
 bool eventually(const std::function<bool()>& test) {
@@ -91,8 +113,8 @@ class ResidentHostTest : public ::testing::Test {
   void SetUp() override {
     folder_ = dir_ + "/run";
     settings_.printers[0] = dir_ + "/lpt1.txt";
-    programs_ = {{"stay", stay_main}, {"leave", leave_main}, {"hello", hello_main}, {"named", named_main},
-                 {"note", note_main}};
+    programs_ = {{"stay", stay_main},   {"leave", leave_main}, {"hello", hello_main},
+                 {"named", named_main}, {"note", note_main},   {"buffer", buffer_main}};
   }
   void TearDown() override {
     for (pid_t pid : hosts_)
@@ -100,7 +122,7 @@ class ResidentHostTest : public ::testing::Test {
   }
   std::unique_ptr<LinkClient> start() {
     std::string error;
-    auto c = connect_or_start(folder_, programs_, settings_, error);
+    auto c = connect_or_start(folder_, programs_, settings_, error, buffer_room);
     EXPECT_TRUE(c) << error;
     if (c) hosts_.push_back(c->host_pid());
     return c;
@@ -346,6 +368,53 @@ TEST_F(ResidentHostTest, MachineWideWritesLandWhereTheResidentsAre) {
     EXPECT_EQ(local_bytes(m, 4), std::string(4, '\0'));
   }
   EXPECT_EQ(m.machine_wide_memory(), nullptr) << "the link cleared itself as it went";
+}
+
+// A program's print calls: the first goes alone and brings the room back; the calls the room
+// covers are answered at once and go in one message when it is used up (or when the program
+// waits or does anything else with the host); with no room left each goes alone again.
+TEST_F(ResidentHostTest, PrintCallsTravelTogetherWhileTheBufferHasRoom) {
+  auto c = start();
+  ASSERT_TRUE(c);
+  ASSERT_EQ(run(*c, "buffer"), 0);
+  pc::headless::HeadlessPc program;
+  pc::Machine& m = program.machine();
+  auto shared = share_with_host(m, folder_);
+  ASSERT_TRUE(shared);
+  auto on_host = [&] {
+    std::string count, bytes;
+    EXPECT_TRUE(c->read_memory(kPrintedCount, 2, count));
+    uint16_t n = static_cast<uint16_t>(static_cast<uint8_t>(count[0]) | static_cast<uint8_t>(count[1]) << 8);
+    EXPECT_TRUE(c->read_memory(kPrinted, n, bytes));
+    return bytes;
+  };
+  auto print = [&](char ch) {
+    pc::Regs r;
+    r.set_ah(0x00);
+    r.set_al(static_cast<uint8_t>(ch));
+    r.dx = 0;
+    m.int86(0x17, r);
+    EXPECT_EQ(r.ah(), 0x10) << ch;
+    EXPECT_EQ(r.al(), static_cast<uint8_t>(ch));
+  };
+  print('a');
+  EXPECT_EQ(on_host(), "a") << "alone: the room is not known yet";
+  print('b');
+  print('c');
+  EXPECT_EQ(on_host(), "a") << "answered here, still on the way";
+  shared->send_print_calls();  // the program waits
+  EXPECT_EQ(on_host(), "abc");
+  print('d');
+  print('e');  // the last of the room: the two go at once
+  EXPECT_EQ(on_host(), "abcde");
+  print('f');  // no room: made alone
+  EXPECT_EQ(on_host(), "abcdef");
+  // Another printer's calls are never answered from this room.
+  pc::Regs r;
+  r.set_ah(0x02);
+  r.dx = 1;
+  m.int86(0x17, r);
+  EXPECT_EQ(on_host(), "abcdef");
 }
 
 }  // namespace
