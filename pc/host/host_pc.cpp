@@ -174,7 +174,6 @@ void HostPc::take_ready(Machine& m, const pollfd* fds, nfds_t n) {
 void HostPc::bring_up_to_date(Machine& m, uint64_t now) {
   if (idle_hook_) idle_hook_();
   console_.flush(m);
-  for (auto& p : printers_) p->flush();
   next_draw_us_ = now + kDrawEveryUs;
 }
 
@@ -211,8 +210,6 @@ void HostPc::wait(Machine& m, uint64_t until_us, WaitReason why) {
     if (timeout < 0 || timeout > ms) timeout = ms;
   };
   if (terminal_ && key_mode_ && terminal_->tells_locks()) at_most(kLockLookMs);
-  if (std::any_of(printers_.begin(), printers_.end(), [](const auto& p) { return p->holds_output(); }))
-    at_most(kPrinterRetryMs);
   if (input_.buffered()) timeout = 0;
   // The terminal is read only once it is ours: a read from the background would stop the program.
   bool reads_keys = !terminal_ || key_mode_;
@@ -226,7 +223,13 @@ void HostPc::wait(Machine& m, uint64_t until_us, WaitReason why) {
 
 uint8_t HostPc::printer_status(int printer) { return printers_[printer]->status(); }
 
-uint8_t HostPc::printer_write(int printer, uint8_t ch) { return printers_[printer]->write(ch); }
+// A full queue is waited for as the BIOS waited for a busy printer, with the clock, the keys
+// and the signals going on; a printer that has stopped taking anything answers time-out.
+uint8_t HostPc::printer_write(int printer, uint8_t ch) {
+  PrinterTarget& p = *printers_[printer];
+  while (!p.may_write()) machine_->wait_us(kPrinterWaitUs);
+  return p.write(ch);
+}
 
 uint8_t HostPc::printer_init(int printer) { return printers_[printer]->init(); }
 
@@ -251,8 +254,37 @@ void HostPc::program_ended(Machine& m) {
   if (idle_hook_) idle_hook_();
   console_.program_ended(m);
   sound_.stop();
-  for (auto& p : printers_) p->close();
+  finish_printouts();
   for (int h = 1; h <= 2; ++h) write_stream(h, streams_[h].finish());
+}
+
+bool HostPc::end_requested() {
+  for (int sig : signals_.take())
+    if (SignalWatch::is_end_request(sig)) ending_signal_ = sig;
+  return ending_signal_ != 0;
+}
+
+// The program's printouts end with it. What the printers still hold is waited for while they
+// take it, as a PC without a print buffer waited; a printer that fails, or takes nothing for
+// its time-out, is given up and what it kept is reported.
+void HostPc::finish_printouts() {
+  for (int n = 0; n < 3; ++n) {
+    PrinterTarget& p = *printers_[n];
+    if (!p.present()) continue;
+    p.end_printout();
+    bool settled = false;
+    while (!(settled = p.settle(100'000)) && !p.hopeless() && !end_requested()) {
+    }
+    for (const std::string& f : p.take_failures()) printer_reports_.push_back(printer_title(n, p) + ": " + f);
+    if (settled) continue;
+    TargetReport r = p.report();
+    uint64_t left = 0;
+    for (const PrintoutInfo& o : r.printouts) left += o.accepted - o.written;
+    std::string line = printer_title(n, p) + ": " + std::to_string(left) +
+                       (left == 1 ? " character was" : " characters were") + " not printed";
+    if (!r.reason.empty()) line += " (" + r.reason + ")";
+    printer_reports_.push_back(line);
+  }
 }
 
 }  // namespace pc::host

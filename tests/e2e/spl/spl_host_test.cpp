@@ -37,7 +37,9 @@ class SplHost : public desk::e2e::ResidentHostTest {
     env_ += "export DESK_LPT1=" + shell_quote(lpt1_) + " DESK_LPT2=" + shell_quote(lpt2_) + "; ";
   }
 
-  void write(const std::string& name, const std::string& bytes) { std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes; }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+  }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string env() const { return env_; }
   // Until release_printer(), LPT1's folder is missing and every write fails (an I/O error):
@@ -136,7 +138,6 @@ TEST_F(SplHost, RefusedFunctionsSayWhyAndExitWithFour) {
       {" new-document", 0, "LPT1: "},
       {" pause", 0, "LPT1: paused"},
       {" reprint-document", 0, "LPT1: printing"},
-      {" resume", 4, "it is printing already"},
       {" off", 0, "switched off"},
       {" clear", 4, "the print buffer is switched off"},
       {" on", 0, "LPT1: "},
@@ -149,6 +150,21 @@ TEST_F(SplHost, RefusedFunctionsSayWhyAndExitWithFour) {
     EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
   }
+}
+
+// Resume while the buffer prints is refused. A printer that takes nothing (a command that never
+// reads) keeps the buffer printing, with more waiting than the printer and its pipe hold, until
+// its time-out: no race with the feeder.
+TEST_F(SplHost, ResumeWhilePrintingIsRefused) {
+  ASSERT_EQ(sh("DESK_LPT1='|exec sleep 20' " + kSpl).code, 0);
+  ASSERT_NE(host_pid(), 0);
+  write("doc.txt", text_of(300'000, 'p'));
+  sh("(" + kSplc + " print " + shell_quote(path("doc.txt")) + " >/dev/null 2>&1 &)");
+  ASSERT_TRUE(eventually([&] { return sh(kSplc).out.find("LPT1: printing, 16") != std::string::npos; }))
+      << sh(kSplc).out;
+  desk::e2e::CommandResult r = sh(kSplc + " resume");
+  EXPECT_EQ(r.code, 4) << r.out;
+  EXPECT_NE(r.out.find("it is printing already"), std::string::npos) << r.out;
 }
 
 TEST_F(SplHost, TwoProgramsPrintingAtOnceEachGetTheirWholeTurn) {
@@ -173,20 +189,30 @@ TEST_F(SplHost, PrinterThatFailsPausesAndNothingIsLost) {
   std::string text = text_of(5000, 'k');
   write("doc.txt", text);
   EXPECT_EQ(sh(kSplc + " print " + shell_quote(path("doc.txt"))).code, 0);
-  EXPECT_TRUE(eventually([&] { return sh(kSplc).out.find("LPT1: paused, 5000 characters waiting") != std::string::npos; }))
-      << sh(kSplc).out;
+  EXPECT_TRUE(eventually([&] {
+    return sh(kSplc).out.find("LPT1: paused, 5000 characters waiting") != std::string::npos;
+  })) << sh(kSplc).out;
   release_printer();
   EXPECT_TRUE(eventually([&] { return read_file(lpt1_).size() >= text.size(); }));
   EXPECT_EQ(read_file(lpt1_), text);
 }
 
+// A device that takes nothing (out of paper): the one character the printer took waits there,
+// the rest in the buffer, which pauses; splc says why, and nothing is lost.
 TEST_F(SplHost, PrinterOutOfPaperKeepsEverythingWaiting) {
   ASSERT_EQ(sh("DESK_LPT1=/dev/full " + kSpl).code, 0);
   ASSERT_NE(host_pid(), 0);
   write("doc.txt", "page one\f");
   EXPECT_EQ(sh(kSplc + " print " + shell_quote(path("doc.txt"))).code, 0);
   std::this_thread::sleep_for(1500ms);  // past one error wait, so the retry has failed as well
-  EXPECT_NE(sh(kSplc).out.find("LPT1: paused, 9 characters waiting"), std::string::npos) << sh(kSplc).out;
+  std::string status = sh(kSplc).out;
+  EXPECT_NE(status.find("LPT1: paused, 8 characters waiting"), std::string::npos) << status;
+  EXPECT_NE(status.find("printer /dev/full: out of paper (cannot write /dev/full: No space left on device)"),
+            std::string::npos)
+      << status;
+  EXPECT_NE(status.find("  last error, "), std::string::npos) << status;
+  std::string jobs = sh(kSplc + " jobs").out;
+  EXPECT_NE(jobs.find("LPT1 (/dev/full):\n  printout 1: waiting, 0 of 1 characters sent"), std::string::npos) << jobs;
 }
 
 TEST_F(SplHost, RuntimeFolderOpenToOthersOrForeignIsRefused) {
