@@ -1,9 +1,15 @@
 // Block copies in and out of the address space.
 #include "pc/machine/memory.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace pc {
+
+namespace {
+constexpr std::size_t kPage = 4096;
+}  // namespace
 
 void Memory::copy_in(FarPtr dst, const void* src, std::size_t n) {
   const auto* s = static_cast<const uint8_t*>(src);
@@ -25,6 +31,18 @@ void Memory::copy_out(void* dst, FarPtr src, std::size_t n) const {
 }
 
 void Memory::fill(FarPtr dst, uint8_t value, std::size_t n) {
+  if (dst.off + n <= 0x10000 && dst.linear() + n <= kSize) {
+    // Page by page, leaving alone the pages that already hold the value: memory never written
+    // stays untouched (a program's zeroed data costs no host memory until it is used).
+    uint8_t* p = &bytes_[dst.linear()];
+    while (n > 0) {
+      std::size_t chunk = std::min(n, kPage - (reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)));
+      if (std::any_of(p, p + chunk, [value](uint8_t b) { return b != value; })) std::memset(p, value, chunk);
+      p += chunk;
+      n -= chunk;
+    }
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i) write8(dst.plus(static_cast<uint16_t>(i)), value);
 }
 
