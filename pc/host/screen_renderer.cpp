@@ -32,8 +32,7 @@ Palette palette_of_terminal() {
   return Palette::monochrome;
 }
 
-cchar_t cell_char(uint8_t ch, uint8_t attribute, bool mono, Palette palette) {
-  CellLook look = look_of(attribute, mono, palette);
+cchar_t cell_char(uint8_t ch, const CellLook& look, int pair) {
   attr_t a = A_NORMAL;
   if (look.bold) a |= A_BOLD;
   if (look.underline) a |= A_UNDERLINE;
@@ -41,7 +40,7 @@ cchar_t cell_char(uint8_t ch, uint8_t attribute, bool mono, Palette palette) {
   if (look.blink) a |= A_BLINK;
   wchar_t w[2] = {look.blank ? L' ' : static_cast<wchar_t>(kCp437[ch]), 0};
   cchar_t c;
-  setcchar(&c, w, a, static_cast<short>(look.pair), nullptr);
+  setcchar(&c, w, a, static_cast<short>(pair), nullptr);
   return c;
 }
 
@@ -62,10 +61,8 @@ ScreenRenderer::ScreenRenderer(screen* s, FILE* out) : screen_(s), out_(out) {
   nonl();
   if (has_colors() && start_color() == OK) {
     palette_ = palette_of_terminal();
-    for (int p = 1; p <= pair_count(palette_); ++p) {
-      PairColours c = pair_colours(palette_, p);
-      init_pair(static_cast<short>(p), static_cast<short>(c.foreground), static_cast<short>(c.background));
-    }
+    // Each pair is defined when a cell first needs it: a screen shows a handful of the 256.
+    pair_defined_.assign(static_cast<std::size_t>(pair_count(palette_)) + 1, false);
   }
   pad_ = newpad(kPadRows, kPadColumns);
   leaveok(win(pad_), FALSE);
@@ -96,7 +93,10 @@ void ScreenRenderer::draw(const ScreenImage& image) {
   for (const RowDamage& d : damage) {
     int n = d.last - d.first + 1;
     const uint8_t* cell = image.cells + (static_cast<std::size_t>(d.row) * columns + d.first) * 2;
-    for (int i = 0; i < n; ++i) run[i] = cell_char(cell[2 * i], cell[2 * i + 1], image.mono_adapter, palette_);
+    for (int i = 0; i < n; ++i) {
+      CellLook look = look_of(cell[2 * i + 1], image.mono_adapter, palette_);
+      run[i] = cell_char(cell[2 * i], look, pair_for(look));
+    }
     mvwadd_wchnstr(win(pad_), d.row, d.first, run.data(), n);
   }
   std::memcpy(shown_.data(), image.cells, bytes);
@@ -124,6 +124,16 @@ void ScreenRenderer::draw(const ScreenImage& image) {
     shape_sent_ = true;
   }
   everything_ = false;
+}
+
+int ScreenRenderer::pair_for(const CellLook& look) {
+  auto p = static_cast<std::size_t>(look.pair);
+  if (p > 0 && p < pair_defined_.size() && !pair_defined_[p]) {
+    PairColours c = pair_colours(palette_, look.pair);
+    init_pair(static_cast<short>(p), static_cast<short>(c.foreground), static_cast<short>(c.background));
+    pair_defined_[p] = true;
+  }
+  return look.pair;
 }
 
 void ScreenRenderer::place_cursor(const ScreenImage& image, int visible_rows, int visible_columns) {

@@ -56,10 +56,12 @@ class ScreenRenderer {
   ScreenRenderer(screen* s, FILE* out);
   void place_cursor(const ScreenImage& image, int visible_rows, int visible_columns);
   void draw_notice(int rows, int columns);
+  int pair_for(const CellLook& look);
 
   screen* screen_;
   FILE* out_;
   Palette palette_ = Palette::monochrome;
+  std::vector<bool> pair_defined_;  // colour pairs told to the terminal library, by number
   void* pad_ = nullptr;     // WINDOW*: the 25 x 80 screen
   void* notice_ = nullptr;  // WINDOW*: the notice line, while the terminal is too small
   std::vector<uint8_t> shown_;  // cells as last drawn
