@@ -31,6 +31,7 @@ for program in $(sed -n 's|^.* \./usr/bin/\(.\{1,\}\)$|\1|p' "$work/contents"); 
   grep -q " \./usr/share/man/man1/$program\.1\.gz\$" "$work/contents" || { echo "no man page for usr/bin/$program"; status=1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libncursesw || { echo "no dependency on ncursesw"; status=1; }
+dpkg-deb -f "$deb" Depends | grep -q libcups2 || { echo "no dependency on the print service's library"; status=1; }
 
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
