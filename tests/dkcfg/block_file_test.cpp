@@ -53,7 +53,7 @@ TEST_P(LocateBlock, FindsTheBlockOfTheRightChunk) {
   file.resize(l.size);
   Rig rig;
   rig.folder.put("PROG.EXE", file);
-  uint32_t found = 1;
+  uint64_t found = 1;
   rig.inside([&](Dkcfg& d) { found = locate_block(d, "PROG.EXE"); });
   EXPECT_EQ(found, l.found) << l.what;
   if (l.found) {
@@ -82,7 +82,7 @@ TEST(LocateBlock, AgreesWithTheSearchOneChunkAtATime) {
     uint32_t size = 1024 + random() % 120000;
     std::string file(size, 'x');
     for (int n = random() % 4; n > 0; --n) file.replace(random() % (size - 5), 5, "ZTQDK");
-    uint32_t found = search_signature(size, "ZTQDK", [&](uint32_t offset, uint8_t* out, uint32_t count) {
+    uint64_t found = search_signature(size, "ZTQDK", [&](uint64_t offset, uint8_t* out, uint32_t count) {
       std::memcpy(out, file.data() + offset, count);
       return true;
     });
@@ -95,7 +95,7 @@ TEST(LocateBlock, AReadThatFailsPartWayGoesOnChunkByChunkAsFarAsItCan) {
   file.replace(3 * 1024 + 10, 5, "ZTQDK");    // behind the unreadable part: never reached
   file.replace(20 * 1024 + 10, 5, "ZTQDK");
   uint32_t bad_from = 10 * 1024, bad_to = 11 * 1024;  // one unreadable chunk
-  auto read = [&](uint32_t offset, uint8_t* out, uint32_t count) {
+  auto read = [&](uint64_t offset, uint8_t* out, uint32_t count) {
     if (offset < bad_to && offset + count > bad_from) return false;
     std::memcpy(out, file.data() + offset, count);
     return true;
@@ -139,7 +139,7 @@ TEST_P(LocateBlockFailure, ShowsTheErrorScreenThenAClearedScreen) {
   std::string shown;
   rig.pc.action([&] { shown = rig.row(1); });
   rig.pc.key(pc::keys::kEnter);
-  uint32_t found = 1;
+  uint64_t found = 1;
   rig.inside([&](Dkcfg& d) { found = locate_block(d, f.name); });
   EXPECT_EQ(found, 0u);
   EXPECT_EQ(shown.substr(0, f.first_line.size()), f.first_line);
