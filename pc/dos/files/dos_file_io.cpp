@@ -183,10 +183,12 @@ AccessResult read_file(DosFiles& d, OpenFile& f, uint64_t position, uint8_t* out
 AccessResult write_file(DosFiles& d, OpenFile& f, uint64_t position, const uint8_t* data, uint32_t n) {
   if (!f.is_file()) return device_write(d, f, data, n);
   if (f.stream) return write_through(d, f, position, data, n);  // a pipe's reader sees each write at once
-  // A file grows to DOS's largest size, 4 GB - 1 byte, by writes within it; beyond it only a
-  // program that moved there with the wide seek writes, up to the host's largest size.
-  const uint64_t limit = position <= kLargestFile ? kLargestFile : kLargestHostFile;
-  n = static_cast<uint32_t>(std::min<uint64_t>(n, limit - position));
+  // A write that starts within DOS's 4 GB grows the file to 4 GB - 1 byte at most (a larger file
+  // it writes whole); one from beyond, where only the wide seek leads, to the host's largest size.
+  if (position + n > kLargestFile) {
+    const uint64_t limit = position <= kLargestFile ? std::max(kLargestFile, file_length(f)) : kLargestHostFile;
+    n = static_cast<uint32_t>(std::min<uint64_t>(n, limit - position));
+  }
   if (AccessResult a = before_changing(d, f); a.result == Attempt::unwound) return a;
   if (f.write_error) return {Attempt::failed, f.write_error, 0};
   if (writes_through(d, f, n)) {
