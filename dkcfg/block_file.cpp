@@ -12,9 +12,9 @@
 #include "dkcfg/dkcfg.h"
 #include "dkcfg/messages.h"
 #include "dkcfg/own_block.h"
-#include "pc/dos_calls.h"
-#include "pc/machine.h"
-#include "pc/program_file_patch.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/machine/machine.h"
+#include "pc/calls/program_file_patch.h"
 #include "screen/break_handlers.h"
 #include "screen/video.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "pc/dos_calls.h"
+#include "pc/calls/dos_calls.h"
 #include "screen/dkcfg_services.h"
 
 namespace dkcfg {

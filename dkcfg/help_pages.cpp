@@ -6,7 +6,7 @@
 
 #include "dkcfg/dkcfg.h"
 #include "dkcfg/messages.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/dos_calls.h"
 #include "screen/break_handlers.h"
 #include "screen/heap.h"
 #include "screen/key_codes.h"

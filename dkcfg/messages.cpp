@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dkcfg/dkcfg.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/dos_calls.h"
 #include "screen/keyboard.h"
 #include "screen/sound.h"
 #include "screen/text_output.h"

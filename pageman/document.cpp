@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pageman/texts.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/dos_calls.h"
 
 namespace pageman {
 

@@ -6,7 +6,7 @@
 #include "pageman/help_panels.h"
 #include "pageman/renderer.h"
 #include "pageman/screen.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/dos_calls.h"
 
 namespace pageman {
 

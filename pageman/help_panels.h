@@ -2,7 +2,7 @@
 // characters, each line ended by CR LF.
 #pragma once
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 namespace pageman::panels {
 

@@ -1,8 +1,8 @@
 // Key reading of the menu and the text display.
 #include "pageman/keyboard.h"
 
-#include "pc/address_map.h"
-#include "pc/dos_calls.h"
+#include "pc/machine/address_map.h"
+#include "pc/calls/dos_calls.h"
 
 namespace pageman {
 

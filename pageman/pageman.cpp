@@ -8,10 +8,11 @@
 #include "pageman/screen.h"
 #include "pageman/texts.h"
 #include "pageman/viewer.h"
-#include "pc/address_map.h"
-#include "pc/bios_calls.h"
-#include "pc/dos_calls.h"
-#include "pc/keyboard.h"
+#include "pc/machine/address_map.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/calls/program_prefix.h"
+#include "pc/machine/keyboard.h"
 
 namespace pageman {
 
@@ -20,8 +21,8 @@ namespace {
 constexpr uint16_t kHiddenCursor = 0x2010;
 constexpr uint16_t kMonoCursor = 0x0B0C;
 constexpr uint16_t kColourCursor = 0x0607;
-constexpr uint16_t kTailLength = 0x80;  // in the program segment prefix
-constexpr uint16_t kTail = 0x81;
+using pc::prefix::kTail;
+using pc::prefix::kTailLength;
 
 pc::FarPtr keyboard_flags() { return pc::bios_data(pc::bda::kKbdFlags); }
 

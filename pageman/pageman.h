@@ -1,7 +1,7 @@
 // The document viewer's main routine: start-up, the topic menu, and the exit.
 #pragma once
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pageman {
 

@@ -9,8 +9,8 @@
 #include "pageman/texts.h"
 #include "pageman/volumes.h"
 #include "pageman/window_layout.h"
-#include "pc/bios_calls.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/calls/dos_calls.h"
 
 namespace pageman {
 

@@ -2,8 +2,8 @@
 #include "pageman/screen.h"
 
 #include "pageman/window_layout.h"
-#include "pc/address_map.h"
-#include "pc/bios_calls.h"
+#include "pc/machine/address_map.h"
+#include "pc/calls/bios_calls.h"
 
 namespace pageman {
 

@@ -2,7 +2,7 @@
 // the end mark of DOS text output and of `show_at`.
 #pragma once
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 namespace pageman::texts {
 

@@ -4,8 +4,8 @@
 #include "pageman/document.h"
 #include "pageman/screen.h"
 #include "pageman/texts.h"
-#include "pc/bios_calls.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/calls/dos_calls.h"
 
 namespace pageman {
 

@@ -1,9 +1,9 @@
 // Break and critical-error handlers as native entries in the program's memory.
 #include "screen/break_handlers.h"
 
-#include "pc/dos.h"
-#include "pc/dos_calls.h"
-#include "pc/machine.h"
+#include "pc/calls/critical_return.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/machine/machine.h"
 
 namespace screen {
 

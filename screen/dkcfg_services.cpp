@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "pc/bios_calls.h"
+#include "pc/calls/bios_calls.h"
 #include "screen/screen_access.h"
 
 namespace screen {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 #include "screen/edit_keys.h"
 #include "screen/message_line.h"
 #include "screen/number_fields.h"

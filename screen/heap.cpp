@@ -4,8 +4,8 @@
 #include <new>
 #include <utility>
 
-#include "pc/dos_calls.h"
-#include "pc/machine.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/machine/machine.h"
 #include "screen/screen.h"
 
 namespace screen {

@@ -1,7 +1,7 @@
 // Keyboard BIOS calls and the lock-key indicators.
 #include "screen/keyboard.h"
 
-#include "pc/bios_calls.h"
+#include "pc/calls/bios_calls.h"
 #include "screen/text_output.h"
 #include "screen/video.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 #include "screen/message_line.h"
 #include "screen/text_output.h"
 

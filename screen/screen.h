@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "pc/cp437.h"
-#include "pc/regs.h"
+#include "pc/machine/cp437.h"
+#include "pc/machine/regs.h"
 #include "screen/build.h"
 #include "screen/heap.h"
 

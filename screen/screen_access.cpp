@@ -1,8 +1,8 @@
 // The screen access descriptor, retrace waits and the shadow-buffer update.
 #include "screen/screen_access.h"
 
-#include "pc/address_map.h"
-#include "pc/bios_calls.h"
+#include "pc/machine/address_map.h"
+#include "pc/calls/bios_calls.h"
 
 namespace screen {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "pc/machine.h"
-#include "pc/regs.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/regs.h"
 #include "screen/screen.h"
 
 namespace screen {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "pc/bios_calls.h"
-#include "pc/machine.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/machine/machine.h"
 
 namespace screen {
 

@@ -1,7 +1,7 @@
 // Cursor, shapes, clearing and border through the video BIOS, page 0.
 #include "screen/video.h"
 
-#include "pc/bios_calls.h"
+#include "pc/calls/bios_calls.h"
 
 namespace screen {
 

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
+#include "pc/calls/program_prefix.h"
+
 namespace spl {
 
 namespace {
 
-constexpr uint16_t kFcb1Name = 0x5D;
-constexpr uint16_t kTailLength = 0x80, kTail = 0x81;
+constexpr uint16_t kFcb1Name = pc::prefix::kFcb1 + 1;  // the name after the drive byte
+using pc::prefix::kTail;
+using pc::prefix::kTailLength;
 // Numbers are kept exact up to here; anything larger is as invalid as this.
 constexpr uint32_t kNumberCap = 1000000;
 

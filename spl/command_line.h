@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "pc/memory.h"
+#include "pc/machine/memory.h"
 
 namespace spl {
 

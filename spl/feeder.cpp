@@ -1,7 +1,7 @@
 // The timer handler: on every tick, after the previous handler, a feeding pass sends the
 // printer as many waiting characters as it takes without keeping it waiting, pauses after a
 // printer error, carries out hot keys that came during the pass, and tells other residents.
-#include "pc/extstd.h"
+#include "pc/calls/extstd.h"
 #include "spl/resident.h"
 
 namespace spl {

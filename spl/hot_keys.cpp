@@ -1,8 +1,8 @@
 // The keyboard handler: Alt-LeftShift-X clears the buffer and Alt-LeftShift-B begins a new
 // document, through the printer service for this copy's printer; both keys are taken out of
 // the keyboard stream. Every other code goes to the previous handler.
-#include "pc/address_map.h"
-#include "pc/keyboard.h"
+#include "pc/machine/address_map.h"
+#include "pc/machine/keyboard.h"
 #include "spl/resident.h"
 
 namespace spl {

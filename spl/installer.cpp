@@ -7,9 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "pc/address_map.h"
-#include "pc/dos_memory.h"
-#include "pc/dos_process.h"
+#include "pc/machine/address_map.h"
+#include "pc/calls/dos_areas.h"
+#include "pc/calls/program_prefix.h"
 #include "spl/command_line.h"
 #include "spl/resident.h"
 #include "spl/spl.h"

@@ -86,19 +86,19 @@ uint16_t waiting_chars(const Spool& s) {
 bool printing(const Spool& s) { return s.get(block::kSpoolState) != 0 && s.get(block::kPauseState) == 0; }
 
 uint8_t status_byte(const Spool& s, bool done) {
-  uint8_t b = done ? 0x80 : 0x00;
-  if (!s.get(block::kBufferingOn)) b |= 0x10;
+  uint8_t b = done ? status_bits::kDone : 0x00;
+  if (!s.get(block::kBufferingOn)) b |= status_bits::kSwitchedOff;
   uint8_t state;
   if (s.get(block::kSpoolState) == 0) {
     bool untouched = s.get(block::kDocMarkValid) && s.get(block::kDocMark) == s.get(block::kInPos);
-    state = untouched ? 0 : 1;
+    state = untouched ? status_bits::kEmpty : status_bits::kIdle;
   } else {
-    state = s.get(block::kPauseState) ? 2 : 3;
+    state = s.get(block::kPauseState) ? status_bits::kPaused : status_bits::kPrinting;
   }
   b |= state;
-  if (state == 1 || state == 2) {
-    if (s.get(block::kDocMarkValid)) b |= 0x04;
-    if (s.get(block::kPageMarkValid)) b |= 0x08;
+  if (state == status_bits::kIdle || state == status_bits::kPaused) {
+    if (s.get(block::kDocMarkValid)) b |= status_bits::kDocMark;
+    if (s.get(block::kPageMarkValid)) b |= status_bits::kPageMark;
   }
   return b;
 }

@@ -1,7 +1,7 @@
 // SPL, the resident print buffer: the program's entry on a machine.
 #pragma once
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace spl {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "pc/memory.h"
-#include "pc/regs.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/regs.h"
 
 namespace spl {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 namespace spl::texts {
 

@@ -1,9 +1,9 @@
 // Command words and output lines for the editor and its companion tools.
 #include "teledit/command_words.h"
 
-#include "pc/dos_calls.h"
-#include "pc/dos_process.h"
-#include "pc/machine.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/calls/program_prefix.h"
+#include "pc/machine/machine.h"
 
 namespace teledit {
 

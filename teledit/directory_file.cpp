@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "pc/dos_calls.h"
+#include "pc/calls/dos_calls.h"
 #include "teledit/record.h"
 
 namespace teledit {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "screen/form.h"
 #include "screen/screen.h"
 #include "teledit/directory_list.h"

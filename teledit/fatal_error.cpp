@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "pc/dos_calls.h"
+#include "pc/calls/dos_calls.h"
 #include "teledit/editor.h"
 #include "teledit/texts.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "pc/bios_calls.h"
+#include "pc/calls/bios_calls.h"
 #include "screen/key_codes.h"
 #include "screen/keyboard.h"
 #include "screen/text_output.h"

@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "pc/bios_calls.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/calls/printer_status.h"
 #include "screen/key_codes.h"
 #include "screen/keyboard.h"
 #include "screen/text_output.h"
@@ -18,7 +19,7 @@ namespace {
 
 namespace key = screen::key;
 constexpr uint16_t kPrinter = 0;
-constexpr uint8_t kIoError = 0x08, kOutOfPaper = 0x20;
+constexpr uint8_t kIoError = pc::printer_bits::kIoError, kOutOfPaper = pc::printer_bits::kPaperOut;
 constexpr int kFullPageGroups = 12, kMiniPageGroups = 18;
 
 // Superscript on, condensed on, line spacing 8/72 inch (set, activate, set again).

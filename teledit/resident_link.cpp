@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "pc/extstd.h"
-#include "pc/machine.h"
-#include "pc/machine_wide_memory.h"
+#include "pc/calls/extstd.h"
+#include "pc/machine/machine.h"
+#include "pc/calls/machine_wide_memory.h"
 #include "teledit/editor.h"
 #include "teledit/texts.h"
 

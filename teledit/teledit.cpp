@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios_calls.h"
+#include "pc/calls/bios_calls.h"
 #include "screen/form.h"
 #include "screen/key_codes.h"
 #include "screen/keyboard.h"

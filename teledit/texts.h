@@ -1,7 +1,7 @@
 // The texts the directory editor shows, in code page 437.
 #pragma once
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 namespace teledit::texts {
 

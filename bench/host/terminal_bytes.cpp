@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 #include "pc/host/cell_style.h"
 #include "pc/host/screen_renderer.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "pageman/pageman.h"
-#include "pc/address_map.h"
-#include "pc/cp437.h"
+#include "pc/machine/address_map.h"
+#include "pc/machine/cp437.h"
 #include "pc/headless/headless_pc.h"
 #include "pc/host/cell_style.h"
 #include "pc/host/screen_renderer.h"

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "bench/support/ratio_reporter.h"
-#include "pc/dos_calls.h"
-#include "pc/dos_memory.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/dos/dos_memory.h"
 #include "pc/headless/headless_pc.h"
 #include "teledit/directory_store.h"
 #include "teledit/editor.h"

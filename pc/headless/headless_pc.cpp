@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "pc/address_map.h"
-#include "pc/cp437.h"
-#include "pc/dos_files.h"
-#include "pc/dos_state.h"
+#include "pc/machine/address_map.h"
+#include "pc/machine/cp437.h"
+#include "pc/dos/files/dos_files.h"
+#include "pc/dos/dos_state.h"
 
 namespace pc::headless {
 

@@ -13,11 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/backend.h"
-#include "pc/drives.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/runner.h"
+#include "pc/calls/printer_status.h"
+#include "pc/machine/backend.h"
+#include "pc/dos/files/drives.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/runner.h"
 
 namespace pc::headless {
 
@@ -40,10 +41,10 @@ struct Sound {
 // states below (or any status byte). With `per_tick` at N >= 0 the printer takes N characters
 // per timer tick and reports busy for the rest of the tick.
 struct VirtualPrinter {
-  static constexpr uint8_t kReady = 0x90;       // not busy, selected
-  static constexpr uint8_t kBusy = 0x10;        // busy, selected
-  static constexpr uint8_t kOutOfPaper = 0x38;  // busy, paper out, selected, I/O error
-  static constexpr uint8_t kIoError = 0x18;     // busy, selected, I/O error
+  static constexpr uint8_t kReady = printer_bits::kReady;
+  static constexpr uint8_t kBusy = printer_bits::kBusy;
+  static constexpr uint8_t kOutOfPaper = printer_bits::kOutOfPaper;
+  static constexpr uint8_t kIoError = printer_bits::kFault;
 
   std::string output;      // every byte accepted
   uint8_t status = kReady;

@@ -3,10 +3,10 @@
 
 #include <unistd.h>
 
-#include "pc/address_map.h"
+#include "pc/machine/address_map.h"
 #include "pc/host/host_text.h"
 #include "pc/host/terminal.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc::host {
 

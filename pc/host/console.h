@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/backend.h"
+#include "pc/machine/backend.h"
 #include "pc/host/screen_renderer.h"
 #include "pc/host/teletype_image.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "pc/drives.h"
+#include "pc/dos/files/drives.h"
 
 namespace pc::host {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pc/runner.h"
+#include "pc/machine/runner.h"
 
 namespace pc::host {
 

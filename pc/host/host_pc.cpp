@@ -10,9 +10,9 @@
 #include <climits>
 #include <ctime>
 
-#include "pc/address_map.h"
-#include "pc/dos_files.h"
-#include "pc/dos_state.h"
+#include "pc/machine/address_map.h"
+#include "pc/dos/files/dos_files.h"
+#include "pc/dos/dos_state.h"
 #include "pc/host/host_drives.h"
 #include "pc/host/key_decoder.h"
 

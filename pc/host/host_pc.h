@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/backend.h"
+#include "pc/machine/backend.h"
 #include "pc/host/console.h"
 #include "pc/host/fd_input.h"
 #include "pc/host/host_text.h"
@@ -18,8 +18,8 @@
 #include "pc/host/signal_watch.h"
 #include "pc/host/sound.h"
 #include "pc/host/terminal.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/machine.h"
 
 namespace pc::host {
 

@@ -1,7 +1,7 @@
 // Conversions between code page 437 and UTF-8.
 #include "pc/host/host_text.h"
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 namespace pc::host {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 namespace pc::host {
 

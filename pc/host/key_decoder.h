@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/keyboard.h"
+#include "pc/machine/keyboard.h"
 
 namespace pc::host {
 

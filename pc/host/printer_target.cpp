@@ -17,7 +17,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "pc/address_map.h"
+#include "pc/machine/address_map.h"
 
 extern char** environ;
 

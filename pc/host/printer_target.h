@@ -9,20 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "pc/calls/printer_status.h"
 #include "pc/host/settings.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc::host {
 
-// BIOS printer status bits.
-namespace printer_bits {
-inline constexpr uint8_t kNotBusy = 0x80, kAcknowledge = 0x40, kPaperOut = 0x20, kSelected = 0x10,
-                         kIoError = 0x08, kTimeOut = 0x01;
-inline constexpr uint8_t kReady = kNotBusy | kSelected;
-inline constexpr uint8_t kBusy = kSelected;
-inline constexpr uint8_t kOutOfPaper = kPaperOut | kSelected | kIoError;
-inline constexpr uint8_t kOffLine = kIoError;
-}  // namespace printer_bits
 
 // The BIOS status of a line-printer device's LPGETSTATUS byte (the time-out bit is the BIOS's).
 constexpr uint8_t bios_status_of_lp(int lp_status) { return static_cast<uint8_t>((lp_status & 0xF8) ^ 0x48); }

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 #include "pc/host/cell_diff.h"
 
 namespace pc::host {

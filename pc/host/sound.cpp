@@ -2,7 +2,7 @@
 // data bit flipped by the program with the gate closed, whose pitch follows the flips' spacing.
 #include "pc/host/sound.h"
 
-#include "pc/address_map.h"
+#include "pc/machine/address_map.h"
 #include "pc/host/terminal.h"
 
 namespace pc::host {

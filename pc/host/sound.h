@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "pc/backend.h"
+#include "pc/machine/backend.h"
 
 namespace pc::host {
 

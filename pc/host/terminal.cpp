@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "pc/address_map.h"
-#include "pc/keyboard.h"
+#include "pc/machine/address_map.h"
+#include "pc/machine/keyboard.h"
 
 namespace pc::host {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "pc/keyboard.h"
+#include "pc/machine/keyboard.h"
 #include "pc/link/protocol.h"
 #include "pc/link/unix_socket.h"
-#include "pc/regs.h"
+#include "pc/machine/regs.h"
 
 namespace pc::link {
 

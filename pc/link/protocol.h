@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/regs.h"
+#include "pc/machine/regs.h"
 
 namespace pc::link {
 

@@ -1,8 +1,8 @@
 // Forwarding of a program's printer service and resident query to the host.
 #include "pc/link/shared_services.h"
 
-#include "pc/address_map.h"
-#include "pc/extstd.h"
+#include "pc/machine/address_map.h"
+#include "pc/calls/extstd.h"
 #include "pc/link/protocol.h"
 
 namespace pc::link {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "pc/keyboard.h"
+#include "pc/machine/keyboard.h"
 #include "pc/link/link_client.h"
-#include "pc/machine.h"
-#include "pc/machine_wide_memory.h"
+#include "pc/machine/machine.h"
+#include "pc/calls/machine_wide_memory.h"
 
 namespace pc::link {
 

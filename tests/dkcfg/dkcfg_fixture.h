@@ -13,7 +13,7 @@
 #include "dkcfg/dkcfg.h"
 #include "dkcfg/own_block.h"
 #include "pc/headless/headless_pc.h"
-#include "pc/keyboard.h"
+#include "pc/machine/keyboard.h"
 #include "screen/break_handlers.h"
 
 namespace dkcfg::testing {

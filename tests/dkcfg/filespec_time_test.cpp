@@ -6,7 +6,7 @@
 #include "dkcfg/filespec.h"
 #include "dkcfg/time_text.h"
 #include "dkcfg_fixture.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/dos_calls.h"
 
 namespace dkcfg::testing {
 namespace {

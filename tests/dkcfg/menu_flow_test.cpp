@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dkcfg_fixture.h"
-#include "pc/bios_calls.h"
+#include "pc/calls/bios_calls.h"
 
 namespace dkcfg::testing {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "pageman/pageman.h"
 #include "pc/headless/headless_pc.h"
-#include "pc/keyboard.h"
+#include "pc/machine/keyboard.h"
 #include "teledit/teledit.h"
 #include "tests/dot_matrix/rendering.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "pc/address_map.h"
-#include "pc/bios_calls.h"
+#include "pc/machine/address_map.h"
+#include "pc/calls/bios_calls.h"
 #include "pc/headless/headless_pc.h"
 
 namespace pc::host {

@@ -14,14 +14,14 @@
 #include <random>
 #include <thread>
 
-#include "pc/dos_calls.h"
-#include "pc/dos_memory.h"
-#include "pc/dos_process.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/dos/dos_process.h"
 #include "pc/headless/headless_pc.h"
 #include "pc/link/shared_services.h"
-#include "pc/machine_wide_memory.h"
+#include "pc/calls/machine_wide_memory.h"
 #include "pc/link/channel.h"
-#include "pc/link/host_start.h"
+#include "resident_host/host_start.h"
 #include "pc/link/runtime_folder.h"
 #include "pc/link/unix_socket.h"
 

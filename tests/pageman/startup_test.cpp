@@ -1,7 +1,7 @@
 // Start-up and exit: the base name from the command tail, the three opens with their messages and
 // retries, the buffers read at start-up, Num Lock and the cursor.
 #include "pageman/document.h"
-#include "pc/address_map.h"
+#include "pc/machine/address_map.h"
 #include "viewer_fixture.h"
 
 namespace pageman::test {

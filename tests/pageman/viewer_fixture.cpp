@@ -7,7 +7,7 @@
 
 #include "pageman/document.h"
 #include "pageman/pageman.h"
-#include "pc/address_map.h"
+#include "pc/machine/address_map.h"
 
 namespace pageman::test {
 

@@ -13,7 +13,7 @@
 #include "pageman/viewer.h"
 #include "pageman/window_layout.h"
 #include "pc/headless/headless_pc.h"
-#include "pc/keyboard.h"
+#include "pc/machine/keyboard.h"
 
 namespace pageman::test {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos.h"
-#include "pc/dos_calls.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/dos/files/dos_files.h"
 #include "pc/headless/headless_pc.h"
-#include "pc/host_errors.h"
+#include "pc/dos/files/host_errors.h"
 #include "tests/pc/dos_test_drive.h"
 
 namespace pc {

@@ -2,10 +2,10 @@
 // check, printer output, and the standard streams when redirected.
 #include <gtest/gtest.h>
 
-#include "pc/bios_calls.h"
-#include "pc/cp437.h"
-#include "pc/dos.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/machine/cp437.h"
+#include "pc/dos/dos.h"
+#include "pc/calls/dos_calls.h"
 #include "pc/headless/headless_pc.h"
 
 namespace pc {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "pc/dos_calls.h"
-#include "pc/dos_files.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/dos/files/dos_files.h"
 #include "pc/headless/headless_pc.h"
 #include "tests/pc/dos_test_drive.h"
 

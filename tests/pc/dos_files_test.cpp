@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_calls.h"
-#include "pc/dos_files.h"
-#include "pc/dos_state.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/dos/files/dos_files.h"
+#include "pc/dos/dos_state.h"
 #include "pc/headless/headless_pc.h"
 #include "tests/pc/dos_test_drive.h"
 

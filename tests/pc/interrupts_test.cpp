@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "pc/bios_calls.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/calls/dos_calls.h"
 #include "pc/headless/headless_pc.h"
 
 namespace pc {

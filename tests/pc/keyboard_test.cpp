@@ -1,7 +1,7 @@
 // Keys through interrupt 09h into the BIOS buffer and shift flags, read back through 16h.
 #include <gtest/gtest.h>
 
-#include "pc/bios_calls.h"
+#include "pc/calls/bios_calls.h"
 #include "pc/headless/headless_pc.h"
 
 namespace pc {

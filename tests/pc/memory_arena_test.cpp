@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "pc/headless/headless_pc.h"
 
 namespace pc {

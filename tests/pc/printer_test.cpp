@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "pc/bios_calls.h"
-#include "pc/extstd.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/calls/extstd.h"
 #include "pc/headless/headless_pc.h"
 
 namespace pc {

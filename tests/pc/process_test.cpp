@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_calls.h"
-#include "pc/dos_memory.h"
-#include "pc/dos_process.h"
-#include "pc/dos_state.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/dos/dos_process.h"
+#include "pc/dos/dos_state.h"
 #include "pc/headless/headless_pc.h"
 
 namespace pc {

@@ -2,7 +2,7 @@
 // teletype, and the shadow buffer of a multitasking environment.
 #include <gtest/gtest.h>
 
-#include "pc/bios_calls.h"
+#include "pc/calls/bios_calls.h"
 #include "pc/headless/headless_pc.h"
 
 namespace pc {

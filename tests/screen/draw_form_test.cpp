@@ -1,7 +1,7 @@
 // Drawing forms: the area the header clears, the border colour, and the items over it.
 #include <gtest/gtest.h>
 
-#include "pc/address_map.h"
+#include "pc/machine/address_map.h"
 #include "screen/form.h"
 #include "screen/text_output.h"
 #include "screen/video.h"

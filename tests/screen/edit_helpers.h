@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/keyboard.h"
+#include "pc/machine/keyboard.h"
 #include "screen/form.h"
 #include "screen/video.h"
 #include "screen_rig.h"

@@ -2,7 +2,7 @@
 // environment, the retrace waits, and the display updates every change asks for.
 #include <gtest/gtest.h>
 
-#include "pc/address_map.h"
+#include "pc/machine/address_map.h"
 #include "screen/screen_access.h"
 #include "screen/text_output.h"
 #include "screen_rig.h"

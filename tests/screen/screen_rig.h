@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios_calls.h"
+#include "pc/calls/bios_calls.h"
 #include "pc/headless/headless_pc.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/machine.h"
 #include "screen/form.h"
 #include "screen/screen.h"
 

@@ -1,7 +1,7 @@
 // Cursor position and shapes, clearing and the border colour, counted from 1.
 #include <gtest/gtest.h>
 
-#include "pc/address_map.h"
+#include "pc/machine/address_map.h"
 #include "screen/text_output.h"
 #include "screen/video.h"
 #include "screen_rig.h"

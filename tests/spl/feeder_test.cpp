@@ -3,8 +3,8 @@
 // same character, and the notifications around each pass.
 #include <vector>
 
-#include "pc/bios_calls.h"
-#include "pc/extstd.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/calls/extstd.h"
 #include "spl_fixture.h"
 
 namespace spl::testing {

@@ -3,7 +3,7 @@
 // acting on the copy installed last.
 #include <vector>
 
-#include "pc/bios_calls.h"
+#include "pc/calls/bios_calls.h"
 #include "spl_fixture.h"
 
 namespace spl::testing {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pc/cp437.h"
-#include "pc/dos_memory.h"
+#include "pc/machine/cp437.h"
+#include "pc/dos/dos_memory.h"
 #include "spl_fixture.h"
 
 namespace spl::testing {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/address_map.h"
-#include "pc/dos_memory.h"
+#include "pc/machine/address_map.h"
+#include "pc/dos/dos_memory.h"
 #include "pc/headless/headless_pc.h"
 #include "spl/resident.h"
 #include "spl/spl.h"

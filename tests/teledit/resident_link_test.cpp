@@ -1,7 +1,7 @@
 // The resident link: the two queries as a resident sees them, the copy into its area at exactly
 // its capacity and not one byte past it, the end word, and an answer without an area.
-#include "pc/dos_memory.h"
-#include "pc/extstd.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/calls/extstd.h"
 #include "tests/teledit/teledit_fixture.h"
 
 namespace teledit::test {

@@ -1,8 +1,8 @@
 // The stand-in resident directory: installing it with an area of a given size, the two queries it
 // answers, looking names up in its copy, removing it, and an editor's save reaching it, every
 // program run after the other on one machine.
-#include "pc/dos_memory.h"
-#include "pc/extstd.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/calls/extstd.h"
 #include "tests/teledit/teledit_fixture.h"
 #include "tools/tel/tel.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "teledit/teledit.h"
 
 namespace teledit::test {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "pc/headless/headless_pc.h"
-#include "pc/keyboard.h"
-#include "pc/runner.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/runner.h"
 #include "teledit/record.h"
 
 namespace teledit::test {

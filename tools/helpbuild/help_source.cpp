@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 namespace helpbuild {
 

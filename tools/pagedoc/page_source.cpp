@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 namespace pagedoc {
 

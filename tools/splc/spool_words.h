@@ -5,20 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/calls/print_buffer.h"
+
 namespace splc {
 
-// The print buffer's extended functions (AH).
-namespace fn {
-inline constexpr uint8_t kQuery = 0x80, kPause = 0x81, kResume = 0x82, kReprintPage = 0x83,
-                         kReprintDocument = 0x84, kClear = 0x85, kNewDocument = 0x86,
-                         kSwitchOff = 0x87, kSwitchOn = 0x88;
-}  // namespace fn
-
-// Status byte bits.
-namespace status_bits {
-inline constexpr uint8_t kDone = 0x80, kSwitchedOff = 0x10, kPageMark = 0x08, kDocMark = 0x04, kState = 0x03;
-inline constexpr uint8_t kEmpty = 0, kIdle = 1, kPaused = 2, kPrinting = 3;
-}  // namespace status_bits
+namespace fn = pc::print_buffer::fn;
+namespace status_bits = pc::print_buffer::status_bits;
 
 // "printing, 120 characters waiting", "paused, 35 characters waiting, can reprint the document"...
 std::string state_words(uint8_t status, uint16_t waiting);

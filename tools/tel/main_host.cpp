@@ -1,8 +1,8 @@
 // tel on the Linux terminal. An installed copy lives in the resident host, as a print buffer's
 // does; find, list and remove then run there, against that copy. Runs that would change nothing
 // resident (usage, nothing installed) run alone.
-#include "pc/link/resident_run.h"
-#include "tools/residents/resident_programs.h"
+#include "resident_host/resident_run.h"
+#include "resident_host/resident_programs.h"
 
 int main(int argc, char** argv) {
   return pc::link::run_resident_program(argc, argv, residents::resident_programs(), pc::host::HostProgram{"tel", false});

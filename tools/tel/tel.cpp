@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_calls.h"
-#include "pc/dos_process.h"
-#include "pc/extstd.h"
-#include "pc/machine.h"
+#include "pc/calls/dos_calls.h"
+#include "pc/calls/program_prefix.h"
+#include "pc/calls/extstd.h"
+#include "pc/machine/machine.h"
 #include "teledit/command_words.h"
 #include "teledit/directory_file.h"
 #include "teledit/record.h"
@@ -215,7 +215,7 @@ int install(pc::Machine& m, uint32_t size) {
                   " of " + std::to_string(size) + " bytes of its directory area.");
   if (left) put_line(m, std::to_string(left) + " entries did not fit.");
   // The prefix stays with the area; the rest of the program's memory goes back to DOS.
-  pc::keep_process(m, pc::prefix::kParagraphs, 0);
+  pc::dos_keep_resident(m, pc::prefix::kParagraphs, 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_calls.h"
+#include "pc/calls/dos_calls.h"
 #include "screen/heap.h"
 #include "teledit/command_words.h"
 #include "teledit/directory_file.h"

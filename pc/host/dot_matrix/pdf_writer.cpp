@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 namespace dot_matrix {
 

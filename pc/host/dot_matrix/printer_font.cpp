@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 namespace dot_matrix {
 

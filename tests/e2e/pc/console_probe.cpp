@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "pc/bios_calls.h"
-#include "pc/cp437.h"
-#include "pc/dos_calls.h"
+#include "pc/calls/bios_calls.h"
+#include "pc/machine/cp437.h"
+#include "pc/calls/dos_calls.h"
 #include "pc/host/host_main.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace {
 

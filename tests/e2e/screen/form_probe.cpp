@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 #include "pc/host/host_main.h"
 #include "screen/form.h"
 #include "screen/text_output.h"

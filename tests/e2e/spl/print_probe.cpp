@@ -2,9 +2,9 @@
 // as any program of the suite prints, then says how many characters it sent.
 #include <string>
 
-#include "pc/dos_calls.h"
+#include "pc/calls/dos_calls.h"
 #include "pc/host/host_main.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace {
 

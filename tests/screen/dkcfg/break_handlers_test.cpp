@@ -6,8 +6,8 @@
 #include <random>
 
 #include "../screen_rig.h"
-#include "pc/dos.h"
-#include "pc/dos_calls.h"
+#include "pc/dos/dos.h"
+#include "pc/calls/dos_calls.h"
 #include "screen/break_handlers.h"
 
 namespace screen {

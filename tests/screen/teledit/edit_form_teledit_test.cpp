@@ -4,7 +4,7 @@
 
 #include "../edit_helpers.h"
 #include "../screen_rig.h"
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 #include "screen/form.h"
 
 namespace screen {

@@ -1,0 +1,132 @@
+// DOS's file services: the dispatcher over the function groups, the program's end, and the
+// critical-error path of every drive access (injected faults and host errors alike).
+#include "pc/dos/files/dos_files.h"
+
+#include <cerrno>
+
+#include "pc/dos/dos.h"
+#include "pc/dos/files/dos_file_services.h"
+#include "pc/dos/dos_state.h"
+#include "pc/machine/machine.h"
+
+namespace pc {
+
+namespace {
+
+// A fault injected into a drive, as the host error the same failure would give.
+int injected_error(DriveFault fault, HostAccess kind) {
+  bool writing = kind == HostAccess::change || kind == HostAccess::write;
+  switch (fault) {
+    case DriveFault::none: return 0;
+    case DriveFault::not_ready: return ENOMEDIUM;
+    case DriveFault::write_protected: return writing ? EROFS : 0;
+    case DriveFault::disk_full: return kind == HostAccess::write ? ENOSPC : 0;
+    case DriveFault::read_fault: return kind == HostAccess::read ? EIO : 0;
+    case DriveFault::write_fault: return kind == HostAccess::write ? EIO : 0;
+  }
+  return 0;
+}
+
+// AH for interrupt 24h: a disk (bit 7 clear), the area, a write in bit 0, and the answers the
+// handler may give: fail and retry always; ignore only where file data was being moved, so
+// that no directory change is ever reported done when it was not.
+constexpr uint8_t kMayFail = 0x08, kMayRetry = 0x10, kMayIgnore = 0x20;
+
+uint8_t disk_error_info(HostAccess kind, DiskArea area) {
+  uint8_t info = kMayFail | kMayRetry | static_cast<uint8_t>(static_cast<uint8_t>(area) << 1);
+  if (area == DiskArea::data) info |= kMayIgnore;
+  if (kind == HostAccess::change || kind == HostAccess::write) info |= 0x01;
+  return info;
+}
+
+// DOS 2.0 brought every function above 2Eh.
+constexpr uint8_t kLastDos1Function = 0x2E;
+
+}  // namespace
+
+DosFiles::DosFiles(Machine& m) : m_(m) {}
+
+DosFiles::~DosFiles() = default;
+
+bool DosFiles::service(Regs& r) {
+  if (r.ah() > kLastDos1Function && m_.dos().major < 2) return false;
+  return directory_service(*this, r) || search_service(*this, r) || handle_service(*this, r) ||
+         fcb_service(*this, r);
+}
+
+void DosFiles::close_all() {
+  files_.reset();
+  console_pending_.clear();
+  searches_.clear();
+}
+
+AccessResult DosFiles::access(int drive, HostAccess kind, DiskArea area, const std::function<HostStatus()>& attempt) {
+  for (;;) {
+    HostStatus s;
+    if (int e = injected_error(drives_.at(drive).fault, kind)) {
+      s.error = e;
+    } else {
+      s = attempt();
+    }
+    if (s.ok()) return {Attempt::done, 0, s.count};
+    DosError e = dos_error_for(s.error, kind, s.on_path);
+    if (e.short_write) return {Attempt::done, 0, s.count};
+    if (e.critical == kNoCritical) return {Attempt::failed, e.code, 0};
+    uint8_t info = disk_error_info(kind, area);
+    switch (critical_error(m_, info, static_cast<uint8_t>(drive), e.critical)) {
+      case CriticalAction::retry: continue;
+      case CriticalAction::ignore:
+        if (info & kMayIgnore) return {Attempt::ignored, 0, 0};
+        return {Attempt::failed, e.code, 0};  // DOS takes a forbidden ignore as fail
+      case CriticalAction::unwind: return {Attempt::unwound, 0, 0};
+      case CriticalAction::fail:
+      case CriticalAction::abort: return {Attempt::failed, e.code, 0};
+    }
+  }
+}
+
+uint16_t DosFiles::add_search(DirectorySearch s) {
+  if (searches_.size() == kSearches) searches_.erase(searches_.begin());
+  s.id = next_search_id_++;
+  if (next_search_id_ == 0) next_search_id_ = 1;
+  searches_.push_back(std::move(s));
+  return searches_.back().id;
+}
+
+const DirectorySearch* DosFiles::search(uint16_t id) const {
+  for (const DirectorySearch& s : searches_)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+bool report_failure(Regs& r, const AccessResult& a) {
+  switch (a.result) {
+    case Attempt::done:
+    case Attempt::ignored: return false;  // done, with what was moved (nothing when ignored)
+    case Attempt::failed: fail_with(r, a.error); return true;
+    case Attempt::unwound: return true;  // the dispatcher gives the program its registers back
+  }
+  return true;
+}
+
+bool read_name(Machine& m, FarPtr p, std::string& out) {
+  constexpr uint16_t kLongest = 128;
+  out.clear();
+  for (uint16_t i = 0; i < kLongest; ++i) {
+    uint8_t c = m.mem().read8(p.plus(i));
+    if (c == 0) return true;
+    out += static_cast<char>(c);
+  }
+  return false;
+}
+
+bool take_path(DosFiles& d, Regs& r, FarPtr p, bool wildcards, DosPath& out) {
+  std::string text;
+  if (!read_name(d.machine(), p, text) || parse_dos_path(text, d.drives(), wildcards, out) != PathSyntax::ok) {
+    fail_with(r, dos_error::kPathNotFound);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pc

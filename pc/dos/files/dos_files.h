@@ -1,0 +1,88 @@
+// DOS file services: handles, file control blocks, drives and directories, on host folders.
+// DosFiles is the state they share (drives, open files, searches) and the critical-error path
+// every drive access goes through.
+#pragma once
+
+#include "pc/service_header.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/dos/files/dos_open_files.h"
+#include "pc/dos/files/drives.h"
+#include "pc/dos/files/host_errors.h"
+#include "pc/dos/files/host_files.h"
+#include "pc/machine/regs.h"
+
+namespace pc {
+
+// AL of function 56h (rename) asking this platform to replace an existing file under the new name
+// in one step; DOS itself leaves AL unused and refuses an existing name.
+inline constexpr uint8_t kRenameReplacing = 0x01;
+
+class Machine;
+
+// Where on the disk DOS was working, as interrupt 24h is told (bits 1-2 of AH).
+enum class DiskArea : uint8_t { fat = 1, directory = 2, data = 3 };
+
+// How a drive access ended once the program's critical-error handler had its say.
+enum class Attempt : uint8_t {
+  done,     // it worked (a write may have come back short)
+  ignored,  // the handler said ignore: done, with nothing transferred
+  failed,   // the call fails with `error`
+  unwound,  // the handler went back to the program's call: give up at once
+};
+struct AccessResult {
+  Attempt result = Attempt::done;
+  uint16_t error = 0;
+  uint32_t count = 0;  // bytes moved
+};
+
+// A directory search (functions 4Eh/4Fh): the folder's entries when it began, so that a
+// program may delete what it finds while it goes on searching.
+struct DirectorySearch {
+  uint16_t id = 0;
+  int drive = 0;
+  std::string folder;
+  std::vector<std::string> names;  // "." and ".." first in a subdirectory
+};
+
+class DosFiles {
+ public:
+  explicit DosFiles(Machine& m);
+  ~DosFiles();
+
+  Machine& machine() { return m_; }
+  DriveTable& drives() { return drives_; }
+  FileTable& files() { return files_; }
+
+  // The file and drive functions of interrupt 21h; false when AH is none of them.
+  bool service(Regs& r);
+  // Closes every handle a program left open (at its end).
+  void close_all();
+
+  // A DOS operation on a drive. A fault injected into the drive, or a host error that DOS meets
+  // as a device failure, raises interrupt 24h; `attempt` runs again while the handler answers
+  // retry.
+  AccessResult access(int drive, HostAccess kind, DiskArea area, const std::function<HostStatus()>& attempt);
+
+  // The rest of a console line that a handle read did not take yet.
+  std::string& console_pending() { return console_pending_; }
+
+  uint16_t add_search(DirectorySearch s);
+  const DirectorySearch* search(uint16_t id) const;
+
+ private:
+  static constexpr std::size_t kSearches = 64;  // directory searches a program may interleave
+
+  Machine& m_;
+  DriveTable drives_;
+  FileTable files_;
+  std::string console_pending_;
+  std::vector<DirectorySearch> searches_;  // oldest first
+  uint16_t next_search_id_ = 1;
+};
+
+}  // namespace pc

@@ -1,0 +1,229 @@
+// The handle functions of interrupt 21h: create, open, close, read, write, seek, device
+// information, duplicate, delete, rename, date and time.
+#include <cerrno>
+#include <vector>
+
+#include "pc/dos/files/dos_file_services.h"
+#include "pc/machine/machine.h"
+
+namespace pc {
+
+namespace {
+
+using namespace dos_error;
+using namespace file_attribute;
+
+bool has_free_handle(DosFiles& d) {
+  for (uint16_t h = 0; h < FileTable::kHandles; ++h)
+    if (!d.files().handle(h)) return true;
+  return false;
+}
+
+void give_handle(DosFiles& d, Regs& r, const OpenOutcome& o) {
+  if (report_failure(r, o.access)) return;
+  r.ax = static_cast<uint16_t>(d.files().add_handle(o.file));
+  r.set_carry(false);
+}
+
+void create(DosFiles& d, Regs& r, OpenHow how) {
+  if (r.cx & (kVolumeLabel | kDirectory)) return fail_with(r, kAccessDenied);
+  // No file is touched when it could not be given a handle.
+  if (!has_free_handle(d)) return fail_with(r, kTooManyOpenFiles);
+  DosPath path;
+  if (!take_path(d, r, r.ds_dx(), false, path)) return;
+  give_handle(d, r, open_path(d, path, how, 2, static_cast<uint8_t>(r.cx)));
+}
+
+void open(DosFiles& d, Regs& r) {
+  uint8_t mode = r.al() & 0x07;  // sharing and inheritance bits do not matter to one program
+  if (mode > 2) return fail_with(r, kInvalidAccess);
+  if (!has_free_handle(d)) return fail_with(r, kTooManyOpenFiles);
+  DosPath path;
+  if (!take_path(d, r, r.ds_dx(), false, path)) return;
+  give_handle(d, r, open_path(d, path, OpenHow::open, mode, 0));
+}
+
+void close(DosFiles& d, Regs& r) {
+  std::shared_ptr<OpenFile> f = d.files().take_handle(r.bx);
+  if (!f) return fail_with(r, kInvalidHandle);
+  r.set_carry(false);
+  if (f.use_count() > 1) return;  // another handle or a block still has it
+  if (int e = f->finish()) fail_with(r, dos_error_for(e, HostAccess::change).code);
+}
+
+void read(DosFiles& d, Regs& r) {
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
+  if (!f) return fail_with(r, kInvalidHandle);
+  if (!f->can_read()) return fail_with(r, kAccessDenied);
+  FarPtr to = normalized(r.ds_dx());
+  Memory& mem = d.machine().mem();
+  AccessResult a;
+  if (to.off + uint32_t{r.cx} <= 0x10000 && to.linear() + uint32_t{r.cx} <= Memory::kSize) {
+    // The usual case: the buffer lies whole in its segment, so the bytes go straight there.
+    a = read_file(d, *f, f->position, mem.linear(to.linear()), r.cx);
+    if (report_failure(r, a)) return;
+  } else {
+    std::vector<uint8_t> buffer(r.cx);
+    a = read_file(d, *f, f->position, buffer.data(), r.cx);
+    if (report_failure(r, a)) return;
+    mem.copy_in(to, buffer.data(), a.count);
+  }
+  if (f->is_file()) f->position += a.count;
+  r.ax = static_cast<uint16_t>(a.count);
+  r.set_carry(false);
+}
+
+void write(DosFiles& d, Regs& r) {
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
+  if (!f) return fail_with(r, kInvalidHandle);
+  if (!f->can_write()) return fail_with(r, kAccessDenied);
+  AccessResult a;
+  if (r.cx == 0) {
+    a = set_file_size(d, *f, f->position);  // a write of nothing cuts or extends the file here
+  } else {
+    std::vector<uint8_t> data(r.cx);
+    d.machine().mem().copy_out(data.data(), normalized(r.ds_dx()), r.cx);
+    a = write_file(d, *f, f->position, data.data(), r.cx);
+  }
+  if (report_failure(r, a)) return;
+  if (f->is_file()) f->position += a.count;
+  r.ax = static_cast<uint16_t>(a.count);
+  r.set_carry(false);
+}
+
+void seek(DosFiles& d, Regs& r) {
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
+  if (!f) return fail_with(r, kInvalidHandle);
+  if (r.al() > 2) return fail_with(r, kInvalidFunction);
+  auto offset = static_cast<int32_t>(uint32_t{r.cx} << 16 | r.dx);
+  if (f->is_file()) {
+    int64_t base = r.al() == 0 ? 0 : r.al() == 1 ? int64_t{f->position} : int64_t{file_size(*f)};
+    int64_t to = base + offset;
+    if (to < 0 || to > 0xFFFFFFFFll) return fail_with(r, kSeekError);
+    f->position = static_cast<uint32_t>(to);
+  }
+  r.dx = static_cast<uint16_t>(f->position >> 16);  // a device stays at 0
+  r.ax = static_cast<uint16_t>(f->position);
+  r.set_carry(false);
+}
+
+void device_info(DosFiles& d, Regs& r) {
+  if (r.al() != 0x00) return fail_with(r, kInvalidFunction);
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
+  if (!f) return fail_with(r, kInvalidHandle);
+  r.dx = device_information(d, *f);
+  r.ax = r.dx;
+  r.set_carry(false);
+}
+
+void duplicate(DosFiles& d, Regs& r) {
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
+  if (!f) return fail_with(r, kInvalidHandle);
+  int h = d.files().add_handle(f);
+  if (h < 0) return fail_with(r, kTooManyOpenFiles);
+  r.ax = static_cast<uint16_t>(h);
+  r.set_carry(false);
+}
+
+void force_duplicate(DosFiles& d, Regs& r) {
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
+  if (!f || r.cx >= FileTable::kHandles) return fail_with(r, kInvalidHandle);
+  d.files().take_handle(r.cx);  // whatever CX had open is closed first
+  d.files().set_handle(r.cx, f);
+  r.set_carry(false);
+}
+
+void delete_file(DosFiles& d, Regs& r) {
+  DosPath path;
+  if (!take_path(d, r, r.ds_dx(), false, path)) return;
+  if (device_named(path.leaf) != Device::none || path.leaf.empty()) return fail_with(r, kAccessDenied);
+  HostPath where;
+  if (report_failure(r, locate(d, path, HostAccess::lookup, where))) return;
+  if (!where.exists) return fail_with(r, kFileNotFound);
+  AccessResult a = d.access(path.drive, HostAccess::change, DiskArea::directory, [&] {
+    HostInfo info;
+    if (int e = host_info(where.full(), info)) return HostStatus{e};
+    if (info.directory) return HostStatus{EISDIR};
+    if (info.read_only) return HostStatus{EACCES};  // DOS keeps read-only files
+    return HostStatus{host_unlink(where.full())};
+  });
+  if (report_failure(r, a)) return;
+  r.set_carry(false);
+}
+
+void rename(DosFiles& d, Regs& r) {
+  DosPath from, to;
+  if (!take_path(d, r, r.ds_dx(), false, from) || !take_path(d, r, r.es_di(), false, to)) return;
+  if (from.drive != to.drive) return fail_with(r, kNotSameDevice);
+  if (from.leaf.empty() || to.leaf.empty() || device_named(from.leaf) != Device::none ||
+      device_named(to.leaf) != Device::none)
+    return fail_with(r, kAccessDenied);
+  HostPath source, target;
+  if (report_failure(r, locate(d, from, HostAccess::lookup, source))) return;
+  if (!source.exists) return fail_with(r, kFileNotFound);
+  if (report_failure(r, locate(d, to, HostAccess::lookup, target))) return;
+  // The new name must be free, unless it is the file itself in other letter case, or the caller
+  // asked this platform's replacing rename (AL = 01h, which DOS leaves unused) and the name is a
+  // file that may be changed: then the file under it is replaced in one step, so a crash leaves
+  // either the old file or the new one under that name, never none.
+  bool replacing = target.exists && !host_same_file(source.full(), target.full());
+  if (replacing) {
+    HostInfo info;
+    if (r.al() != kRenameReplacing || host_info(target.full(), info) != 0 || info.directory || info.read_only)
+      return fail_with(r, kAccessDenied);
+  } else {
+    target.name = to.leaf;  // a replaced file keeps the name the host has for it
+  }
+  if (target.full() == source.full()) {
+    r.set_carry(false);
+    return;
+  }
+  bool overwrite = target.exists;
+  AccessResult a = d.access(from.drive, HostAccess::change, DiskArea::directory,
+                            [&] { return HostStatus{host_rename(source.full(), target.full(), overwrite)}; });
+  if (report_failure(r, a)) return;
+  r.set_carry(false);
+}
+
+void date_time(DosFiles& d, Regs& r) {
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
+  if (!f) return fail_with(r, kInvalidHandle);
+  if (r.al() == 0x00) {
+    DosStamp s = f->stamp;
+    HostInfo info;
+    if (!f->stamp_set && f->is_file() && host_info(f->fd, info) == 0) s = dos_stamp(info.mtime);
+    r.cx = s.time;
+    r.dx = s.date;
+  } else if (r.al() == 0x01) {
+    f->stamp = {r.cx, r.dx};
+    f->stamp_set = true;
+    // Shown at once; closing puts it back after later writes (and reports a failure).
+    if (f->is_file()) host_set_mtime(f->fd, host_time(f->stamp));
+  } else {
+    return fail_with(r, kInvalidFunction);
+  }
+  r.set_carry(false);
+}
+
+}  // namespace
+
+bool handle_service(DosFiles& d, Regs& r) {
+  switch (r.ah()) {
+    case 0x3C: /* create */ create(d, r, OpenHow::create); return true;
+    case 0x3D: /* open */ open(d, r); return true;
+    case 0x3E: /* close */ close(d, r); return true;
+    case 0x3F: /* read */ read(d, r); return true;
+    case 0x40: /* write */ write(d, r); return true;
+    case 0x41: /* delete */ delete_file(d, r); return true;
+    case 0x42: /* move the file pointer */ seek(d, r); return true;
+    case 0x44: /* device control */ device_info(d, r); return true;
+    case 0x45: /* duplicate */ duplicate(d, r); return true;
+    case 0x46: /* force a duplicate */ force_duplicate(d, r); return true;
+    case 0x56: /* rename */ rename(d, r); return true;
+    case 0x57: /* date and time */ date_time(d, r); return true;
+    case 0x5B: /* create a new file */ create(d, r, OpenHow::create_new); return true;
+    default: return false;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,228 @@
+// The host's file system calls behind DOS's files: POSIX, with EINTR taken care of.
+#include "pc/dos/files/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+namespace pc {
+
+namespace {
+
+int error_of(int result) { return result == 0 ? 0 : errno; }
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// After an entry changed: a folder that cannot be synced (some file systems refuse) still has
+// the change, so the change is not reported as failed.
+int synced(int result, const std::string& path) {
+  if (result == 0) host_sync_folder(folder_of(path));
+  return result;
+}
+
+void fill_info(const struct stat& st, HostInfo& out) {
+  out.directory = S_ISDIR(st.st_mode);
+  out.read_only = (st.st_mode & 0222) == 0;
+  out.size = static_cast<uint64_t>(st.st_size);
+  out.mtime = st.st_mtim.tv_sec;
+}
+
+}  // namespace
+
+int host_info(const std::string& path, HostInfo& out) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return errno;
+  fill_info(st, out);
+  // Permission for this process counts too, but a read-only file system is the medium's state
+  // (write-protected), not the file's attribute.
+  if (!out.read_only && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+    out.read_only = true;
+  return 0;
+}
+
+int host_info(int fd, HostInfo& out) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return errno;
+  fill_info(st, out);
+  return 0;
+}
+
+int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd) {
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // non-blocking only until it is known to be a file
+  switch (how) {
+    case HostOpen::read: flags |= O_RDONLY; break;
+    case HostOpen::write: flags |= O_WRONLY; break;
+    case HostOpen::both: flags |= O_RDWR; break;
+    case HostOpen::create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case HostOpen::create_new: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+  }
+  // DOS files are plain files: a folder, a pipe or a host device is not one of them (and a pipe
+  // must not be opened at all: that may wait for its other end).
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  int f;
+  do {
+    f = open(path.c_str(), flags, read_only_new ? 0444 : 0666);
+  } while (f < 0 && errno == EINTR);
+  if (f < 0) return errno;
+  if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {  // replaced meanwhile
+    int e = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    close(f);
+    return e;
+  }
+  fcntl(f, F_SETFL, fcntl(f, F_GETFL) & ~O_NONBLOCK);
+  fd = f;
+  return 0;
+}
+
+int host_close(int fd) {
+  // After EINTR the descriptor is gone on Linux: never close it twice.
+  int r = close(fd);
+  return r == 0 || errno == EINTR ? 0 : errno;
+}
+
+int host_sync(int fd) { return error_of(fsync(fd)); }
+
+int host_sync_folder(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int e = error_of(fsync(fd));
+  close(fd);
+  return e;
+}
+
+HostStatus host_read(int fd, uint64_t position, uint8_t* out, uint32_t n) {
+  HostStatus s;
+  while (s.count < n) {
+    ssize_t got = pread(fd, out + s.count, n - s.count, static_cast<off_t>(position + s.count));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      s.error = errno;
+      break;
+    }
+    if (got == 0) break;
+    s.count += static_cast<uint32_t>(got);
+  }
+  return s;
+}
+
+HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n) {
+  HostStatus s;
+  while (s.count < n) {
+    ssize_t put = pwrite(fd, data + s.count, n - s.count, static_cast<off_t>(position + s.count));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      s.error = errno;
+      break;
+    }
+    if (put == 0) {
+      s.error = ENOSPC;
+      break;
+    }
+    s.count += static_cast<uint32_t>(put);
+  }
+  return s;
+}
+
+int host_truncate(int fd, uint64_t size) { return error_of(ftruncate(fd, static_cast<off_t>(size))); }
+
+int host_set_mtime(int fd, int64_t mtime) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(mtime), 0}};
+  return error_of(futimens(fd, times));
+}
+
+int host_list(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  DIR* d = opendir(folder.c_str());
+  if (!d) return errno;
+  while (struct dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return 0;
+}
+
+int host_mkdir(const std::string& path) { return synced(error_of(mkdir(path.c_str(), 0777)), path); }
+
+int host_rmdir(const std::string& path) { return synced(error_of(rmdir(path.c_str())), path); }
+
+int host_unlink(const std::string& path) { return synced(error_of(unlink(path.c_str())), path); }
+
+namespace {
+int rename_entry(const std::string& from, const std::string& to, bool overwrite) {
+  if (overwrite) return error_of(rename(from.c_str(), to.c_str()));
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the no-replace flag: look first.
+  struct stat st {};
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  return error_of(rename(from.c_str(), to.c_str()));
+}
+}  // namespace
+
+int host_rename(const std::string& from, const std::string& to, bool overwrite) {
+  int e = synced(rename_entry(from, to, overwrite), to);
+  if (e == 0 && folder_of(from) != folder_of(to)) host_sync_folder(folder_of(from));
+  return e;
+}
+
+int host_set_read_only(const std::string& path, bool read_only) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return errno;
+  mode_t mode = st.st_mode & 07777;
+  mode = read_only ? (mode & ~0222) : (mode | 0200);
+  return error_of(chmod(path.c_str(), mode));
+}
+
+int host_space(const std::string& path, uint64_t& total, uint64_t& available) {
+  struct statvfs fs {};
+  if (statvfs(path.c_str(), &fs) != 0) return errno;
+  total = uint64_t{fs.f_blocks} * fs.f_frsize;
+  available = uint64_t{fs.f_bavail} * fs.f_frsize;
+  return 0;
+}
+
+bool host_same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+DosStamp dos_stamp(int64_t mtime) {
+  auto t = static_cast<time_t>(mtime);
+  struct tm lt {};
+  localtime_r(&t, &lt);
+  int year = lt.tm_year + 1900;
+  if (year < 1980) return {0, (1 << 5) | 1};  // 1 January 1980, midnight
+  if (year > 2107) return {(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
+  DosStamp s;
+  s.time = static_cast<uint16_t>(lt.tm_hour << 11 | lt.tm_min << 5 | lt.tm_sec / 2);
+  s.date = static_cast<uint16_t>((year - 1980) << 9 | (lt.tm_mon + 1) << 5 | lt.tm_mday);
+  return s;
+}
+
+int64_t host_time(DosStamp stamp) {
+  struct tm lt {};
+  lt.tm_year = (stamp.date >> 9) + 80;
+  lt.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
+  lt.tm_mday = stamp.date & 0x1F;
+  lt.tm_hour = stamp.time >> 11;
+  lt.tm_min = (stamp.time >> 5) & 0x3F;
+  lt.tm_sec = (stamp.time & 0x1F) * 2;
+  lt.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&lt));
+}
+
+}  // namespace pc

@@ -1,0 +1,73 @@
+// The host's file system as DOS needs it. Every call gives back the host's error number (0 when
+// it worked) and nothing else; what the number means to DOS is decided in host_errors.
+#pragma once
+
+#include "pc/service_header.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+struct HostStatus {
+  int error = 0;           // errno, 0 = done
+  uint32_t count = 0;      // bytes moved
+  bool on_path = false;    // the error concerns a directory on the way, not the name itself
+  bool ok() const { return error == 0; }
+};
+
+struct HostInfo {
+  bool directory = false;
+  bool read_only = false;  // the file carries no write permission (DOS's read-only attribute)
+  uint64_t size = 0;
+  int64_t mtime = 0;       // seconds since the epoch
+};
+
+enum class HostOpen : uint8_t {
+  read,
+  write,
+  both,
+  create,      // read and write, emptied or made
+  create_new,  // read and write, made; fails when the name exists
+};
+
+// Date and time of a directory entry as DOS packs them.
+struct DosStamp {
+  uint16_t time = 0;  // hours << 11 | minutes << 5 | seconds / 2
+  uint16_t date = 0;  // (year - 1980) << 9 | month << 5 | day
+};
+
+int host_info(const std::string& path, HostInfo& out);
+int host_info(int fd, HostInfo& out);
+// `read_only_new`: a file made by the call carries no write permission.
+int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd);
+int host_close(int fd);
+// Puts the file's data on the disk, as DOS does when it closes a file it wrote.
+int host_sync(int fd);
+// Puts the folder's entries on the disk.
+int host_sync_folder(const std::string& folder);
+HostStatus host_read(int fd, uint64_t position, uint8_t* out, uint32_t n);
+HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n);
+int host_truncate(int fd, uint64_t size);
+int host_set_mtime(int fd, int64_t mtime);
+// The names in a folder (without "." and ".."), sorted by their bytes.
+int host_list(const std::string& folder, std::vector<std::string>& names);
+// Entry changes reach the disk before these return, as DOS writes a directory at once.
+int host_mkdir(const std::string& path);
+int host_rmdir(const std::string& path);
+int host_unlink(const std::string& path);
+// Never replaces an existing `to`, unless `overwrite`: `to` names the file `from` in other letter
+// case (on a host folder that does not tell case apart), or is a file to be replaced in one step.
+int host_rename(const std::string& from, const std::string& to, bool overwrite = false);
+int host_set_read_only(const std::string& path, bool read_only);
+// Sizes in bytes of the file system that holds `path`.
+int host_space(const std::string& path, uint64_t& total, uint64_t& available);
+// True when both paths name one file or folder.
+bool host_same_file(const std::string& a, const std::string& b);
+
+// Local time, as a PC's clock keeps it; times outside DOS's range 1980-2107 are clipped.
+DosStamp dos_stamp(int64_t mtime);
+int64_t host_time(DosStamp stamp);
+
+}  // namespace pc

@@ -1,0 +1,227 @@
+// The update-in-place write of a program file, with the replace-by-rename path for a running
+// program. Every host step runs through DOS's drive access, so injected faults and host errors
+// become the same DOS and critical errors as the handle functions give.
+#include "pc/calls/program_file_patch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pc/dos/files/dos_file_services.h"
+#include "pc/dos/dos_state.h"
+#include "pc/machine/machine.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint32_t kCopyPiece = 1u << 20;
+constexpr int kTemporaryNames = 16;  // tries at a free name for the patched copy
+
+bool done(const AccessResult& a) { return a.result == Attempt::done; }
+
+class HostFd {
+ public:
+  HostFd() = default;
+  HostFd(const HostFd&) = delete;
+  HostFd& operator=(const HostFd&) = delete;
+  ~HostFd() { reset(); }
+  int& get() { return fd_; }
+  int value() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) host_close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+int error_of(int result) { return result == 0 ? 0 : errno; }
+
+// The extended attributes of `from` (ACLs among them) onto `to`. A file system without them
+// has nothing to copy.
+int copy_xattrs(int from, int to) {
+  ssize_t size = flistxattr(from, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP ? 0 : errno;
+  std::vector<char> names(static_cast<std::size_t>(size));
+  size = flistxattr(from, names.data(), names.size());
+  if (size < 0) return errno;
+  for (ssize_t at = 0; at < size;) {
+    const char* name = names.data() + at;
+    at += static_cast<ssize_t>(std::char_traits<char>::length(name)) + 1;
+    ssize_t length = fgetxattr(from, name, nullptr, 0);
+    if (length < 0) return errno;
+    std::vector<char> value(static_cast<std::size_t>(length));
+    length = fgetxattr(from, name, value.data(), value.size());
+    if (length < 0) return errno;
+    if (fsetxattr(to, name, value.data(), static_cast<std::size_t>(length), 0) != 0) return errno;
+  }
+  return 0;
+}
+
+// Owner, group, permission bits and extended attributes of `from` onto `to`; a copy that could
+// not keep them would change the file, so it is refused.
+int keep_identity(int from, int to) {
+  struct stat st {};
+  if (fstat(from, &st) != 0) return errno;
+  struct stat mine {};
+  if (fstat(to, &mine) != 0) return errno;
+  if ((mine.st_uid != st.st_uid || mine.st_gid != st.st_gid) && fchown(to, st.st_uid, st.st_gid) != 0)
+    return errno == EPERM ? EACCES : errno;
+  if (int e = error_of(fchmod(to, st.st_mode & 07777))) return e;
+  return copy_xattrs(from, to);
+}
+
+bool reads_back(DosFiles& d, int drive, int fd, uint32_t position, const uint8_t* data, uint32_t count) {
+  std::vector<uint8_t> back(count);
+  AccessResult a = d.access(drive, HostAccess::read, DiskArea::data,
+                            [&] { return host_read(fd, position, back.data(), count); });
+  return done(a) && a.count == count && std::equal(back.begin(), back.end(), data);
+}
+
+struct Target {
+  int drive = 0;
+  HostPath where;
+  uint32_t position = 0;
+  const uint8_t* data = nullptr;
+  uint32_t count = 0;
+};
+
+bool write_in_place(DosFiles& d, const Target& t, int fd, bool write_protected) {
+  AccessResult a = d.access(t.drive, HostAccess::write, DiskArea::data, [&] {
+    if (write_protected) return HostStatus{EROFS};
+    return host_write(fd, t.position, t.data, t.count);
+  });
+  if (!done(a) || a.count != t.count) return false;
+  a = d.access(t.drive, HostAccess::write, DiskArea::data, [&] { return HostStatus{host_sync(fd)}; });
+  return done(a) && reads_back(d, t.drive, fd, t.position, t.data, t.count);
+}
+
+// The patched copy: made beside the file (so that the rename stays on one file system) with the
+// file's identity, before any data moves.
+class PatchedCopy {
+ public:
+  PatchedCopy(DosFiles& d, const Target& t) : d_(d), t_(t) {}
+  PatchedCopy(const PatchedCopy&) = delete;
+  PatchedCopy& operator=(const PatchedCopy&) = delete;
+  ~PatchedCopy() {
+    fd_.reset();
+    if (!path_.empty()) host_unlink(path_);  // not renamed: the original stays as it was
+  }
+
+  bool make(int original) {
+    AccessResult a = d_.access(t_.drive, HostAccess::change, DiskArea::directory, [&] {
+      int e = EEXIST;
+      for (int n = 0; n < kTemporaryNames && e == EEXIST; ++n) {
+        std::string path = host_path_in(t_.where.folder, "." + t_.where.name + ".patch" + std::to_string(n));
+        e = host_open(path, HostOpen::create_new, false, fd_.get());
+        if (e == 0) path_ = path;
+      }
+      if (e) return HostStatus{e};
+      return HostStatus{keep_identity(original, fd_.value())};
+    });
+    return done(a);
+  }
+
+  bool fill(int original) {
+    std::vector<uint8_t> piece(kCopyPiece);
+    for (uint64_t at = 0;; at += kCopyPiece) {
+      AccessResult r = d_.access(t_.drive, HostAccess::read, DiskArea::data,
+                                 [&] { return host_read(original, at, piece.data(), kCopyPiece); });
+      if (!done(r)) return false;
+      if (r.count == 0) break;
+      if (!write(at, piece.data(), r.count)) return false;
+      if (r.count < kCopyPiece) break;
+    }
+    if (!write(t_.position, t_.data, t_.count)) return false;
+    AccessResult a = d_.access(t_.drive, HostAccess::write, DiskArea::data,
+                               [&] { return HostStatus{host_sync(fd_.value())}; });
+    if (!done(a)) return false;
+    HostInfo copy, source;
+    if (host_info(fd_.value(), copy) || host_info(original, source)) return false;
+    uint64_t expected = std::max<uint64_t>(source.size, uint64_t{t_.position} + t_.count);
+    return copy.size == expected && reads_back(d_, t_.drive, fd_.value(), t_.position, t_.data, t_.count);
+  }
+
+  // Renames the copy over the file and puts the folder on the disk; then reads the file as it
+  // now is.
+  bool replace() {
+    std::string file = t_.where.full();
+    AccessResult a = d_.access(t_.drive, HostAccess::change, DiskArea::directory, [&] {
+      if (std::rename(path_.c_str(), file.c_str()) != 0) return HostStatus{errno};
+      path_.clear();
+      return HostStatus{host_sync_folder(t_.where.folder)};
+    });
+    fd_.reset();
+    if (!done(a)) return false;
+    HostFd check;
+    if (host_open(file, HostOpen::read, false, check.get())) return false;
+    return reads_back(d_, t_.drive, check.value(), t_.position, t_.data, t_.count);
+  }
+
+ private:
+  bool write(uint64_t at, const uint8_t* bytes, uint32_t n) {
+    AccessResult a = d_.access(t_.drive, HostAccess::write, DiskArea::data,
+                               [&] { return host_write(fd_.value(), at, bytes, n); });
+    return done(a) && a.count == n;
+  }
+
+  DosFiles& d_;
+  const Target& t_;
+  HostFd fd_;
+  std::string path_;  // the copy, while it has not replaced the file
+};
+
+FilePatch finished(Machine& m, FilePatch result) {
+  // No dispatcher runs around this call to take the handler's jump back to the program.
+  m.dos().critical_unwind = false;
+  return result;
+}
+
+}  // namespace
+
+FilePatch patch_file(Machine& m, const char* name, uint32_t position, const uint8_t* data, uint32_t count) {
+  DosFiles& d = m.files();
+  Target t;
+  t.position = position;
+  t.data = data;
+  t.count = count;
+  DosPath path;
+  if (parse_dos_path(name, d.drives(), false, path) != PathSyntax::ok || path.leaf.empty() ||
+      device_named(path.leaf) != Device::none)
+    return {};
+  t.drive = path.drive;
+  if (!done(locate(d, path, HostAccess::lookup, t.where)) || !t.where.exists) return finished(m, {});
+
+  const std::string file = t.where.full();
+  HostFd fd;
+  bool running = false, write_protected = false;
+  AccessResult a = d.access(t.drive, HostAccess::lookup, DiskArea::directory, [&] {
+    HostInfo info;
+    if (int e = host_info(file, info)) return HostStatus{e};
+    if (info.directory || info.read_only) return HostStatus{EACCES};
+    int e = host_open(file, HostOpen::both, false, fd.get());
+    if (e == ETXTBSY || e == EROFS) {
+      running = e == ETXTBSY;
+      write_protected = e == EROFS;  // the first write fails, as on a write-protected diskette
+      e = host_open(file, HostOpen::read, false, fd.get());
+    }
+    return HostStatus{e};
+  });
+  if (!done(a)) return finished(m, {});
+  if (!running) return finished(m, {true, write_in_place(d, t, fd.value(), write_protected)});
+
+  PatchedCopy copy(d, t);
+  if (!copy.make(fd.value())) return finished(m, {});
+  return finished(m, {true, copy.fill(fd.value()) && copy.replace()});
+}
+
+}  // namespace pc

@@ -1,0 +1,227 @@
+// The machine: native entries, vector dispatch, the interrupt controller, ports and time.
+#include "pc/machine/machine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "pc/bios/bios.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/files/dos_files.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/dos/dos_process.h"
+#include "pc/dos/dos_state.h"
+
+namespace pc {
+
+namespace {
+// Native entry record: a reserved opcode pair, the routine number, and an IRET.
+constexpr uint8_t kEntryOp0 = 0xFE, kEntryOp1 = 0x38, kIret = 0xCF;
+
+// Where the BIOS and DOS put their entries: one 8-byte slot per vector.
+constexpr FarPtr bios_slot(uint8_t n) { return {kBiosRomSeg, static_cast<uint16_t>(0xE000 + n * 8)}; }
+constexpr FarPtr dos_slot(uint8_t n) { return {kDosSeg, static_cast<uint16_t>(0x0400 + n * 8)}; }
+}  // namespace
+
+Machine::Machine(Backend& backend, const MachineConfig& config)
+    : backend_(backend), config_(config), dos_(std::make_unique<DosState>()) {
+  epoch_us_ = backend_.now_us();
+  dos_->major = config.dos_major;
+  dos_->minor = config.dos_minor;
+  mem_.write8({kBiosRomSeg, kModelByteOffset}, config.model);
+  install_bios();
+  bios_reset(*this);
+  install_dos();
+  memory_reset(*this);
+  files_ = std::make_unique<DosFiles>(*this);
+  // Until a program runs, its data area is the last 64 KB of conventional memory: free, and
+  // far from the bottom of the arena where resident programs stay.
+  process_.data_seg = static_cast<uint16_t>(std::max(memory_top(*this), uint16_t{0x2000}) - 0x1000);
+  process_.psp = static_cast<uint16_t>(process_.data_seg - 0x10);
+  process_.data_used = kTransferSize;
+}
+
+Machine::~Machine() = default;
+
+FarPtr Machine::install_entry(FarPtr at, NativeRoutine routine) {
+  routines_.push_back(std::move(routine));
+  auto number = static_cast<uint16_t>(routines_.size() - 1);
+  mem_.write8(at, kEntryOp0);
+  mem_.write8(at.plus(1), kEntryOp1);
+  mem_.write16(at.plus(2), number);
+  mem_.write8(at.plus(4), kIret);
+  return at;
+}
+
+bool Machine::is_entry(FarPtr at) const {
+  return mem_.read8(at) == kEntryOp0 && mem_.read8(at.plus(1)) == kEntryOp1 &&
+         mem_.read16(at.plus(2)) < routines_.size();
+}
+
+void Machine::call_far(FarPtr entry, Regs& r) {
+  if (!is_entry(entry)) return;  // no code there that we can run: behaves as IRET
+  routines_[mem_.read16(entry.plus(2))](*this, r, entry);
+}
+
+void Machine::int86(uint8_t vector_number, Regs& r) {
+  if (++call_depth_ == 1) {
+    call_is_work_ = true;
+    pump();
+  }
+  struct Leave {
+    Machine& m;
+    ~Leave() {
+      if (--m.call_depth_ == 0 && m.call_is_work_) m.work_since_poll_ = true;
+    }
+  } leave{*this};
+  call_far(vector(vector_number), r);
+}
+
+void Machine::sti() {
+  interrupts_enabled_ = true;
+  deliver_pending_irqs();
+}
+
+void Machine::raise_irq(int irq) {
+  irq_pending_ |= static_cast<uint8_t>(1 << irq);
+  deliver_pending_irqs();
+}
+
+void Machine::deliver_pending_irqs() {
+  while (interrupts_enabled_ && irq_pending_) {
+    int irq = 0;
+    while (!(irq_pending_ & (1 << irq))) ++irq;
+    // Fully nested: an interrupt in service blocks itself and every lower priority.
+    if (irq_in_service_ & ((2 << irq) - 1)) return;
+    auto bit = static_cast<uint8_t>(1 << irq);
+    if (irq == 1) {
+      if (!keyboard_.load_next()) {
+        irq_pending_ &= ~bit;
+        continue;
+      }
+      if (!keyboard_.has_queued()) irq_pending_ &= ~bit;
+    } else {
+      irq_pending_ &= ~bit;
+    }
+    irq_in_service_ |= bit;
+    interrupts_enabled_ = false;  // the processor clears IF on entry; the handler may sti()
+    Regs r;
+    int86(static_cast<uint8_t>(8 + irq), r);
+    interrupts_enabled_ = true;
+  }
+}
+
+uint8_t Machine::in(uint16_t port) {
+  switch (port) {
+    case 0x60: return keyboard_.data_port();
+    case 0x61: return speaker_.port61();
+    case 0x20: return irq_in_service_;
+    case 0x21: return 0x00;  // interrupt mask: everything enabled
+    case 0x3DA:
+    case 0x3BA: return read_crt_status();
+    default: return 0xFF;
+  }
+}
+
+void Machine::out(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x20:
+      if (value == 0x20 && irq_in_service_) {
+        // Non-specific end of interrupt: the highest priority in service is done.
+        irq_in_service_ &= static_cast<uint8_t>(irq_in_service_ - 1);
+        deliver_pending_irqs();
+      }
+      break;
+    case 0x42: speaker_.write_counter(*this, value); break;
+    case 0x43: speaker_.write_control(*this, value); break;
+    case 0x61: speaker_.write_port61(*this, value); break;
+    default: break;  // timer channels 0-1, CRT controller, mode registers: nothing to model
+  }
+}
+
+uint8_t Machine::read_crt_status() {
+  ++crt_reads_;
+  uint8_t status = (crt_reads_ & 1) ? 0x01 : 0x00;  // horizontal retrace every other read
+  if ((crt_reads_ & 31) < 2) status |= 0x09;        // vertical retrace now and then
+  return status;
+}
+
+void Machine::pump() {
+  if (pumping_) return;  // a tick's handler calling a service must not raise the next ticks early
+  pumping_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{pumping_};
+  uint64_t now = backend_.now_us();
+  uint64_t due = now > epoch_us_ ? us_to_ticks(now - epoch_us_) : 0;
+  while (ticks_raised_ < due) {
+    ++ticks_raised_;
+    raise_irq(0);
+  }
+}
+
+void Machine::wait_us(uint64_t us) {
+  uint64_t until = backend_.now_us() + us;
+  while (backend_.now_us() < until) {
+    backend_.wait(*this, until, WaitReason::delay);
+    pump();
+  }
+}
+
+void Machine::wait_for_input() {
+  backend_.wait(*this, epoch_us_ + ticks_to_us(ticks_raised_ + 1), WaitReason::key_block);
+  pump();
+}
+
+void Machine::wait_for_interrupt() {
+  backend_.wait(*this, epoch_us_ + ticks_to_us(ticks_raised_ + 1), WaitReason::key_poll);
+  pump();
+}
+
+void Machine::poll_found_nothing() {
+  call_is_work_ = false;
+  if (!work_since_poll_) {
+    backend_.wait(*this, epoch_us_ + ticks_to_us(ticks_raised_ + 1), WaitReason::key_poll);
+    pump();
+  }
+  work_since_poll_ = false;
+}
+
+FarPtr Machine::near_alloc(uint16_t bytes) {
+  if (process_.data_used + bytes > 0x10000) throw std::length_error("program data segment full");
+  FarPtr p{process_.data_seg, static_cast<uint16_t>(process_.data_used)};
+  mem_.fill(p, 0, bytes);
+  process_.data_used += bytes;
+  return p;
+}
+
+void Machine::install_bios() {
+  // Every vector starts at an entry that returns at once, so chaining always has a target.
+  FarPtr iret = install_entry({kBiosRomSeg, 0xDF00}, [](Machine&, Regs&, FarPtr) {});
+  for (int n = 0; n < 256; ++n) set_vector(static_cast<uint8_t>(n), iret);
+  struct Service {
+    uint8_t vector;
+    void (*routine)(Machine&, Regs&, FarPtr);
+  };
+  static constexpr Service kServices[] = {
+      {0x08, bios_timer_tick}, {0x09, bios_keyboard_irq}, {0x10, bios_video},
+      {0x11, bios_equipment},  {0x12, bios_memory_size},  {0x15, bios_system},
+      {0x16, bios_keyboard},   {0x17, bios_printer},      {0x1A, bios_time_of_day},
+  };
+  for (const auto& s : kServices) set_vector(s.vector, install_entry(bios_slot(s.vector), s.routine));
+}
+
+void Machine::install_dos() {
+  struct Service {
+    uint8_t vector;
+    void (*routine)(Machine&, Regs&, FarPtr);
+  };
+  static constexpr Service kServices[] = {
+      {0x1B, dos_ctrl_break},       {0x20, dos_terminate},    {0x21, dos_service},
+      {0x23, dos_break_exit},
+      {0x24, dos_critical_default}, {0x27, dos_keep_interrupt}, {0x29, dos_fast_console},
+  };
+  for (const auto& s : kServices) set_vector(s.vector, install_entry(dos_slot(s.vector), s.routine));
+}
+
+}  // namespace pc

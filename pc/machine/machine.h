@@ -1,0 +1,171 @@
+// The virtual PC: address space, vector table with native entries, ports and devices, and the
+// BIOS and DOS that run on it. A machine is one PC; a test may make as many as it likes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <deque>
+
+#include "pc/machine/address_map.h"
+#include "pc/machine/backend.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/regs.h"
+#include "pc/machine/speaker.h"
+
+namespace pc {
+
+class DosFiles;
+struct DosState;
+class MachineWideMemory;
+
+// A native routine entered through a far address; `entry` is the address it was entered at.
+using NativeRoutine = std::function<void(class Machine& m, Regs& r, FarPtr entry)>;
+
+enum class Adapter : uint8_t {
+  monochrome,       // mode 7 only, display memory at B000h
+  colour,           // modes 0-3, retrace waits needed (no enhanced BIOS bytes)
+  enhanced_colour,  // modes 0-3 with the enhanced adapter's BIOS data (no retrace waits)
+};
+
+struct MachineConfig {
+  Adapter adapter = Adapter::enhanced_colour;
+  uint8_t video_mode = 3;              // mode after power-on (7 on a monochrome adapter)
+  bool multitasking_shadow = false;    // video FEh/FFh answered as a multitasking environment
+  uint8_t dos_major = 3, dos_minor = 30;  // 1, 2 or 3.30: DOS 1 has no memory arena
+  uint32_t start_ticks = 0;            // time of day at power-on, in ticks since midnight
+  uint16_t memory_kb = 640;            // conventional memory; programs get what DOS leaves of it
+  uint8_t model = kModelPc;            // machine model byte at F000h:FFFEh (FCh an AT)
+};
+
+// How a process ended, as DOS records it (the high byte of function 4Dh's answer).
+enum class ExitType : uint8_t { normal = 0, ctrl_break = 1, critical = 2, resident = 3 };
+
+// Thrown to end the running program (DOS end functions, interrupts 20h and 27h, Ctrl-Break, the
+// runner's "end the program"); caught by the runner, which ends DOS's current process (its
+// memory freed, or kept as resident) and restores the console.
+struct ProgramEnd {
+  int code = 0;
+  ExitType type = ExitType::normal;
+  uint32_t keep_paragraphs = 0;  // resident: memory kept from the prefix on
+};
+
+// The program being run: its prefix and the segment the runner gave it for data the machine's
+// services must see (DOS buffers, file control blocks, transfer areas).
+struct Process {
+  uint16_t psp = 0;
+  uint16_t data_seg = 0;
+  uint32_t data_used = 0;  // bump allocator inside data_seg, after the wrappers' transfer area
+};
+
+class Machine {
+ public:
+  Machine(Backend& backend, const MachineConfig& config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Memory& mem() { return mem_; }
+  const Memory& mem() const { return mem_; }
+  Backend& backend() { return backend_; }
+  const MachineConfig& config() const { return config_; }
+
+  // --- interrupts -------------------------------------------------------------------------
+  // A software interrupt: through the vector table to whatever entry the vector names.
+  void int86(uint8_t vector, Regs& r);
+  // A far call to an entry (chaining to a saved vector). An address that holds no native entry
+  // record acts as a bare IRET.
+  void call_far(FarPtr entry, Regs& r);
+  // Places a native entry record (FE 38 nn nn CF) at `at` and returns `at`.
+  FarPtr install_entry(FarPtr at, NativeRoutine routine);
+  // True when `at` holds a native entry record.
+  bool is_entry(FarPtr at) const;
+
+  FarPtr vector(uint8_t n) const { return mem_.read_far(vector_slot(n)); }
+  void set_vector(uint8_t n, FarPtr p) { mem_.write_far(vector_slot(n), p); }
+
+  // The interrupt flag, and hardware interrupt requests through the interrupt controller.
+  void cli() { interrupts_enabled_ = false; }
+  void sti();
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+  void raise_irq(int irq);
+
+  // --- ports ------------------------------------------------------------------------------
+  uint8_t in(uint16_t port);
+  void out(uint16_t port, uint8_t value);
+
+  // --- time -------------------------------------------------------------------------------
+  uint64_t now_us() { return backend_.now_us(); }
+  uint64_t uptime_us() { return backend_.now_us() - epoch_us_; }
+  // Raises the timer interrupts that are due by now.
+  void pump();
+  // Waits (without spinning) until `us` microseconds have passed; input goes on arriving.
+  void wait_us(uint64_t us);
+  // Waits for input or the next timer tick; used while a program waits for a key.
+  void wait_for_input();
+  // Waits, with interrupts enabled, for the next timer tick or input: for code that spins until
+  // an interrupt handler has changed something. The headless PC plays its script meanwhile.
+  void wait_for_interrupt();
+  // Timer interrupts raised since power-on (the clock's own count, whatever programs do to
+  // the tick count of the BIOS data area).
+  uint64_t ticks_raised() const { return ticks_raised_; }
+  // A poll service found nothing. Two such polls with no other service call between them mean
+  // the program is idling: the machine waits for input or the next tick instead of spinning.
+  void poll_found_nothing();
+  // A service that neither counts as work nor as a poll (shift state, get mode).
+  void neutral_call() { call_is_work_ = false; }
+
+  // --- devices ----------------------------------------------------------------------------
+  Keyboard& keyboard() { return keyboard_; }
+  Speaker& speaker() { return speaker_; }
+  DosState& dos() { return *dos_; }
+  DosFiles& files() { return *files_; }
+  // Where writes into machine-wide memory go (pc/calls/machine_wide_memory.h); null: this machine's own
+  // memory. The keeper is not owned and clears itself before it goes.
+  MachineWideMemory* machine_wide_memory() const { return machine_wide_; }
+  void set_machine_wide_memory(MachineWideMemory* keeper) { machine_wide_ = keeper; }
+
+  // --- the running program ----------------------------------------------------------------
+  Process& process() { return process_; }
+  // Reserves `bytes` in the program's data segment (zeroed); the address stays valid for the run.
+  FarPtr near_alloc(uint16_t bytes);
+  // A scratch area in the program's data segment for the typed wrappers' buffers.
+  static constexpr uint16_t kTransferSize = 0x8000;
+  FarPtr transfer_area() const { return {process_.data_seg, 0}; }
+
+  // Status port 3DAh of the colour adapter: horizontal retrace (bit 0) and vertical retrace
+  // (bit 3) come and go as the port is read, so waiting loops always end.
+  uint8_t read_crt_status();
+  // How often the status port has been read (a test sees whether a program waits for retraces).
+  uint32_t crt_status_reads() const { return crt_reads_; }
+
+ private:
+  void install_bios();
+  void install_dos();
+  void deliver_pending_irqs();
+
+  Backend& backend_;
+  MachineConfig config_;
+  Memory mem_;
+  std::deque<NativeRoutine> routines_;  // deque: a routine may add entries while it runs
+  Keyboard keyboard_;
+  Speaker speaker_;
+  std::unique_ptr<DosState> dos_;
+  std::unique_ptr<DosFiles> files_;
+  Process process_;
+  MachineWideMemory* machine_wide_ = nullptr;
+
+  bool interrupts_enabled_ = true;
+  uint8_t irq_in_service_ = 0;
+  uint8_t irq_pending_ = 0;
+  uint64_t ticks_raised_ = 0;    // timer interrupts raised since power-on
+  uint64_t epoch_us_ = 0;        // machine time at power-on
+  int call_depth_ = 0;
+  bool pumping_ = false;
+  bool call_is_work_ = true;     // the current top-level service did something
+  bool work_since_poll_ = true;  // a working service ran since the last empty poll
+  uint32_t crt_reads_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,51 @@
+// The 1 MiB real-mode address space. Everything a program or a resident reads at a fixed address
+// (the vector table, the BIOS data area, display memory, the ROM's model byte) lives here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pc/machine/regs.h"
+
+namespace pc {
+
+class Memory {
+ public:
+  static constexpr uint32_t kSize = 0x100000;
+
+  Memory() : bytes_(kSize, 0) {}
+
+  uint8_t read8(FarPtr p) const { return bytes_[p.linear()]; }
+  uint16_t read16(FarPtr p) const { return read8(p) | (read8(p.plus(1)) << 8); }
+  uint32_t read32(FarPtr p) const { return read16(p) | (uint32_t{read16(p.plus(2))} << 16); }
+  FarPtr read_far(FarPtr p) const { return {read16(p.plus(2)), read16(p)}; }
+
+  void write8(FarPtr p, uint8_t v) { bytes_[p.linear()] = v; }
+  void write16(FarPtr p, uint16_t v) {
+    write8(p, v & 0xFF);
+    write8(p.plus(1), v >> 8);
+  }
+  void write32(FarPtr p, uint32_t v) {
+    write16(p, v & 0xFFFF);
+    write16(p.plus(2), v >> 16);
+  }
+  void write_far(FarPtr p, FarPtr v) {
+    write16(p, v.off);
+    write16(p.plus(2), v.seg);
+  }
+
+  // Block copies; offsets wrap inside the segment as they do on the processor.
+  void copy_in(FarPtr dst, const void* src, std::size_t n);
+  void copy_out(void* dst, FarPtr src, std::size_t n) const;
+  void fill(FarPtr dst, uint8_t value, std::size_t n);
+
+  // Direct access for devices that scan a whole region (display memory); the caller keeps inside it.
+  uint8_t* linear(uint32_t address) { return &bytes_[address]; }
+  const uint8_t* linear(uint32_t address) const { return &bytes_[address]; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace pc

@@ -1,0 +1,72 @@
+// The resident host's backend.
+#include "resident_host/resident_machine.h"
+
+#include <poll.h>
+
+#include <ctime>
+
+#include "pc/dos/files/dos_files.h"
+#include "pc/dos/dos_state.h"
+#include "pc/host/host_drives.h"
+
+namespace pc::link {
+
+ResidentMachine::ResidentMachine(const host::PlatformSettings& settings)
+    : printers_(host::printer_targets(settings)), drive_folders_(settings.drives) {
+  machine_ = std::make_unique<Machine>(*this);
+  host::set_printer_table(*machine_, printers_);
+  // No console here: a program's text goes back to the terminal it was started from.
+  for (int h = 1; h <= 2; ++h) machine_->dos().std_console[h] = false;
+}
+
+ResidentMachine::~ResidentMachine() = default;
+
+void ResidentMachine::use_folder(const std::string& folder) {
+  host::map_drives(machine_->files().drives(), drive_folders_, folder);
+}
+
+uint64_t ResidentMachine::now_us() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1'000'000 + static_cast<uint64_t>(t.tv_nsec) / 1000;
+}
+
+void ResidentMachine::wait(Machine& m, uint64_t until_us, WaitReason) {
+  flush_printers();
+  if (waiter_) {
+    waiter_(m, until_us);
+    return;
+  }
+  uint64_t now = now_us();
+  if (until_us > now) poll(nullptr, 0, static_cast<int>((until_us - now + 999) / 1000));
+}
+
+uint8_t ResidentMachine::printer_write(int printer, uint8_t ch) {
+  last_write_us_[printer] = now_us();
+  return printers_[printer]->write(ch);
+}
+
+void ResidentMachine::flush_printers() {
+  for (auto& p : printers_) p->flush();
+}
+
+uint64_t ResidentMachine::rest_printers() {
+  uint64_t now = now_us(), next = 0;
+  for (int n = 0; n < 3; ++n) {
+    if (printers_[n]->kind() != host::PrinterTarget::Kind::command || !last_write_us_[n]) continue;
+    uint64_t due = last_write_us_[n] + kPrinterRestUs;
+    if (due <= now) {
+      printers_[n]->close();
+      last_write_us_[n] = 0;
+    } else if (!next || due < next) {
+      next = due;
+    }
+  }
+  return next;
+}
+
+void ResidentMachine::std_stream_write(int handle, const uint8_t* data, std::size_t n) {
+  if (output_ && (handle == 1 || handle == 2)) output_(handle, {reinterpret_cast<const char*>(data), n});
+}
+
+}  // namespace pc::link

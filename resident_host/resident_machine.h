@@ -1,0 +1,61 @@
+// The machine the resident host keeps: real time, the 18.2 Hz clock, the Linux printers of the
+// settings, and no console. What its programs print on their standard streams goes to whoever
+// asked for the run; when a call must wait, the host serves its other connections meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pc/machine/backend.h"
+#include "pc/host/printer_target.h"
+#include "pc/host/settings.h"
+#include "pc/machine/machine.h"
+
+namespace pc::link {
+
+class ResidentMachine : public Backend {
+ public:
+  // Serves the host's connections until `until_us` (machine time) or until one was served.
+  using Waiter = std::function<void(Machine& m, uint64_t until_us)>;
+  using Output = std::function<void(int handle, std::string_view bytes)>;
+
+  explicit ResidentMachine(const host::PlatformSettings& settings);
+  ~ResidentMachine() override;
+
+  Machine& machine() { return *machine_; }
+  void set_waiter(Waiter w) { waiter_ = std::move(w); }
+  void set_output(Output o) { output_ = std::move(o); }
+  // The drives as the settings map them, with `folder` (a Linux path) as the current directory:
+  // a program run here for someone finds its files where they were typed.
+  void use_folder(const std::string& folder);
+
+  // A printer command gets the end of its input once its printer has had nothing for this
+  // long, so that each printout becomes a job of its own.
+  static constexpr uint64_t kPrinterRestUs = 5'000'000;
+  // Ends the printer commands that have rested long enough; returns when the next one is due
+  // (0: none is open).
+  uint64_t rest_printers();
+  // Puts out what the file printers hold back (before every wait).
+  void flush_printers();
+
+  uint64_t now_us() override;
+  void wait(Machine& m, uint64_t until_us, WaitReason why) override;
+  uint8_t printer_status(int printer) override { return printers_[printer]->status(); }
+  uint8_t printer_write(int printer, uint8_t ch) override;
+  uint8_t printer_init(int printer) override { return printers_[printer]->init(); }
+  void std_stream_write(int handle, const uint8_t* data, std::size_t n) override;
+
+ private:
+  host::PrinterTargets printers_;
+  std::array<std::string, 26> drive_folders_;
+  uint64_t last_write_us_[3] = {0, 0, 0};
+  Waiter waiter_;
+  Output output_;
+  std::unique_ptr<Machine> machine_;  // last: it asks this backend for the time as it powers on
+};
+
+}  // namespace pc::link
