@@ -24,6 +24,8 @@ class PdfWriter {
   // Completes the document. False with a message when it could not be written (a full disk).
   bool finish(std::string& error);
   int pages() const { return pages_; }
+  // The host error of the first write that failed (0: none so far).
+  int write_error() const { return write_error_; }
 
  private:
   static cairo_status_t write_out(void* self, const unsigned char* data, unsigned int length);
