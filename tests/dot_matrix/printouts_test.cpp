@@ -153,6 +153,13 @@ TEST_F(Printouts, BoxDrawingJoinsAndCondensedMeasures) {
   box += "\xC0" + std::string(18, '\xC4') + "\xD9\r\n\r\n";
   std::string stream = box + "\x0F" + std::string(120, '\xC4') + "\x12\r\n\r\n" + std::string(70, '\xC4') + "\r\n";
   ASSERT_EQ(render(stream, pdf("box.pdf"), kA4), 1);
+  auto text = text_pages(pdf("box.pdf"), kPica);
+  ASSERT_EQ(text.size(), 1u);
+  std::string rule;
+  for (int i = 0; i < 18; ++i) rule += "─";
+  EXPECT_EQ(text[0][0], " ┌" + rule + "┐") << "the corners and lines read as themselves";
+  EXPECT_EQ(text[0][1], " │                  │");
+
   Greymap g = page_image(pdf("box.pdf"), 1);
   const double left = left_of_line_pt(kA4) * kPixelsPerInch / 72;  // 16 pixels
   constexpr int kCell = kPixelsPerInch / 10, kLine = kPixelsPerInch / 6;
