@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "dkcfg/own_block.h"
 #include "pc/headless/headless_pc.h"
 #include "screen/break_handlers.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ double locate(pc::headless::HeadlessPc& pc, const char* name, uint32_t& position
 
 int main(int argc, char** argv) {
   std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
-  auto folder = std::filesystem::temp_directory_path() / ("dkcfg-bench-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(folder);
+  test_support::TestFolder temp("dkcfg-bench");
+  const std::filesystem::path folder = temp.root();
   std::string fill = filler();
   write_program((folder / "BIG.EXE").string(), megabytes << 20, fill);
   write_program((folder / "REAL.EXE").string(), 1 << 20, fill);
@@ -115,6 +115,5 @@ int main(int argc, char** argv) {
   double best_real = 1e9;
   for (int i = 0; i < 20; ++i) best_real = std::min(best_real, locate(pc, "REAL.EXE", position));
   std::printf("locate_block, 1 MB program file: %.3f ms (found at %u)\n", best_real * 1e3, position);
-  std::filesystem::remove_all(folder);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "pc/link/link_client.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -24,16 +25,13 @@ using Clock = std::chrono::steady_clock;
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
 struct Rig {
-  std::string dir, env;
+  test_support::TestFolder temp{"desk-bench"};
+  const std::string dir = temp.root();
+  std::string env;
   Rig() {
-    char tmpl[] = "/tmp/desk-bench-XXXXXX";
-    dir = mkdtemp(tmpl);
     env = "export DESK_RUNTIME_DIR=" + quote(dir + "/run") + " DESK_LPT1=" + quote(dir + "/lpt1.txt") + "; ";
   }
-  ~Rig() {
-    stop_host();
-    fs::remove_all(dir);
-  }
+  ~Rig() { stop_host(); }
   void sh(const std::string& cmd) const { std::system((env + cmd + " >/dev/null 2>&1").c_str()); }
   pid_t host() const {
     auto c = pc::link::LinkClient::connect(dir + "/run");

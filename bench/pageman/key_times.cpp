@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "pageman/pageman.h"
 #include "pc/headless/headless_pc.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -57,9 +57,8 @@ void timed(HeadlessPc& pc, Measure& m, const std::string& name, pc::KeyStroke k,
 }
 
 Measure run(int topics, std::uintmax_t& volume_size) {
-  std::random_device rd;
-  fs::path folder = fs::temp_directory_path() / ("pageman_bench_" + std::to_string(rd()));
-  fs::create_directories(folder);
+  test_support::TestFolder temp("pageman-bench");
+  const fs::path folder = temp.root();
   write_document(folder, topics);
   volume_size = fs::file_size(folder / "DOC.QTA");
 
@@ -82,7 +81,6 @@ Measure run(int topics, std::uintmax_t& volume_size) {
   }
   pc.keys({k::kEsc, k::kEsc});
   pc.run(pageman::pageman_main, " DOC");
-  fs::remove_all(folder);
   return m;
 }
 

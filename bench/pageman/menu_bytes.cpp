@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "pc/headless/headless_pc.h"
 #include "pc/host/cell_style.h"
 #include "pc/host/screen_renderer.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -29,9 +29,8 @@ constexpr int kRows = 25, kCols = 80;
 
 // The menu of a document of 30 topics under two section titles, before and after one Down.
 std::pair<Cells, Cells> menu_screens() {
-  std::random_device rd;
-  fs::path folder = fs::temp_directory_path() / ("pageman_bench_" + std::to_string(rd()));
-  fs::create_directories(folder);
+  test_support::TestFolder temp("pageman-bench");
+  const fs::path folder = temp.root();
   std::string contents = "          THE MANUAL\r\n\r\nPart One\r\n\r\n", lookup, volume;
   for (int t = 1; t <= 30; ++t) {
     if (t == 16) contents += "\r\nPart Two\r\n\r\n";
@@ -56,7 +55,6 @@ std::pair<Cells, Cells> menu_screens() {
   pc.action(snapshot(after));
   pc.key(pc::keys::kEsc);
   pc.run(pageman::pageman_main, " DOC");
-  fs::remove_all(folder);
   return {before, after};
 }
 

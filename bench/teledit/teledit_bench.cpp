@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "bench/support/ratio_reporter.h"
@@ -24,6 +23,7 @@
 #include "teledit/editor.h"
 #include "teledit/record.h"
 #include "teledit/record_screen.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -35,8 +35,6 @@ constexpr uint16_t kLimit = 40960;
 // A folder of its own under the system's temporary folder, with the full directory as TEL.DAT.
 struct Folder {
   Folder() {
-    dir = std::filesystem::temp_directory_path() / ("teledit_bench_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir);
     std::string bytes;
     for (int i = 0; i < kRecords; ++i) {
       teledit::RecordFields f;
@@ -55,8 +53,8 @@ struct Folder {
     }
     std::ofstream(dir / "TEL.DAT", std::ios::binary) << bytes;
   }
-  ~Folder() { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
+  test_support::TestFolder temp{"teledit-bench"};
+  const std::filesystem::path dir = temp.root();
 };
 
 // Runs `body` as a program on a headless PC whose drive C: is a fresh folder.

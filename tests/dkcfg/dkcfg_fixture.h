@@ -2,11 +2,7 @@
 // program files that carry a settings block, and a way to run routines inside a running program.
 #pragma once
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <random>
 #include <string>
 
 #include "dkcfg/config_block.h"
@@ -15,40 +11,11 @@
 #include "pc/headless/headless_pc.h"
 #include "pc/machine/keyboard.h"
 #include "screen/break_handlers.h"
+#include "tests/support/test_folder.h"
 
 namespace dkcfg::testing {
 
 using pc::headless::HeadlessPc;
-
-class Folder {
- public:
-  Folder() {
-    std::random_device random;
-    do path_ = std::filesystem::temp_directory_path() / ("dkcfg-test-" + std::to_string(random()));
-    while (!std::filesystem::create_directory(path_));
-  }
-  ~Folder() {
-    std::error_code ignored;
-    for (auto& e : std::filesystem::recursive_directory_iterator(path_, ignored))
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  std::string root() const { return path_.string(); }
-  std::string at(const std::string& name) const { return (path_ / name).string(); }
-  void put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(at(name), std::ios::binary) << bytes;
-  }
-  std::string get(const std::string& name) const {
-    std::ifstream in(at(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline std::string block_bytes(const ConfigBlock& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 
@@ -91,7 +58,7 @@ struct Rig {
   std::string out() { return pc.stream(1); }
   std::string err() { return pc.stream(2); }
 
-  Folder folder;
+  test_support::TestFolder folder{"dkcfg-test"};
   HeadlessPc pc;
 };
 

@@ -7,10 +7,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "tests/support/test_folder.h"
 
 namespace pc::host {
 namespace {
@@ -20,13 +21,6 @@ using namespace printer_bits;
 
 class PrinterTargetTest : public ::testing::Test {
  protected:
-  PrinterTargetTest() {
-    std::random_device rd;
-    do {
-      dir = (fs::temp_directory_path() / ("desk-printer-" + std::to_string(rd()))).string();
-    } while (!fs::create_directory(dir));
-  }
-  ~PrinterTargetTest() override { fs::remove_all(dir); }
   static std::string read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -36,7 +30,8 @@ class PrinterTargetTest : public ::testing::Test {
   static void print(PrinterTarget& p, const std::string& text) {
     for (char c : text) ASSERT_EQ(p.write(static_cast<uint8_t>(c)), kReady);
   }
-  std::string dir;
+  test_support::TestFolder folder{"desk-printer"};
+  const std::string dir = folder.root();
 };
 
 TEST_F(PrinterTargetTest, FileIsMadeOnTheFirstCharacterAndAppended) {

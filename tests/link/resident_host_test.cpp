@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <thread>
 
 #include "pc/calls/dos_calls.h"
@@ -24,6 +23,7 @@
 #include "resident_host/host_start.h"
 #include "pc/link/runtime_folder.h"
 #include "pc/link/unix_socket.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -89,9 +89,6 @@ bool eventually(const std::function<bool()>& test) {
 class ResidentHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    do dir_ = (fs::temp_directory_path() / ("desk-host-" + std::to_string(rd()))).string();
-    while (!fs::create_directory(dir_));
     folder_ = dir_ + "/run";
     settings_.printers[0] = dir_ + "/lpt1.txt";
     programs_ = {{"stay", stay_main}, {"leave", leave_main}, {"hello", hello_main}, {"named", named_main},
@@ -100,7 +97,6 @@ class ResidentHostTest : public ::testing::Test {
   void TearDown() override {
     for (pid_t pid : hosts_)
       if (alive(pid)) kill(pid, SIGTERM);
-    fs::remove_all(dir_);
   }
   std::unique_ptr<LinkClient> start() {
     std::string error;
@@ -128,7 +124,9 @@ class ResidentHostTest : public ::testing::Test {
     return closed;
   }
 
-  std::string dir_, folder_;
+  test_support::TestFolder temp_{"desk-host"};
+  const std::string dir_ = temp_.root();
+  std::string folder_;
   pc::host::PlatformSettings settings_;
   Programs programs_;
   std::vector<pid_t> hosts_;

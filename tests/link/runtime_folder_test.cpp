@@ -5,29 +5,20 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <random>
 
 #include "pc/link/runtime_folder.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using pc::link::FolderUse;
 using pc::link::prepare_runtime_folder;
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::random_device rd;
-    do path = (fs::temp_directory_path() / ("desk-link-" + std::to_string(rd()))).string();
-    while (!fs::create_directory(path));
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using test_support::TestFolder;
 
 TEST(RuntimeFolder, MissingFolderIsMadePrivate) {
-  TempDir t;
-  std::string run = t.path + "/run", error;
+  TestFolder t("desk-link");
+  std::string run = t.root() + "/run", error;
   bool missing = false;
   EXPECT_FALSE(prepare_runtime_folder(run, FolderUse::check_only, error, &missing));
   EXPECT_TRUE(missing);
@@ -40,7 +31,7 @@ TEST(RuntimeFolder, MissingFolderIsMadePrivate) {
 }
 
 TEST(RuntimeFolder, FoldersOthersMayUseAreRefused) {
-  TempDir t;
+  TestFolder t("desk-link");
   struct Case {
     const char* name;
     std::function<void(const std::string&)> make;
@@ -53,7 +44,7 @@ TEST(RuntimeFolder, FoldersOthersMayUseAreRefused) {
       {"relative", [](const std::string&) {}, "not an absolute path"},
   };
   for (const Case& c : cases) {
-    std::string p = std::string(c.name) == "relative" ? std::string("run") : t.path + "/" + c.name;
+    std::string p = std::string(c.name) == "relative" ? std::string("run") : t.root() + "/" + c.name;
     c.make(p);
     std::string error;
     for (FolderUse use : {FolderUse::check_only, FolderUse::create}) {
@@ -65,8 +56,8 @@ TEST(RuntimeFolder, FoldersOthersMayUseAreRefused) {
 
 TEST(RuntimeFolder, AnotherUsersFolderIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
-  TempDir t;
-  std::string p = t.path + "/run", error;
+  TestFolder t("desk-link");
+  std::string p = t.root() + "/run", error;
   ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
   ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
   EXPECT_FALSE(prepare_runtime_folder(p, FolderUse::create, error));

@@ -3,9 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
+
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -13,29 +12,16 @@ namespace fs = std::filesystem;
 
 class PagedocCommand : public ::testing::Test {
  protected:
-  PagedocCommand() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("pagedoc_test_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir_ / "out");
-  }
-  ~PagedocCommand() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  PagedocCommand() { fs::create_directories(folder_.at("out")); }
+  void write(const std::string& name, const std::string& text) { folder_.put(name, text); }
+  std::string read(const std::string& name) { return folder_.get(name); }
   // Runs pagedoc with the arguments in the test's folder; its error output lands in "errors".
   int pagedoc(const std::string& args) {
-    std::string command = "cd '" + dir_.string() + "' && '" PAGEDOC "' " + args + " >output 2>errors";
+    std::string command = "cd '" + folder_.root() + "' && '" PAGEDOC "' " + args + " >output 2>errors";
     int status = std::system(command.c_str());
     return WEXITSTATUS(status);
   }
-  fs::path dir_;
+  test_support::TestFolder folder_{"pagedoc-test"};
 };
 
 TEST_F(PagedocCommand, WritesTheDocumentsFilesUnderItsUpperCaseName) {
@@ -54,7 +40,7 @@ TEST_F(PagedocCommand, ProblemsAreReportedWithTheirLinesAndNothingIsWritten) {
             "bad.txt:2: the heading line (a topic's first line) has no '~' after the heading\n"
             "bad.txt:3: the line takes 70 columns of the text's 60\n"
             "pagedoc: nothing written\n");
-  EXPECT_FALSE(fs::exists(dir_ / "out/BAD.CON"));
+  EXPECT_FALSE(folder_.has("out/BAD.CON"));
   EXPECT_EQ(pagedoc("--wide bad.txt out/BAD"), 1) << "79 columns in the wide layout, but the '~' is still missing";
   EXPECT_EQ(read("errors").find("columns"), std::string::npos);
 }

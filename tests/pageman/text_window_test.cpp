@@ -150,7 +150,7 @@ TEST_F(TextWindowTest, FindHeadingOnTheVolumesFirstLineGivesItsFirstByte) {
 TEST_F(TextWindowTest, AVolumeBeyondTheTwentyFourBitLimitEndsThere) {
   // A sparse file: only its size matters.
   write_file("DOC.QTA", "");
-  std::filesystem::resize_file(folder_ / "DOC.QTA", kPositionLimit + 5000);
+  std::filesystem::resize_file(folder_.at("DOC.QTA"), kPositionLimit + 5000);
   run_routines([](Viewer& v) {
     load_chunk(v, kPositionLimit - 4000);
     EXPECT_EQ(v.text.chunk_count, 4000);

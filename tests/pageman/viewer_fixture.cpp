@@ -1,10 +1,6 @@
 // The viewer's test fixture.
 #include "viewer_fixture.h"
 
-#include <fstream>
-#include <random>
-#include <sstream>
-
 #include "pageman/document.h"
 #include "pageman/pageman.h"
 #include "pc/machine/address_map.h"
@@ -55,28 +51,15 @@ DocumentFiles make_document(const std::vector<TopicText>& topics) {
   return doc;
 }
 
-ViewerTest::ViewerTest() {
-  std::random_device rd;
-  folder_ = fs::temp_directory_path() / ("pageman_test_" + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(folder_);
-}
-
-ViewerTest::~ViewerTest() {
-  std::error_code ec;
-  fs::remove_all(folder_, ec);
-}
-
 HeadlessPc& ViewerTest::make_pc(const pc::MachineConfig& config) {
   pc_ = std::make_unique<HeadlessPc>(config);
-  pc_->map_drive('C', folder_.string());
+  pc_->map_drive('C', folder_.root());
   return *pc_;
 }
 
-void ViewerTest::write_file(const std::string& name, const std::string& bytes) {
-  std::ofstream(folder_ / name, std::ios::binary) << bytes;
-}
+void ViewerTest::write_file(const std::string& name, const std::string& bytes) { folder_.put(name, bytes); }
 
-void ViewerTest::remove_file(const std::string& name) { fs::remove(folder_ / name); }
+void ViewerTest::remove_file(const std::string& name) { fs::remove(folder_.at(name)); }
 
 void ViewerTest::write_document(const DocumentFiles& doc, const std::string& name) {
   write_file(name + ".CON", doc.contents);
@@ -85,12 +68,7 @@ void ViewerTest::write_document(const DocumentFiles& doc, const std::string& nam
     write_file(name + ".QT" + static_cast<char>('A' + i), doc.volumes[i]);
 }
 
-std::string ViewerTest::read_file(const std::string& name) const {
-  std::ifstream in(folder_ / name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ViewerTest::read_file(const std::string& name) const { return folder_.get(name); }
 
 int ViewerTest::run(const std::string& tail) {
   if (!pc_) make_pc();

@@ -14,6 +14,7 @@
 #include "pageman/window_layout.h"
 #include "pc/headless/headless_pc.h"
 #include "pc/machine/keyboard.h"
+#include "tests/support/test_folder.h"
 
 namespace pageman::test {
 
@@ -46,9 +47,6 @@ std::vector<std::string> numbered_lines(const std::string& prefix, int count);
 
 class ViewerTest : public ::testing::Test {
  protected:
-  ViewerTest();
-  ~ViewerTest() override;
-
   // A fresh PC (the config gives adapter and video mode) with drive C: on the folder.
   HeadlessPc& make_pc(const pc::MachineConfig& config = {});
   HeadlessPc& pc() { return *pc_; }
@@ -74,7 +72,7 @@ class ViewerTest : public ::testing::Test {
   // The screen row from `column`, `count` cells, as UTF-8.
   std::string at(int row, int column, int count) const { return pc_->text(row, column, count); }
 
-  std::filesystem::path folder_;
+  test_support::TestFolder folder_{"pageman-test"};
   std::unique_ptr<HeadlessPc> pc_;
 };
 

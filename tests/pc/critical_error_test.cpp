@@ -14,13 +14,13 @@
 #include "pc/dos/files/dos_files.h"
 #include "pc/headless/headless_pc.h"
 #include "pc/dos/files/host_errors.h"
-#include "tests/pc/dos_test_drive.h"
+#include "tests/support/test_folder.h"
 
 namespace pc {
 namespace {
 
 using headless::HeadlessPc;
-using testing::TestFolder;
+using test_support::TestFolder;
 
 constexpr uint8_t kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3;
 

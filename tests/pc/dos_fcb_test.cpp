@@ -10,13 +10,13 @@
 #include "pc/calls/dos_calls.h"
 #include "pc/dos/files/dos_files.h"
 #include "pc/headless/headless_pc.h"
-#include "tests/pc/dos_test_drive.h"
+#include "tests/support/test_folder.h"
 
 namespace pc {
 namespace {
 
 using headless::HeadlessPc;
-using testing::TestFolder;
+using test_support::TestFolder;
 
 constexpr uint16_t kRecordSize = 0x0E, kFileSize = 0x10, kDate = 0x14, kCurrentBlock = 0x0C,
                    kCurrentRecord = 0x20, kRandom = 0x21;

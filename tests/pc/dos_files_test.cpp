@@ -11,13 +11,13 @@
 #include "pc/dos/files/dos_files.h"
 #include "pc/dos/dos_state.h"
 #include "pc/headless/headless_pc.h"
-#include "tests/pc/dos_test_drive.h"
+#include "tests/support/test_folder.h"
 
 namespace pc {
 namespace {
 
 using headless::HeadlessPc;
-using testing::TestFolder;
+using test_support::TestFolder;
 
 constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kTooMany = 4, kAccessDenied = 5, kBadHandle = 6;
 

@@ -2,9 +2,6 @@
 #include "tests/teledit/teledit_fixture.h"
 
 #include <algorithm>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 #include "pc/dos/dos_memory.h"
 #include "teledit/teledit.h"
@@ -44,26 +41,15 @@ std::string record_of_length(int length, const std::string& name) {
 }
 
 TeleditTest::TeleditTest() : pc_(std::make_unique<HeadlessPc>()) {
-  dir_ = std::filesystem::temp_directory_path() / ("teledit_test_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir_);
   pc_->map_drive('C', dir_.string());
   pc_->redirect(2);
 }
 
-TeleditTest::~TeleditTest() { std::filesystem::remove_all(dir_); }
+void TeleditTest::write_file(const std::string& name, const std::string& bytes) const { folder_.put(name, bytes); }
 
-void TeleditTest::write_file(const std::string& name, const std::string& bytes) const {
-  std::ofstream(path(name), std::ios::binary) << bytes;
-}
+std::string TeleditTest::read_file(const std::string& name) const { return folder_.get(name); }
 
-std::string TeleditTest::read_file(const std::string& name) const {
-  std::ifstream in(path(name), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool TeleditTest::exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+bool TeleditTest::exists(const std::string& name) const { return folder_.has(name); }
 
 int TeleditTest::run(const std::string& tail) { return pc_->run(teledit_main, tail); }
 

@@ -12,6 +12,7 @@
 #include "pc/machine/keyboard.h"
 #include "pc/machine/runner.h"
 #include "teledit/record.h"
+#include "tests/support/test_folder.h"
 
 namespace teledit::test {
 
@@ -29,9 +30,8 @@ struct PowerCut {};
 class TeleditTest : public ::testing::Test {
  protected:
   TeleditTest();
-  ~TeleditTest() override;
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return folder_.at(name).string(); }
   void write_file(const std::string& name, const std::string& bytes) const;
   std::string read_file(const std::string& name) const;
   bool exists(const std::string& name) const;
@@ -67,7 +67,8 @@ class TeleditTest : public ::testing::Test {
   std::unique_ptr<HeadlessPc> pc_;
   int file_calls_ = 0;
   bool armed_ = false;
-  std::filesystem::path dir_;
+  test_support::TestFolder folder_{"teledit-test"};
+  const std::filesystem::path dir_ = folder_.root();  // drive C:
 };
 
 }  // namespace teledit::test

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <random>
 #include <thread>
 
 #include "pc/link/link_client.h"
@@ -25,17 +24,12 @@ bool eventually(const std::function<bool()>& test, std::chrono::milliseconds lim
 }
 
 void ResidentHostTest::SetUp() {
-  std::random_device rd;
-  do dir_ = (fs::temp_directory_path() / ("desk-host-" + std::to_string(rd()))).string();
-  while (!fs::create_directory(dir_));
   env_ = "export DESK_RUNTIME_DIR=" + shell_quote(run_dir()) + "; ";
 }
 
 void ResidentHostTest::TearDown() {
   for (int pid : hosts_)
     if (fs::exists("/proc/" + std::to_string(pid))) kill(pid, SIGTERM);
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
 }
 
 CommandResult ResidentHostTest::sh(const std::string& command) {

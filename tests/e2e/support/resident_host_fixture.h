@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_folder.h"
+
 namespace desk::e2e {
 
 // Waits until `test` holds; false when it has not after `limit`.
@@ -33,7 +35,9 @@ class ResidentHostTest : public ::testing::Test {
   // True once the host has ended and taken its socket with it.
   bool host_ended(int pid);
 
-  std::string dir_, env_;
+  test_support::TestFolder temp_{"desk-host"};
+  const std::string dir_ = temp_.root();
+  std::string env_;
   std::vector<int> hosts_;
 };
 

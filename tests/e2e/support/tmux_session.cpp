@@ -2,15 +2,11 @@
 #include "tests/e2e/support/tmux_session.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 
 namespace desk::e2e {
-
-namespace fs = std::filesystem;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -26,10 +22,6 @@ std::string shell_quote(const std::string& s) {
 }
 
 TmuxSession::TmuxSession(const std::string& script, int columns, int rows) {
-  std::random_device rd;
-  do {
-    dir_ = (fs::temp_directory_path() / ("desk-e2e-" + std::to_string(rd()))).string();
-  } while (!fs::create_directory(dir_));
   socket_ = dir_ + "/sock";
   std::ofstream(dir_ + "/run.sh") << "export TERM=tmux-256color\ncd " << shell_quote(dir_) << "\n" << script << "\n";
   tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
@@ -38,8 +30,6 @@ TmuxSession::TmuxSession(const std::string& script, int columns, int rows) {
 
 TmuxSession::~TmuxSession() {
   tmux("kill-server");
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
 }
 
 int TmuxSession::tmux(const std::string& args) {

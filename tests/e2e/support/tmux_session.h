@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_folder.h"
+
 namespace desk::e2e {
 
 class TmuxSession {
@@ -43,7 +45,8 @@ class TmuxSession {
   int tmux(const std::string& args);
   std::string tmux_output(const std::string& args);
 
-  std::string dir_;
+  test_support::TestFolder folder_{"desk-e2e"};
+  const std::string dir_ = folder_.root();
   std::string socket_;
 };
 

@@ -2,13 +2,11 @@
 // breaks ignored, and device failures turned into failed DOS calls with the reason recorded.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
-
 #include "../screen_rig.h"
 #include "pc/dos/dos.h"
 #include "pc/calls/dos_calls.h"
 #include "screen/break_handlers.h"
+#include "tests/support/test_folder.h"
 
 namespace screen {
 namespace {
@@ -123,17 +121,14 @@ TEST(BreakHandlers, CriticalErrorsAreRecordedAndTheDosCallUnwound) {
 }
 
 TEST(BreakHandlers, AFailingDriveMakesTheDosCallFail) {
-  namespace fs = std::filesystem;
-  fs::path folder = fs::temp_directory_path() / ("screen_break_" + std::to_string(std::random_device{}()));
-  fs::create_directories(folder);
+  test_support::TestFolder folder("screen-break");
   Rig r;
-  r.pc.map_drive('A', folder.string());
+  r.pc.map_drive('A', folder.root());
   r.pc.set_fault('A', pc::DriveFault::not_ready);
   install_break_handlers(r.s);
   pc::DosResult opened = pc::dos_open(r.m(), "A:DK.EXE", 0);
   int word = take_critical_error(r.s);
   remove_break_handlers(r.s);
-  fs::remove_all(folder);
   EXPECT_FALSE(opened.ok);
   EXPECT_EQ(opened.value & 0xFF, 0xFF);  // AL = FFh, the program's own registers otherwise
   EXPECT_EQ(word, 0x0102);
