@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "pageman/pageman.h"
 #include "pc/headless/headless_pc.h"
 #include "pc/machine/keyboard.h"
 #include "teledit/teledit.h"
 #include "tests/dot_matrix/rendering.h"
+#include "tests/support/test_folder.h"
 
 namespace dot_matrix::test {
 namespace {
@@ -19,21 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 using pc::headless::HeadlessPc;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class Printouts : public ::testing::Test {
  protected:
   // What the program prints on LPT1 when run on copies of the built samples with `keys`.
   std::string printout(const pc::ProgramMain& main, const char* tail, std::initializer_list<pc::KeyStroke> keys) {
     for (const char* name : {"TEL.DAT", "DESK.CON", "DESK.LUT", "DESK.QTA"})
-      fs::copy_file(fs::path(DESK_SHARE_DIR) / name, folder_.path / name, fs::copy_options::overwrite_existing);
+      fs::copy_file(fs::path(DESK_SHARE_DIR) / name, folder_.at(name), fs::copy_options::overwrite_existing);
     HeadlessPc pc;
-    pc.map_drive('C', folder_.path.string());
+    pc.map_drive('C', folder_.root());
     pc.keys(keys);
     EXPECT_EQ(pc.run(main, tail), 0);
     return pc.printer(0).output;
@@ -46,9 +38,9 @@ class Printouts : public ::testing::Test {
     using namespace pc::keys;
     return printout(pageman::pageman_main, " DESK", {function_key(6), kEnter, kEsc});
   }
-  fs::path pdf(const char* name) const { return folder_.path / name; }
+  fs::path pdf(const char* name) const { return folder_.at(name); }
 
-  TempFolder folder_;
+  test_support::TestFolder folder_{"printout-test"};
 };
 
 // The teledit set-up and reset of a mini print, which print nothing.

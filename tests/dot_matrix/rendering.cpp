@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <random>
 #include <sstream>
 
 #include "pc/host/dot_matrix/interpreter.h"
@@ -15,13 +13,6 @@
 #include "pc/host/dot_matrix/printer_font.h"
 
 namespace dot_matrix::test {
-
-TempFolder::TempFolder()
-    : path(std::filesystem::temp_directory_path() / ("dot_matrix_test_" + std::to_string(std::random_device{}()))) {
-  std::filesystem::create_directories(path);
-}
-
-TempFolder::~TempFolder() { std::filesystem::remove_all(path); }
 
 int render(const std::string& stream, const std::filesystem::path& pdf, const Paper& paper) {
   PrinterFonts fonts;

@@ -10,13 +10,6 @@
 
 namespace dot_matrix::test {
 
-// A temporary folder, removed with the object.
-struct TempFolder {
-  TempFolder();
-  ~TempFolder();
-  std::filesystem::path path;
-};
-
 // Renders `stream` into `pdf`; the number of pages.
 int render(const std::string& stream, const std::filesystem::path& pdf, const Paper& paper);
 // The output of a shell command; the test fails when the command does.

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
+
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -16,39 +16,25 @@ namespace fs = std::filesystem;
 
 class DeskprintCommand : public ::testing::Test {
  protected:
-  DeskprintCommand() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("deskprint_test_" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir_);
-  }
-  ~DeskprintCommand() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  void write(const std::string& name, const std::string& bytes) { std::ofstream(dir_ / name, std::ios::binary) << bytes; }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool exists(const std::string& name) { return fs::exists(dir_ / name); }
+  void write(const std::string& name, const std::string& bytes) { folder_.put(name, bytes); }
+  std::string read(const std::string& name) { return folder_.get(name); }
+  bool exists(const std::string& name) { return folder_.has(name); }
   // Runs deskprint in the test's folder (`env` before it); its output in "out", errors in "err".
   int deskprint(const std::string& args, const std::string& env = "") {
-    std::string command = "cd '" + dir_.string() + "' && env -u DESK_PAPER " + env + " '" DESKPRINT "' " + args +
+    std::string command = "cd '" + folder_.root() + "' && env -u DESK_PAPER " + env + " '" DESKPRINT "' " + args +
                           " >out 2>err";
     return WEXITSTATUS(std::system(command.c_str()));
   }
   // A line of pdfinfo's report on the file ("Pages", "Page size").
   std::string info(const std::string& pdf, const std::string& field) {
-    std::string command = "'" PDFINFO "' '" + (dir_ / pdf).string() + "' >'" + (dir_ / "info").string() + "' 2>&1";
+    std::string command = "'" PDFINFO "' '" + folder_.at(pdf).string() + "' >'" + folder_.at("info").string() + "' 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0) << read("info");
     std::istringstream in(read("info"));
     for (std::string line; std::getline(in, line);)
       if (line.rfind(field + ":", 0) == 0) return line.substr(line.find_first_not_of(' ', field.size() + 1));
     return "";
   }
-  fs::path dir_;
+  test_support::TestFolder folder_{"deskprint-test"};
 };
 
 TEST_F(DeskprintCommand, UsageAndVersion) {
@@ -85,7 +71,7 @@ TEST_F(DeskprintCommand, WrongCommandLinesExitWithTwo) {
 
 TEST_F(DeskprintCommand, WritesTheStreamsNameWithPdfOnTheChosenPaper) {
   const std::string two_pages = "First\r\n\x0CSecond\r\n\x0C";
-  fs::create_directories(dir_ / "old.prints");
+  fs::create_directories(folder_.at("old.prints"));
   write("LPT1.PRN", two_pages);
   write("old.prints/stream", two_pages);
   struct Case {
@@ -135,7 +121,7 @@ TEST_F(DeskprintCommand, FailuresSayWhyAndLeaveNoFile) {
   EXPECT_EQ(read("kept.pdf"), "the old PDF") << "an output is replaced only by a whole PDF";
   EXPECT_EQ(read("print.pdf"), "A\r\n");
   EXPECT_EQ(read("a.prn"), "A\r\n");
-  for (const auto& entry : fs::directory_iterator(dir_))
+  for (const auto& entry : fs::directory_iterator(folder_.root()))
     EXPECT_NE(entry.path().filename().string().rfind(".deskprint-", 0), 0u) << "no temporary file left";
 }
 
