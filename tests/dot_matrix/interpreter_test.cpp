@@ -30,6 +30,7 @@ struct PositionCase {
 
 TEST(Interpreter, NextCharacterAfterEachControlSequence) {
   const std::string mini_setup = "\x1BS0\x0F\x1B" "A\x08\x1B" "2\x1B" "A\x08";
+  // clang-format off
   const PositionCase cases[] = {
       {"nothing yet", "", {1, 0, 0}},
       {"pica, 10 to the inch", "AB", {1, 24, 0}},
@@ -81,6 +82,7 @@ TEST(Interpreter, NextCharacterAfterEachControlSequence) {
       {"DEL prints nothing", "A\x7F", {1, 12, 0}},
       {"other control codes print nothing", "\x00\x07\x11\x13\x18\x1A"s, {1, 0, 0}},
   };
+  // clang-format on
   for (const PositionCase& c : cases) {
     Printed p(c.bytes);
     EXPECT_EQ(p.printer.position(), c.next) << c.what;
@@ -119,6 +121,7 @@ TEST(Interpreter, CodePage437PrintsAllItsGraphics) {
 }
 
 TEST(Interpreter, OtherSequencesAreTakenWholeAndPrintNothing) {
+  // clang-format off
   const std::string skipped[] = {
       "\x1BK\x03\x00" "abc"s,                         // single-density image, 3 columns
       "\x1BL\x02\x01" + std::string(258, 'a'),        // 258 columns
@@ -137,6 +140,7 @@ TEST(Interpreter, OtherSequencesAreTakenWholeAndPrintNothing) {
       "\x1B" "4", "\x1B" "5", "\x1B<", "\x1B#", "\x1B=", "\x1B>", "\x1B" "8", "\x1B" "9",
       "\x1B" "f\x00\x05"s, "\x1B" "e\x00\x05"s, "\x1BX\x00\x10\x00"s,
   };
+  // clang-format on
   for (const std::string& seq : skipped) {
     Printed p(seq + "X");
     p.printer.finish();

@@ -75,7 +75,8 @@ int expect_same_lines(const std::vector<std::string>& stream, const std::vector<
   int shift = static_cast<int>(got[0].size()) - static_cast<int>(want[0].size());
   EXPECT_GE(shift, 0) << what;
   for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
-    std::string expected = want[i].empty() ? "" : std::string(static_cast<std::size_t>(std::max(shift, 0)), ' ') + want[i];
+    std::string expected = want[i].empty() ? ""
+                                           : std::string(static_cast<std::size_t>(std::max(shift, 0)), ' ') + want[i];
     EXPECT_EQ(got[i], expected) << what << ", line " << i + 1;
   }
   return shift;
@@ -129,7 +130,8 @@ TEST_F(Printouts, WholeManualOnA4AndLetter) {
     ASSERT_EQ(pages.size(), static_cast<std::size_t>(expected_pages)) << sheet.paper.name;
     for (int p = 0; p < expected_pages; ++p) {
       std::size_t first = p * sheet.lines_a_page, last = std::min(lines.size(), first + sheet.lines_a_page);
-      std::vector<std::string> on_page(lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(last));
+      std::vector<std::string> on_page(lines.begin() + static_cast<long>(first),
+                                       lines.begin() + static_cast<long>(last));
       // Both sheets put the narrow viewer's 10-blank margin plus the sheet's own margin first.
       std::string what = name + " page " + std::to_string(p + 1);
       expect_same_lines(on_page, pages[static_cast<std::size_t>(p)], what.c_str());
@@ -172,7 +174,8 @@ TEST_F(Printouts, BoxDrawingJoinsAndCondensedMeasures) {
   std::vector<std::pair<int, int>> rules;
   for (int y = side.first + side.second + 2; y < g.height; ++y) {
     auto run = g.row_run(y);
-    if (run.second > 6 * kPixelsPerInch && (rules.empty() || y > rules.back().second + 2)) rules.push_back({run.second, y});
+    if (run.second > 6 * kPixelsPerInch && (rules.empty() || y > rules.back().second + 2))
+      rules.push_back({run.second, y});
     if (!rules.empty() && run.second > 6 * kPixelsPerInch) rules.back().second = y;
     if (run.second > 6 * kPixelsPerInch && rules.back().first < run.second) rules.back().first = run.second;
   }

@@ -46,7 +46,7 @@ TEST(Settings, VideoModes) {
     const char* value;
     bool ok;
     int mode;
-  } cases[] = {{"7", true, 7}, {"0", true, 0}, {"3", true, 3}, {"4", false, 0},
+  } cases[] = {{"7", true, 7},   {"0", true, 0},     {"3", true, 3},  {"4", false, 0},
                {"33", false, 0}, {"mono", false, 0}, {"-1", false, 0}};
   for (const Case& c : cases) {
     PlatformSettings s;

@@ -114,7 +114,8 @@ bool close_output(Output& o, bool complete, std::string& error) {
   if (ok && !o.temporary.empty() && fsync(o.fd) != 0) ok = (error = o.path + ": " + std::strerror(errno), false);
   if (::close(o.fd) != 0 && ok) ok = (error = o.path + ": " + std::strerror(errno), false);
   if (o.temporary.empty()) return ok;
-  if (ok && rename(o.temporary.c_str(), o.path.c_str()) != 0) ok = (error = o.path + ": " + std::strerror(errno), false);
+  if (ok && rename(o.temporary.c_str(), o.path.c_str()) != 0)
+    ok = (error = o.path + ": " + std::strerror(errno), false);
   if (!ok) unlink(o.temporary.c_str());
   return ok;
 }
@@ -138,7 +139,8 @@ int deskprint_main(int argc, char** argv, const char* paper_setting, std::ostrea
 
   int in = ::open(a.stream.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat in_stat{};
-  if (in < 0 || fstat(in, &in_stat) != 0) return err << "deskprint: " << a.stream << ": " << std::strerror(errno) << "\n", 1;
+  if (in < 0 || fstat(in, &in_stat) != 0)
+    return err << "deskprint: " << a.stream << ": " << std::strerror(errno) << "\n", 1;
   Output o;
   o.path = a.output.empty() ? default_output(a.stream) : a.output;
   if (same_file(in_stat, o.path)) {

@@ -24,6 +24,7 @@ struct Sequence {
   int limit;
 };
 
+// clang-format off
 constexpr Sequence kSequences[] = {
     // command  shape                count  limit
     {0x19,      Shape::fixed,        1,     0},   // EM n      cut-sheet feeder
@@ -77,6 +78,7 @@ constexpr Sequence kSequences[] = {
     {'w',       Shape::fixed,        1,     0},   // w n       double height
     {'x',       Shape::fixed,        1,     0},   // x n       letter quality
 };
+// clang-format on
 
 constexpr std::array<const Sequence*, 256> by_command() {
   std::array<const Sequence*, 256> t{};
@@ -109,8 +111,7 @@ bool escape_complete(uint8_t command, std::string_view params) {
   const std::size_t count = static_cast<std::size_t>(s->count);
   switch (s->shape) {
     case Shape::fixed: return n >= count;
-    case Shape::list:
-      return n > count && (params.back() == 0 || n - count >= static_cast<std::size_t>(s->limit) + 1);
+    case Shape::list: return n > count && (params.back() == 0 || n - count >= static_cast<std::size_t>(s->limit) + 1);
     case Shape::form_length: return n >= 1 && (params[0] != 0 || n >= 2);
     case Shape::image: return n >= count && n >= count + image_bytes(command, params.substr(0, count));
     case Shape::user_chars: {

@@ -12,8 +12,8 @@ namespace dot_matrix {
 namespace {
 
 // Control codes.
-constexpr uint8_t kBs = 0x08, kHt = 0x09, kLf = 0x0A, kVt = 0x0B, kFf = 0x0C, kCr = 0x0D, kSo = 0x0E,
-                  kSi = 0x0F, kDc2 = 0x12, kDc4 = 0x14, kEsc = 0x1B, kDel = 0x7F;
+constexpr uint8_t kBs = 0x08, kHt = 0x09, kLf = 0x0A, kVt = 0x0B, kFf = 0x0C, kCr = 0x0D, kSo = 0x0E, kSi = 0x0F,
+                  kDc2 = 0x12, kDc4 = 0x14, kEsc = 0x1B, kDel = 0x7F;
 
 // Character widths (1/120 inch).
 constexpr int kPica = 12, kElite = 10, kCondensed = 7;
@@ -63,12 +63,9 @@ void Interpreter::feed(std::string_view bytes) {
 void Interpreter::feed(uint8_t b) {
   switch (reading_) {
     case Reading::text:
-      if (b == kEsc)
-        reading_ = Reading::command;
-      else if (b < 0x20)
-        control(b);
-      else if (b != kDel)
-        print(b);
+      if (b == kEsc) reading_ = Reading::command;
+      else if (b < 0x20) control(b);
+      else if (b != kDel) print(b);
       return;
     case Reading::command:
       command_ = b;

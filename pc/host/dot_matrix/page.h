@@ -21,10 +21,12 @@ enum class Script : uint8_t { none, super, sub };
 
 // How a run of characters is printed.
 struct Style {
-  int advance = 12;            // width of one character cell (1/120 inch): 12 pica, 10 elite, 7 condensed; doubled for double width
-  bool emphasized = false;     // ESC E
-  bool double_strike = false;  // ESC G
-  bool underline = false;      // ESC -
+  // Width of one character cell (1/120 inch): 12 pica, 10 elite, 7 condensed; doubled for double
+  // width.
+  int advance = 12;
+  bool emphasized = false;       // ESC E
+  bool double_strike = false;    // ESC G
+  bool underline = false;        // ESC -
   Script script = Script::none;  // ESC S: half-height characters in the upper or lower half of the cell
   friend bool operator==(const Style&, const Style&) = default;
 };

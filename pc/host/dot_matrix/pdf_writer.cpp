@@ -23,7 +23,9 @@ constexpr double kUnderlineTopPt = 9.5, kUnderlinePt = 0.9;
 }  // namespace
 
 PdfWriter::PdfWriter(int fd, const Paper& paper, const PrinterFonts& fonts)
-    : fd_(fd), paper_(paper), fonts_(fonts),
+    : fd_(fd),
+      paper_(paper),
+      fonts_(fonts),
       surface_(cairo_pdf_surface_create_for_stream(write_out, this, paper.width_pt, paper.height_pt)),
       cr_(cairo_create(surface_)) {}
 
@@ -73,8 +75,9 @@ void PdfWriter::draw(const GlyphRun& run) {
     glyphs.push_back({fonts_.glyph(ch, bold), left + static_cast<double>(i) * cell_w, baseline});
     clusters.push_back({static_cast<int>(utf8.size() - before), 1});
   }
-  cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(glyphs.size()),
-                         clusters.data(), static_cast<int>(clusters.size()), static_cast<cairo_text_cluster_flags_t>(0));
+  cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                         static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
+                         static_cast<cairo_text_cluster_flags_t>(0));
   if (s.underline) {
     cairo_rectangle(cr_, left, line_top + kUnderlineTopPt, run.end_x() * kPtAcross - run.x * kPtAcross, kUnderlinePt);
     cairo_fill(cr_);

@@ -27,7 +27,8 @@ class DeskprintCommand : public ::testing::Test {
   }
   // A line of pdfinfo's report on the file ("Pages", "Page size").
   std::string info(const std::string& pdf, const std::string& field) {
-    std::string command = "'" PDFINFO "' '" + folder_.at(pdf).string() + "' >'" + folder_.at("info").string() + "' 2>&1";
+    std::string command = "'" PDFINFO "' '" + folder_.at(pdf).string() + "' >'" + folder_.at("info").string() +
+                          "' 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0) << read("info");
     std::istringstream in(read("info"));
     for (std::string line; std::getline(in, line);)
