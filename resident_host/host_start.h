@@ -13,10 +13,12 @@
 
 namespace pc::link {
 
-// A connection to the host of `folder`, started with `programs` when none runs. The folder is
-// made (0700) when missing. Null with the reason in `error`.
+// A connection to the host of `folder`, started with `programs` (and what tells the room of its
+// print buffers) when none runs. The folder is made (0700) when missing. Null with the reason in
+// `error`.
 std::unique_ptr<LinkClient> connect_or_start(const std::string& folder, const Programs& programs,
-                                             const host::PlatformSettings& settings, std::string& error);
+                                             const host::PlatformSettings& settings, std::string& error,
+                                             const PrintRoom& room = {});
 
 // Whether `main` run with `tail` in `folder` would stay resident: a run on a fresh machine of
 // the host's kind, its output dropped.

@@ -8,4 +8,6 @@ namespace residents {
 
 pc::link::Programs resident_programs() { return {{"spl", spl::spl_main}, {"tel", tel::tel_main}}; }
 
+pc::link::PrintRoom resident_print_room() { return spl::ring_room; }
+
 }  // namespace residents

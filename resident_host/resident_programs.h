@@ -7,5 +7,7 @@
 namespace residents {
 
 pc::link::Programs resident_programs();
+// The room of the print buffers resident in a host's machine.
+pc::link::PrintRoom resident_print_room();
 
 }  // namespace residents

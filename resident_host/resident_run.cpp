@@ -33,7 +33,8 @@ std::string current_directory() {
 
 }  // namespace
 
-int run_resident_program(int argc, char** argv, const Programs& programs, const host::HostProgram& info) {
+int run_resident_program(int argc, char** argv, const Programs& programs, const host::HostProgram& info,
+                         const PrintRoom& room) {
   const ProgramMain& main = programs.at(info.name);
   host::PlatformSettings settings;
   std::string error;
@@ -56,7 +57,7 @@ int run_resident_program(int argc, char** argv, const Programs& programs, const 
   };
   // A host that ends just as we ask it is replaced once, as long as it has not printed anything.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!client) client = connect_or_start(folder, programs, settings, error);
+    if (!client) client = connect_or_start(folder, programs, settings, error, room);
     if (!client) {
       std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
       return 1;

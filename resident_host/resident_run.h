@@ -11,6 +11,8 @@ namespace pc::link {
 
 // Runs the program `info.name` of `programs`, the table a host started here runs its programs
 // from: every resident program of the suite, so that one host serves them all.
-int run_resident_program(int argc, char** argv, const Programs& programs, const host::HostProgram& info);
+// `room` tells a host started here the room of its print buffers.
+int run_resident_program(int argc, char** argv, const Programs& programs, const host::HostProgram& info,
+                         const PrintRoom& room = {});
 
 }  // namespace pc::link

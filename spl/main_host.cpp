@@ -5,5 +5,6 @@
 #include "resident_host/resident_programs.h"
 
 int main(int argc, char** argv) {
-  return pc::link::run_resident_program(argc, argv, residents::resident_programs(), pc::host::HostProgram{"spl", false});
+  return pc::link::run_resident_program(argc, argv, residents::resident_programs(), pc::host::HostProgram{"spl", false},
+                                        residents::resident_print_room());
 }

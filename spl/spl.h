@@ -9,4 +9,8 @@ namespace spl {
 // resident with a new or resized copy, or normally; the exit code is always 0.
 int spl_main(pc::Machine& m);
 
+// How many print calls (17h 00h) for `printer` the copy serving it stores at once, each answered
+// as the one before; 0 when no copy of ours takes them (or its ring is full).
+uint32_t ring_room(pc::Machine& m, uint16_t printer);
+
 }  // namespace spl

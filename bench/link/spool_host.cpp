@@ -4,7 +4,9 @@
 // 1. `splc print` of 1 MB into a file printer with a 16 KB and a 62 KB ring: time until the last
 //    byte is in the file, against the ceiling of a ring fed once per tick (size x 18.2 per s).
 // 2. Characters per second that one client gets into the ring while it has room (goal 100,000).
-// 3. CPU of the host with one copy installed and idle (goal under 0.5% of a core).
+// 3. A program's printout of 100 KB through its print calls (goal 1,000,000 characters per s).
+// 4. CPU and wake-ups of the host with one copy installed and idle (goals under 0.5% of a core,
+//    at most one wake-up a second).
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,7 +16,9 @@
 #include <fstream>
 #include <string>
 
+#include "pc/headless/headless_pc.h"
 #include "pc/link/link_client.h"
+#include "pc/link/shared_services.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -78,6 +82,44 @@ void acceptance_rate() {
               size, took, size / took);
 }
 
+// A program on its terminal printing 100 KB, one BIOS print call per character, through the host
+// into a 62 KB ring that the feeder empties into a file printer meanwhile.
+void program_printout() {
+  Rig rig;
+  rig.sh(DESK_SPL " 62");
+  setenv("DESK_RUNTIME_DIR", (rig.dir + "/run").c_str(), 1);
+  pc::headless::HeadlessPc program;
+  pc::Machine& m = program.machine();
+  auto shared = pc::link::share_with_host(m, rig.dir + "/run");
+  if (!shared) {
+    std::printf("program printout: no host\n");
+    return;
+  }
+  const std::size_t size = 100 * 1024;
+  auto start = Clock::now();
+  for (std::size_t i = 0; i < size; ++i) {
+    pc::Regs r;
+    r.set_ah(0x00);
+    r.set_al(static_cast<uint8_t>('a' + i % 26));
+    r.dx = 0;
+    m.int86(0x17, r);
+  }
+  shared->send_print_calls();
+  double took = seconds_since(start);
+  std::printf("a program's printout of 100 KB through the host: %.4f s, %.0f characters per s (goal >= 1000000)\n",
+              took, size / took);
+}
+
+// Voluntary and involuntary context switches of a process: each is one wake-up (or more).
+long switches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  long n = 0;
+  while (std::getline(status, line))
+    if (line.find("ctxt_switches:") != std::string::npos) n += std::stol(line.substr(line.find(':') + 1));
+  return n;
+}
+
 void idle_cpu(int seconds) {
   Rig rig;
   rig.sh(DESK_SPL);
@@ -90,11 +132,12 @@ void idle_cpu(int seconds) {
       if (i >= 14) total += std::stol(field);
     return total;
   };
-  long before = ticks();
+  long before = ticks(), woken = switches(pid);
   sleep(static_cast<unsigned>(seconds));
   double cpu = static_cast<double>(ticks() - before) / sysconf(_SC_CLK_TCK);
-  std::printf("idle host with one copy for %d s: %.3f s of CPU, %.3f%% of one core (goal < 0.5%%)\n", seconds, cpu,
-              100.0 * cpu / seconds);
+  std::printf("idle host with one copy for %d s: %.3f s of CPU, %.3f%% of one core (goal < 0.5%%); "
+              "%.1f wake-ups per s (goal 0, at most 1)\n",
+              seconds, cpu, 100.0 * cpu / seconds, static_cast<double>(switches(pid) - woken) / seconds);
 }
 
 }  // namespace
@@ -104,5 +147,6 @@ int main(int argc, char** argv) {
   one_megabyte(16);
   one_megabyte(62);
   acceptance_rate();
+  program_printout();
   idle_cpu(idle);
 }

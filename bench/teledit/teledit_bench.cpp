@@ -5,6 +5,8 @@
 // there. Each is set against a named reference run in the same process: reading the same file
 // through DOS in one call, the least a load can cost.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +31,7 @@ namespace {
 
 using pc::headless::HeadlessPc;
 constexpr const char* kReference = "reference/read_file";
+constexpr const char* kDurable = "reference/one write per file/40960";
 constexpr int kRecords = 512;
 constexpr uint16_t kLimit = 40960;
 
@@ -137,6 +140,58 @@ void save(benchmark::State& state) {
 }
 BENCHMARK(save)->Name("save_directory/40960")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// End to end: a load of the whole directory and a save of it, through the program's DOS calls.
+void load_and_save(benchmark::State& state) {
+  on_pc([&](pc::Machine& m) {
+    for (auto _ : state) {
+      auto e = loaded_editor(m);
+      e->changed = true;
+      teledit::save_directory(*e);
+      if (e->changed || e->dir.size() != kLimit) state.SkipWithError("the load or the save failed");
+    }
+  });
+}
+BENCHMARK(load_and_save)->Name("load_and_save/40960")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same durable sequence straight on the host, one read or write per file: read TEL.DAT; write
+// TEL.$$$ and put it and the folder on the disk; copy TEL.DAT to TEL.B$$ likewise; rename that
+// over TEL.BAK and TEL.$$$ over TEL.DAT, the folder put on the disk after each.
+void durable_sequence(benchmark::State& state) {
+  Folder f;
+  std::string dir = f.dir.string();
+  auto path = [&](const char* name) { return dir + "/" + name; };
+  auto sync_folder = [&] {
+    int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    fsync(d);
+    close(d);
+  };
+  auto read_all = [&](const char* name, std::string& out) {
+    out.assign(kLimit, '\0');
+    int fd = open(path(name).c_str(), O_RDONLY);
+    out.resize(static_cast<std::size_t>(read(fd, out.data(), out.size())));
+    close(fd);
+  };
+  auto write_durably = [&](const char* name, const std::string& bytes) {
+    int fd = open(path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) state.SkipWithError("write");
+    fsync(fd);
+    close(fd);
+    sync_folder();
+  };
+  std::string data, old;
+  for (auto _ : state) {
+    read_all("TEL.DAT", data);
+    write_durably("TEL.$$$", data);
+    read_all("TEL.DAT", old);
+    write_durably("TEL.B$$", old);
+    rename(path("TEL.B$$").c_str(), path("TEL.BAK").c_str());
+    sync_folder();
+    rename(path("TEL.$$$").c_str(), path("TEL.DAT").c_str());
+    sync_folder();
+  }
+}
+BENCHMARK(durable_sequence)->Name(kDurable)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void search(benchmark::State& state, const char* name) {
   on_pc([&](pc::Machine& m) {
     auto e = loaded_editor(m);
@@ -154,5 +209,10 @@ BENCHMARK_CAPTURE(search, none, "ZZZ")->Name("find_first_match/no match");
 int main(int argc, char** argv) {
   return desk::bench::run_benchmarks(argc, argv, [](const desk::bench::RunSeconds& s) {
     desk::bench::print_against(s, kReference);
+    auto ours = s.find("load_and_save/40960"), durable = s.find(kDurable);
+    if (ours != s.end() && durable != s.end())
+      std::printf("\nload and save end to end against the same durable sequence with one write per file: "
+                  "%.0f us against %.0f us, %.2f x (goal: at most 1.2 x)\n",
+                  ours->second * 1e6, durable->second * 1e6, ours->second / durable->second);
   });
 }

@@ -68,6 +68,7 @@ void bios_time_of_day(Machine& m, Regs& r, FarPtr) {
   FarPtr ticks_at = bios_data(bda::kTimerTicks);
   switch (r.ah()) {
     case 0x00: { /* read the tick count */
+      m.time_read();
       uint32_t ticks = m.mem().read32(ticks_at);
       static_assert(sizeof(ticks) == 4);
       r.cx = static_cast<uint16_t>(ticks >> 16);

@@ -106,6 +106,12 @@ DosResult dos_close(Machine& m, uint16_t handle) {
   return result(dos(m, 0x3E, r));
 }
 
+DosResult dos_commit(Machine& m, uint16_t handle) {
+  Regs r;
+  r.bx = handle;
+  return result(dos(m, 0x68, r));
+}
+
 DosResult dos_read(Machine& m, uint16_t handle, void* buffer, uint16_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
   uint16_t total = 0;

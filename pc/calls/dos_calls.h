@@ -49,6 +49,8 @@ void dos_set_vector(Machine& m, uint8_t n, FarPtr p);    // 25h
 DosResult dos_create(Machine& m, const char* path, uint16_t attributes = 0);
 DosResult dos_open(Machine& m, const char* path, uint8_t mode);  // 0 read, 1 write, 2 both
 DosResult dos_close(Machine& m, uint16_t handle);
+// Function 68h (DOS 3.30): what was written through the handle is put on the disk.
+DosResult dos_commit(Machine& m, uint16_t handle);
 DosResult dos_read(Machine& m, uint16_t handle, void* buffer, uint16_t count);
 DosResult dos_write(Machine& m, uint16_t handle, const void* data, uint16_t count);
 DosSeek dos_seek(Machine& m, uint16_t handle, int32_t offset, uint8_t origin);  // 0 start, 1 here, 2 end

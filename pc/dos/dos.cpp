@@ -63,6 +63,7 @@ void dos_service(Machine& m, Regs& r, FarPtr) {
       }
       case 0x2A: /* get date */ get_date(m, r); break;
       case 0x2C: { /* get time */
+        m.time_read();
         uint32_t ticks = m.mem().read32(bios_data(bda::kTimerTicks));
         if (ticks == d.last_time_read) {
           m.poll_found_nothing();

@@ -91,6 +91,8 @@ void HeadlessPc::wait(Machine& m, uint64_t until_us, WaitReason why) {
     return;
   }
   if (why == WaitReason::key_block) throw ScriptEnded();
+  // A program polling with nothing due sees time go by a tick at a time, up to the idle limit.
+  if (until_us == kNoTimeLimit) until_us = now_us_ + ticks_to_us(1);
   uint64_t step = until_us > now_us_ ? until_us - now_us_ : 1;
   now_us_ += step;
   idle_empty_us_ += step;

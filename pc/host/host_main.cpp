@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "pc/log/debug_log.h"
 #include "pc/host/host_pc.h"
 #include "pc/link/shared_services.h"
 #include "pc/host/terminal_type.h"
@@ -63,6 +64,7 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
   HostSetup setup;
   setup.cwd = current_directory();
   std::string error;
+  if (!debug_log::open_from_environment(error)) report(info, error);  // the program runs without its log
   if (!read_settings(process_environment(), setup.cwd, setup.settings, error)) {
     report(info, error);
     return kHostFailure;
@@ -100,9 +102,13 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
     HostPc host(std::move(setup));
     // With a resident host running, the printers and the residents are the host's.
     auto shared = link::share_with_host(host.machine(), runtime_dir());
-    if (shared) host.set_key_filter([&shared](KeyStroke k) { return shared->offer_key(k); });
+    if (shared) {
+      host.set_key_filter([&shared](KeyStroke k) { return shared->offer_key(k); });
+      host.set_idle_hook([&shared] { shared->send_print_calls(); });
+    }
     code = run_program(host.machine(), main, command_tail(argc, argv));
     sig = host.ending_signal();
+    for (const std::string& line : host.printer_reports()) report(info, line);
   } catch (...) {
     throw;  // caught only so that the terminal is restored on the way out
   }

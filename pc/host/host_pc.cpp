@@ -60,6 +60,8 @@ HostPc::HostPc(HostSetup setup)
   dos.month = static_cast<uint8_t>(local.tm_mon + 1);
   dos.day = static_cast<uint8_t>(local.tm_mday);
   configure(*machine_, setup);
+  // A program that draws its first screen and waits is drawn once, when it waits.
+  next_draw_us_ = monotonic_us() + kDrawEveryUs;
 }
 
 HostPc::~HostPc() = default;
@@ -153,32 +155,81 @@ void HostPc::hold_until_foreground(Machine& m) {
   console_.repaint(m);
 }
 
+nfds_t HostPc::watched(pollfd* fds, bool with_keys) const {
+  nfds_t n = 0;
+  fds[n++] = {signals_.fd(), POLLIN, 0};
+  if (with_keys && !input_.ended() && input_.fd() >= 0) fds[n++] = {input_.fd(), POLLIN, 0};
+  return n;
+}
+
+void HostPc::take_ready(Machine& m, const pollfd* fds, nfds_t n) {
+  if (fds[0].revents) take_signals(m);
+  // A closed or broken input says so on the read, which then marks it ended; bytes left over
+  // from an earlier read are decoded too.
+  if ((n > 1 && fds[1].revents) || input_.buffered()) {
+    for (KeyStroke k : decode_keys(input_)) keys_.push_back(k);
+  }
+}
+
+void HostPc::bring_up_to_date(Machine& m, uint64_t now) {
+  if (idle_hook_) idle_hook_();
+  console_.flush(m);
+  next_draw_us_ = now + kDrawEveryUs;
+}
+
+// A busy program calls services all the time; every few milliseconds one of those calls looks
+// at the terminal and the signals without waiting, and now and then sends the screen. Keys are
+// read only once the terminal is set for them (the program has waited for one).
+void HostPc::service_call(Machine& m) {
+  uint64_t now = monotonic_us();
+  if (now < next_look_us_) return;
+  next_look_us_ = now + kLookEveryUs;
+  pollfd fds[2];
+  nfds_t n = watched(fds, key_mode_);
+  if (poll(fds, n, 0) < 0) fds[0].revents = fds[1].revents = 0;
+  take_ready(m, fds, n);
+  if (key_mode_) {
+    update_locks(m);
+    feed_keys(m);
+  }
+  if (now >= next_draw_us_) bring_up_to_date(m, now);
+}
+
 void HostPc::wait(Machine& m, uint64_t until_us, WaitReason why) {
   if (key_mode_ || why == WaitReason::key_block || console_.full_screen()) use_key_mode(m);
-  take_signals(m);
   update_locks(m);
   if (feed_keys(m)) return;
-  console_.flush(m);
-  for (auto& p : printers_) p->flush();
   uint64_t now = monotonic_us();
-  uint64_t left_ms = until_us > now ? (until_us - now + 999) / 1000 : 0;
-  int timeout = input_.buffered() ? 0 : static_cast<int>(std::min<uint64_t>(left_ms, INT_MAX));
+  bring_up_to_date(m, now);
+  int timeout = -1;  // only input or a signal ends the wait
+  if (until_us != kNoTimeLimit) {
+    uint64_t left_ms = until_us > now ? (until_us - now + 999) / 1000 : 0;
+    timeout = static_cast<int>(std::min<uint64_t>(left_ms, INT_MAX));
+  }
+  auto at_most = [&timeout](int ms) {
+    if (timeout < 0 || timeout > ms) timeout = ms;
+  };
+  if (terminal_ && key_mode_ && terminal_->tells_locks()) at_most(kLockLookMs);
+  if (input_.buffered()) timeout = 0;
   // The terminal is read only once it is ours: a read from the background would stop the program.
   bool reads_keys = !terminal_ || key_mode_;
   pollfd fds[2];
-  nfds_t n = 0;
-  fds[n++] = {signals_.fd(), POLLIN, 0};
-  if (reads_keys && !input_.ended() && input_.fd() >= 0) fds[n++] = {input_.fd(), POLLIN, 0};
-  if (poll(fds, n, timeout) < 0 && errno != EINTR) return;
-  take_signals(m);
-  if (reads_keys)
-    for (KeyStroke k : decode_keys(input_)) keys_.push_back(k);
+  nfds_t n = watched(fds, reads_keys);
+  if (poll(fds, n, timeout) < 0) fds[0].revents = fds[1].revents = 0;
+  take_ready(m, fds, n);
   feed_keys(m);
+  next_look_us_ = monotonic_us() + kLookEveryUs;
 }
 
 uint8_t HostPc::printer_status(int printer) { return printers_[printer]->status(); }
 
-uint8_t HostPc::printer_write(int printer, uint8_t ch) { return printers_[printer]->write(ch); }
+// A full queue is waited for as the BIOS waited for a busy printer, with the clock, the keys
+// and the signals going on; a printer that has stopped taking anything answers time-out.
+uint8_t HostPc::printer_write(int printer, uint8_t ch) {
+  PrinterTarget& p = *printers_[printer];
+  while (!p.may_write()) machine_->wait_us(kPrinterWaitUs);
+  return p.write(ch);
+}
 
 uint8_t HostPc::printer_init(int printer) { return printers_[printer]->init(); }
 
@@ -200,10 +251,40 @@ void HostPc::std_stream_write(int handle, const uint8_t* data, std::size_t n) {
 }
 
 void HostPc::program_ended(Machine& m) {
+  if (idle_hook_) idle_hook_();
   console_.program_ended(m);
   sound_.stop();
-  for (auto& p : printers_) p->close();
+  finish_printouts();
   for (int h = 1; h <= 2; ++h) write_stream(h, streams_[h].finish());
+}
+
+bool HostPc::end_requested() {
+  for (int sig : signals_.take())
+    if (SignalWatch::is_end_request(sig)) ending_signal_ = sig;
+  return ending_signal_ != 0;
+}
+
+// The program's printouts end with it. What the printers still hold is waited for while they
+// take it, as a PC without a print buffer waited; a printer that fails, or takes nothing for
+// its time-out, is given up and what it kept is reported.
+void HostPc::finish_printouts() {
+  for (int n = 0; n < 3; ++n) {
+    PrinterTarget& p = *printers_[n];
+    if (!p.present()) continue;
+    p.end_printout();
+    bool settled = false;
+    while (!(settled = p.settle(100'000)) && !p.hopeless() && !end_requested()) {
+    }
+    for (const std::string& f : p.take_failures()) printer_reports_.push_back(printer_title(n, p) + ": " + f);
+    if (settled) continue;
+    TargetReport r = p.report();
+    uint64_t left = 0;
+    for (const PrintoutInfo& o : r.printouts) left += o.accepted - o.written;
+    std::string line = printer_title(n, p) + ": " + std::to_string(left) +
+                       (left == 1 ? " character was" : " characters were") + " not printed";
+    if (!r.reason.empty()) line += " (" + r.reason + ")";
+    printer_reports_.push_back(line);
+  }
 }
 
 }  // namespace pc::host

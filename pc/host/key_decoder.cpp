@@ -83,6 +83,9 @@ void push_utf8(std::vector<KeyStroke>& out, ByteSource& src, uint8_t lead, int w
   if (code >= 0x80) out.push_back({0, static_cast<uint8_t>(code)});
 }
 
+// The largest parameter any key's sequence carries is two digits; anything beyond this is junk.
+constexpr int kMaxParameter = 9999;
+
 // CSI: parameters, then a final byte. `first` is the byte after "ESC [".
 void push_csi(std::vector<KeyStroke>& out, ByteSource& src, int first, int wait_ms) {
   if (first == '[') {  // Linux console: ESC [ [ A .. E are F1 .. F5
@@ -92,11 +95,18 @@ void push_csi(std::vector<KeyStroke>& out, ByteSource& src, int first, int wait_
   }
   int params[2] = {0, 0};
   int count = 0;
+  bool too_long = false;  // a parameter no key has: the sequence is read to its end and dropped
   int b = first;
   for (;;) {
     if (b < 0) return;  // cut short: nothing to make of it
     if (b >= '0' && b <= '9') {
-      if (count < 2) params[count] = params[count] * 10 + (b - '0');
+      if (count < 2) {
+        params[count] = params[count] * 10 + (b - '0');
+        if (params[count] > kMaxParameter) {
+          too_long = true;
+          params[count] = 0;
+        }
+      }
     } else if (b == ';') {
       ++count;
     } else if (b >= 0x40 && b <= 0x7E) {
@@ -106,6 +116,7 @@ void push_csi(std::vector<KeyStroke>& out, ByteSource& src, int first, int wait_
     }
     b = src.next(wait_ms);
   }
+  if (too_long) return;
   int modifier = count >= 1 ? params[1] : 1;
   switch (b) {
     case 'A': push_nav(out, kUp, modifier); return;

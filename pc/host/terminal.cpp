@@ -48,6 +48,8 @@ int Terminal::fd() {
   }
   // A silent request tells whether the console speaker is ours to use.
   speaker_ = ioctl(fd_, KIOCSOUND, 0) == 0;
+  char leds = 0;
+  tells_locks_ = ioctl(fd_, KDGKBLED, &leds) == 0;
   return fd_;
 }
 
@@ -94,7 +96,7 @@ Terminal::Size Terminal::size() {
 
 std::optional<uint8_t> Terminal::lock_bits() {
   char leds = 0;
-  if (ioctl(fd(), KDGKBLED, &leds) != 0) return std::nullopt;
+  if (!tells_locks() || ioctl(fd_, KDGKBLED, &leds) != 0) return std::nullopt;
   uint8_t bits = 0;
   if (leds & K_SCROLLLOCK) bits |= shift::kScrollLock;
   if (leds & K_NUMLOCK) bits |= shift::kNumLock;

@@ -47,6 +47,12 @@ class Terminal {
 
   // Caps, Num and Scroll Lock as shift-flag bits, where the terminal can tell (Linux console).
   std::optional<uint8_t> lock_bits();
+  // The terminal tells lock states (asked once, when it is opened); lock changes send no bytes,
+  // so a program waiting on such a terminal must look now and then.
+  bool tells_locks() {
+    fd();
+    return tells_locks_;
+  }
 
   // The console speaker, where the process may use it; known once the device is open.
   bool has_speaker() const { return speaker_; }
@@ -67,6 +73,7 @@ class Terminal {
   bool have_original_ = false;
   bool changed_ = false;  // set_key_mode changed the modes
   bool speaker_ = false;
+  bool tells_locks_ = false;
 };
 
 }  // namespace pc::host

@@ -26,6 +26,12 @@ class SharedServices : public MachineWideMemory {
   SharedServices& operator=(const SharedServices&) = delete;
 
   bool write(FarPtr at, std::string_view bytes) override;
+  // Sends the print calls answered here and not yet made on the host. Runs before the program
+  // waits and now and then while it is busy, so a printout never lingers here.
+  void send_print_calls();
+
+  // The most print calls one message carries.
+  static constexpr std::size_t kBatch = 4096;
   // True when a resident of the host took the key out of the keyboard stream.
   bool offer_key(KeyStroke k);
   // Keys a resident's hot keys may be: Alt with Left Shift held.
@@ -33,10 +39,20 @@ class SharedServices : public MachineWideMemory {
 
  private:
   void forward(Machine& m, Regs& r, uint8_t vector, FarPtr own);
+  void print(Machine& m, Regs& r);
+  // A print call the host's printer cannot take now is made again, as the BIOS waits for a busy
+  // printer; one that another program's printout holds times out.
+  void forward_printer(Machine& m, Regs& r);
 
   Machine& m_;
   std::unique_ptr<LinkClient> link_;
   FarPtr own_printer_, own_equipment_;  // the machine's own services
+  // Print calls answered here from the room the host gave: while `room_` lasts, a call for
+  // `printer_` answers AH as the host's last answer did, and its byte waits in `calls_`.
+  uint16_t printer_ = 0;
+  uint32_t room_ = 0;
+  uint8_t answer_ah_ = 0;
+  std::string calls_;
 };
 
 // Shares `m` with the host whose socket lies in `folder`, when one runs; null otherwise.

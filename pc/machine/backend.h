@@ -9,6 +9,9 @@ namespace pc {
 
 class Machine;
 
+// A wait that only input (or a signal) ends: nothing is due at any time.
+inline constexpr uint64_t kNoTimeLimit = UINT64_MAX;
+
 enum class WaitReason : uint8_t {
   key_poll,   // the program checked for a key (or the time) and found nothing new
   key_block,  // the program waits for a key and cannot go on without one
@@ -38,9 +41,13 @@ class Backend {
   // Machine time in microseconds; never goes back.
   virtual uint64_t now_us() = 0;
 
-  // Nothing to do until machine time `until_us` or until input arrives, which the backend hands to
-  // the machine's keyboard. Never spins: a real backend sleeps, a headless one moves its clock.
+  // Nothing to do until machine time `until_us` (kNoTimeLimit: no time) or until input arrives,
+  // which the backend hands to the machine's keyboard. Never spins: a real backend sleeps, a
+  // headless one moves its clock.
   virtual void wait(Machine& m, uint64_t until_us, WaitReason why) = 0;
+  // A program calls a service (it may never wait): a backend looks for input and brings what the
+  // user sees up to date at its own pace, so that a busy program stays live.
+  virtual void service_call(Machine& m) {}
 
   virtual void video_event(Machine& m, VideoEvent e) {}
   // A character the BIOS teletype has just written (display memory already shows it).

@@ -66,6 +66,7 @@ void Machine::int86(uint8_t vector_number, Regs& r) {
   if (++call_depth_ == 1) {
     call_is_work_ = true;
     pump();
+    backend_.service_call(*this);
   }
   struct Leave {
     Machine& m;
@@ -154,6 +155,9 @@ void Machine::pump() {
   } done{pumping_};
   uint64_t now = backend_.now_us();
   uint64_t due = now > epoch_us_ ? us_to_ticks(now - epoch_us_) : 0;
+  // Ticks missed while interrupts were off are lost but for one request, as on the PC.
+  if (due > ticks_raised_ + 1 && interrupts_enabled_ && !(irq_in_service_ & 1) && !timer_hooked())
+    catch_up_ticks(due - 1);
   while (ticks_raised_ < due) {
     ++ticks_raised_;
     raise_irq(0);
@@ -168,8 +172,25 @@ void Machine::wait_us(uint64_t us) {
   }
 }
 
+bool Machine::timer_hooked() const { return vector(0x08) != bios_timer_ || vector(0x1C) != bios_user_tick_; }
+
+uint64_t Machine::idle_until() const {
+  bool clock_watched = time_read_tick_ != 0 && ticks_raised_ <= time_read_tick_;
+  if (timer_hooked() || clock_watched) return epoch_us_ + ticks_to_us(ticks_raised_ + 1);
+  return kNoTimeLimit;
+}
+
+void Machine::catch_up_ticks(uint64_t due) {
+  // What the BIOS tick handler would have done, tick by tick, with nobody else on the timer.
+  FarPtr ticks_at = bios_data(bda::kTimerTicks);
+  uint64_t ticks = mem_.read32(ticks_at) + (due - ticks_raised_);
+  if (ticks >= kTicksPerDay) mem_.write8(bios_data(bda::kTimerOverflow), 1);
+  mem_.write32(ticks_at, static_cast<uint32_t>(ticks % kTicksPerDay));
+  ticks_raised_ = due;
+}
+
 void Machine::wait_for_input() {
-  backend_.wait(*this, epoch_us_ + ticks_to_us(ticks_raised_ + 1), WaitReason::key_block);
+  backend_.wait(*this, idle_until(), WaitReason::key_block);
   pump();
 }
 
@@ -181,7 +202,7 @@ void Machine::wait_for_interrupt() {
 void Machine::poll_found_nothing() {
   call_is_work_ = false;
   if (!work_since_poll_) {
-    backend_.wait(*this, epoch_us_ + ticks_to_us(ticks_raised_ + 1), WaitReason::key_poll);
+    backend_.wait(*this, idle_until(), WaitReason::key_poll);
     pump();
   }
   work_since_poll_ = false;
@@ -209,6 +230,8 @@ void Machine::install_bios() {
       {0x16, bios_keyboard},   {0x17, bios_printer},      {0x1A, bios_time_of_day},
   };
   for (const auto& s : kServices) set_vector(s.vector, install_entry(bios_slot(s.vector), s.routine));
+  bios_timer_ = vector(0x08);
+  bios_user_tick_ = vector(0x1C);
 }
 
 void Machine::install_dos() {

@@ -102,7 +102,9 @@ class Machine {
   void pump();
   // Waits (without spinning) until `us` microseconds have passed; input goes on arriving.
   void wait_us(uint64_t us);
-  // Waits for input or the next timer tick; used while a program waits for a key.
+  // Waits for input; used while a program waits for a key. The machine sleeps until the next
+  // timer tick only when something needs the tick (a hooked timer, a program watching the
+  // clock); else only input wakes it, and the clock catches up then.
   void wait_for_input();
   // Waits, with interrupts enabled, for the next timer tick or input: for code that spins until
   // an interrupt handler has changed something. The headless PC plays its script meanwhile.
@@ -111,8 +113,11 @@ class Machine {
   // the tick count of the BIOS data area).
   uint64_t ticks_raised() const { return ticks_raised_; }
   // A poll service found nothing. Two such polls with no other service call between them mean
-  // the program is idling: the machine waits for input or the next tick instead of spinning.
+  // the program is idling: the machine waits for input (as wait_for_input) instead of spinning.
   void poll_found_nothing();
+  // The program has read the time of day (its tick count): while it goes on watching the clock,
+  // idle waits end at every tick.
+  void time_read() { time_read_tick_ = ticks_raised_ + 1; }
   // A service that neither counts as work nor as a poll (shift state, get mode).
   void neutral_call() { call_is_work_ = false; }
 
@@ -144,6 +149,12 @@ class Machine {
   void install_bios();
   void install_dos();
   void deliver_pending_irqs();
+  // True when a program or resident has hooked the timer (08h) or its user tick (1Ch).
+  bool timer_hooked() const;
+  // Until when an idle program may sleep (kNoTimeLimit: until input).
+  uint64_t idle_until() const;
+  // The ticks due by `due` without a hooked timer: the BIOS count moves on in one step.
+  void catch_up_ticks(uint64_t due);
 
   Backend& backend_;
   MachineConfig config_;
@@ -160,6 +171,8 @@ class Machine {
   uint8_t irq_in_service_ = 0;
   uint8_t irq_pending_ = 0;
   uint64_t ticks_raised_ = 0;    // timer interrupts raised since power-on
+  uint64_t time_read_tick_ = 0;  // the program read the time during tick time_read_tick_ - 1 (0: never)
+  FarPtr bios_timer_, bios_user_tick_;  // the vectors 08h and 1Ch as the BIOS set them
   uint64_t epoch_us_ = 0;        // machine time at power-on
   int call_depth_ = 0;
   bool pumping_ = false;

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "pc/machine/regs.h"
 
@@ -14,7 +16,10 @@ class Memory {
  public:
   static constexpr uint32_t kSize = 0x100000;
 
-  Memory() : bytes_(kSize, 0) {}
+  // Zeroed pages straight from the host: only the parts a program touches take real memory.
+  Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+  }
 
   uint8_t read8(FarPtr p) const { return bytes_[p.linear()]; }
   uint16_t read16(FarPtr p) const { return read8(p) | (read8(p.plus(1)) << 8); }
@@ -45,7 +50,10 @@ class Memory {
   const uint8_t* linear(uint32_t address) const { return &bytes_[address]; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
 }  // namespace pc

@@ -131,6 +131,17 @@ TEST(KeyDecoder, SequencesWithoutAKeyAreDropped) {
   });
 }
 
+// Parameters too long for any key never wrap round into a real key.
+TEST(KeyDecoder, OverlongParametersDropTheSequence) {
+  check({
+      {"2^32 + 3 is not Del", "\x1b[4294967299~x", {keys::from_char('x')}},
+      {"2^32 + 21 is not F10", "\x1b[4294967317~", {}},
+      {"a long modifier is not Ctrl", "\x1b[1;4294967301Hx", {keys::from_char('x')}},
+      {"many leading zeros still read as Del", "\x1b[0003~", {keys::kDel}},
+      {"a hundred digits", "\x1b[" + std::string(100, '9') + "~y", {keys::from_char('y')}},
+  });
+}
+
 // A source whose bytes arrive in two reads: the rest of a sequence comes after a wait.
 class SlowSource : public ByteSource {
  public:

@@ -97,6 +97,7 @@ TEST(DosHandles, AccessModesAreKept) {
   EXPECT_TRUE(dos_open(c.m, "F.TXT", 0x42).ok);    // sharing bits do not matter
   // Create empties a file that exists; open does not.
   c.write(w, "XY");
+  EXPECT_TRUE(dos_commit(c.m, w).ok);
   EXPECT_EQ(c.folder.get("F.TXT"), "XYc");
   c.create("F.TXT");
   EXPECT_EQ(c.folder.get("F.TXT"), "");
@@ -124,7 +125,9 @@ TEST(DosHandles, NamesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(c.read_all(c.open("BOTH.TXT", 0)), "upper one");  // the same bytes win
   EXPECT_EQ(c.read_all(c.open("both.txt", 0)), "lower one");
   // Creating over a name that exists in other letters empties that file, not a second one.
-  c.write(c.create("Tel.Dat"), "new");
+  uint16_t made = c.create("Tel.Dat");
+  c.write(made, "new");
+  EXPECT_TRUE(dos_close(c.m, made).ok);
   EXPECT_EQ(c.folder.get("tel.dat"), "new");
   EXPECT_FALSE(c.folder.has("Tel.Dat"));
   // A new file keeps the name as given.
@@ -156,7 +159,9 @@ TEST(DosHandles, TheDataFolderAnswersNamesAloneForReading) {
     EXPECT_FALSE(r.ok) << name;
     EXPECT_EQ(r.value, kFileNotFound) << name;
   }
-  c.write(c.create("DKCFG.HLP"), "mine");
+  uint16_t mine = c.create("DKCFG.HLP");
+  c.write(mine, "mine");
+  dos_close(c.m, mine);
   EXPECT_EQ(c.folder.get("DKCFG.HLP"), "mine");
   EXPECT_EQ(data.get("DKCFG.HLP"), "help");
 }
@@ -244,6 +249,7 @@ TEST(DosHandles, DuplicatesShareThePosition) {
   // Forced onto standard output: what the program writes there goes into the file.
   ASSERT_TRUE(dos_force_duplicate(c.m, dup.value, 1).ok);
   c.write(1, "GH");
+  EXPECT_TRUE(dos_commit(c.m, 1).ok);
   EXPECT_EQ(c.folder.get("F.TXT"), "abcdefGH");
   EXPECT_EQ(dos_force_duplicate(c.m, dup.value, 20).value, kBadHandle);
   EXPECT_EQ(dos_duplicate(c.m, 17).value, kBadHandle);

@@ -179,7 +179,10 @@ void close_block(DosFiles& d, Regs& r) {
   std::shared_ptr<OpenFile> f = d.files().take_fcb_file(slot_of(mem, block_at(mem, r.ds_dx())));
   if (!f) return r.set_al(kNoFile);
   bool last = f.use_count() == 1;
-  r.set_al(last && f->finish() != 0 ? kNoFile : 0);
+  AccessResult a = flush_writes(d, *f);
+  if (a.result == Attempt::unwound) return;
+  bool written = f->write_error == 0;
+  r.set_al((last && f->finish() != 0) || !written ? kNoFile : 0);
 }
 
 struct Records {
@@ -294,6 +297,11 @@ void size_in_records(DosFiles& d, Regs& r) {
   HostInfo info;
   if (a.result != Attempt::done || !where.exists || host_info(where.full(), info) != 0 || info.directory)
     return r.set_al(kNoFile);
+  // The file may be open with writes gathered: its size counts them, as the entry's would.
+  d.files().for_each_file([&](OpenFile& f) {
+    if (f.is_file() && f.device == info.device && f.inode == info.inode && f.buffer.holds_writes())
+      info.size = std::max<uint64_t>(info.size, f.buffer.end());
+  });
   uint16_t size = record_size(mem, b);
   set_random_record(mem, b, static_cast<uint32_t>((std::min<uint64_t>(info.size, 0xFFFFFFFF) + size - 1) / size));
   r.set_al(0);

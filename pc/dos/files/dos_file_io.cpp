@@ -89,17 +89,18 @@ OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mod
                  [&] { return create_file(where, how, attributes & 0x01, *f); });
   }
   if (a.result != Attempt::done) return {a, nullptr};
+  HostInfo info;
+  if (host_info(f->fd, info) == 0) {
+    f->device = info.device;
+    f->inode = info.inode;
+  }
   return {a, f};
 }
 
-AccessResult read_file(DosFiles& d, OpenFile& f, uint32_t position, uint8_t* out, uint32_t n) {
-  if (!f.is_file()) return {Attempt::done, 0, device_read(d, f, out, n)};
-  return d.access(f.drive, HostAccess::read, DiskArea::data, [&] { return host_read(f.fd, position, out, n); });
-}
+namespace {
 
-AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8_t* data, uint32_t n) {
-  if (!f.is_file()) return device_write(d, f, data, n);
-  n = static_cast<uint32_t>(std::min<uint64_t>(n, kLargestFile - position));
+// One host write of the program's bytes, through the critical-error path.
+AccessResult write_through(DosFiles& d, OpenFile& f, uint32_t position, const uint8_t* data, uint32_t n) {
   AccessResult a = d.access(f.drive, HostAccess::write, DiskArea::data, [&] {
     if (f.write_protected) return HostStatus{EROFS};
     return host_write(f.fd, position, data, n);
@@ -108,8 +109,95 @@ AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8
   return a;
 }
 
+// The read-ahead of every entry of this file is out of date once it is written, and writes
+// gathered under another entry of it go first, in the order the program made them.
+AccessResult before_changing(DosFiles& d, OpenFile& f) {
+  AccessResult last;
+  if (!f.buffer.holds_writes()) f.buffer.clear();
+  d.files().for_each_file([&](OpenFile& other) {
+    if (!f.same_file(other)) return;
+    AccessResult a = flush_writes(d, other);
+    if (a.result == Attempt::unwound) last = a;
+    other.buffer.clear();
+  });
+  return last;
+}
+
+// Faults that a write must meet at once, as the program's own call, rather than later.
+bool writes_through(DosFiles& d, const OpenFile& f, uint32_t n) {
+  return f.write_protected || d.drives().at(f.drive).fault != DriveFault::none || n >= FileBuffer::kSize;
+}
+
+}  // namespace
+
+AccessResult flush_writes(DosFiles& d, OpenFile& f) {
+  if (!f.buffer.holds_writes() || f.fd < 0) return {};
+  std::vector<uint8_t> bytes = f.buffer.bytes();
+  uint32_t at = f.buffer.start();
+  f.buffer.clear();
+  AccessResult a = write_through(d, f, at, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  // The program was told these bytes were written: a failure now is reported by later calls.
+  if (a.result == Attempt::failed) f.write_error = a.error;
+  if (a.result == Attempt::done && a.count < bytes.size()) f.write_error = kAccessDenied;  // the disk is full
+  return a;
+}
+
+AccessResult read_file(DosFiles& d, OpenFile& f, uint32_t position, uint8_t* out, uint32_t n) {
+  if (!f.is_file()) return {Attempt::done, 0, device_read(d, f, out, n)};
+  // What was written to this file under any entry is read back as written.
+  AccessResult w = flush_writes(d, f);
+  d.files().for_each_file([&](OpenFile& other) {
+    if (f.same_file(other) && other.buffer.holds_writes()) {
+      AccessResult a = flush_writes(d, other);
+      if (a.result == Attempt::unwound) w = a;
+    }
+  });
+  if (w.result == Attempt::unwound) return w;
+  uint32_t held = f.buffer.copy_out(position, out, n);
+  if (held == n) return {Attempt::done, 0, n};
+  position += held;
+  out += held;
+  n -= held;
+  AccessResult a;
+  if (n >= FileBuffer::kSize) {
+    a = d.access(f.drive, HostAccess::read, DiskArea::data, [&] { return host_read(f.fd, position, out, n); });
+  } else {
+    a = d.access(f.drive, HostAccess::read, DiskArea::data,
+                 [&] { return host_read(f.fd, position, f.buffer.read_area(position), FileBuffer::kSize); });
+    if (a.result == Attempt::done) {
+      f.buffer.filled(a.count);
+      a.count = f.buffer.copy_out(position, out, n);
+    } else {
+      f.buffer.clear();
+    }
+  }
+  if (a.result == Attempt::done) a.count += held;
+  return a;
+}
+
+AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8_t* data, uint32_t n) {
+  if (!f.is_file()) return device_write(d, f, data, n);
+  n = static_cast<uint32_t>(std::min<uint64_t>(n, kLargestFile - position));
+  if (AccessResult a = before_changing(d, f); a.result == Attempt::unwound) return a;
+  if (f.write_error) return {Attempt::failed, f.write_error, 0};
+  if (writes_through(d, f, n)) {
+    if (AccessResult a = flush_writes(d, f); a.result == Attempt::unwound) return a;
+    if (f.write_error) return {Attempt::failed, f.write_error, 0};
+    return write_through(d, f, position, data, n);
+  }
+  if (!f.buffer.gather(position, data, n)) {
+    if (AccessResult a = flush_writes(d, f); a.result == Attempt::unwound) return a;
+    if (f.write_error) return {Attempt::failed, f.write_error, 0};
+    f.buffer.gather(position, data, n);  // the start of a new run
+  }
+  if (n) f.written = f.to_commit = true;
+  return {Attempt::done, 0, n};
+}
+
 AccessResult set_file_size(DosFiles& d, OpenFile& f, uint32_t size) {
   if (!f.is_file()) return {};
+  if (AccessResult a = before_changing(d, f); a.result == Attempt::unwound) return a;
+  if (AccessResult a = flush_writes(d, f); a.result == Attempt::unwound) return a;
   AccessResult a = d.access(f.drive, HostAccess::write, DiskArea::data, [&] {
     if (f.write_protected) return HostStatus{EROFS};
     return HostStatus{host_truncate(f.fd, size)};
@@ -121,7 +209,9 @@ AccessResult set_file_size(DosFiles& d, OpenFile& f, uint32_t size) {
 uint32_t file_size(const OpenFile& f) {
   HostInfo info;
   if (!f.is_file() || host_info(f.fd, info) != 0) return 0;
-  return static_cast<uint32_t>(std::min<uint64_t>(info.size, kLargestFile));
+  uint64_t size = info.size;
+  if (f.buffer.holds_writes()) size = std::max(size, f.buffer.end());  // writes not yet made count
+  return static_cast<uint32_t>(std::min<uint64_t>(size, kLargestFile));
 }
 
 }  // namespace pc

@@ -40,7 +40,7 @@ inline constexpr uint8_t kReadOnly = 0x01, kVolumeLabel = 0x08, kDirectory = 0x1
 // --- the function groups; each is false when AH is none of its functions ---------------------
 bool directory_service(DosFiles& d, Regs& r);  // 0Eh 19h 36h 39h-3Bh 43h 47h
 bool search_service(DosFiles& d, Regs& r);     // 4Eh 4Fh
-bool handle_service(DosFiles& d, Regs& r);     // 3Ch-46h 56h 57h 5Bh
+bool handle_service(DosFiles& d, Regs& r);     // 3Ch-46h 56h 57h 5Bh 68h
 bool fcb_service(DosFiles& d, Regs& r);        // 0Fh 10h 14h-16h 21h-24h 27h-29h
 
 // --- registers and memory --------------------------------------------------------------------
@@ -75,6 +75,9 @@ AccessResult read_file(DosFiles& d, OpenFile& f, uint32_t position, uint8_t* out
 AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8_t* data, uint32_t n);
 // Cuts or extends the file to `size`, as a write of nothing does.
 AccessResult set_file_size(DosFiles& d, OpenFile& f, uint32_t size);
+// Writes out what the file's buffer gathered; a failure is kept in `write_error` for the calls
+// that report it (later writes, the commit, the close).
+AccessResult flush_writes(DosFiles& d, OpenFile& f);
 // The file's length; a device's is 0.
 uint32_t file_size(const OpenFile& f);
 // Looks a DOS path up on its drive; the access fails as DOS's would.

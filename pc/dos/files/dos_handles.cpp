@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pc/dos/files/dos_file_services.h"
+#include "pc/dos/dos_state.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -43,12 +44,39 @@ void open(DosFiles& d, Regs& r) {
   give_handle(d, r, open_path(d, path, OpenHow::open, mode, 0));
 }
 
+// What the program wrote through the handle goes to the host: a close, and a commit.
+bool put_out_writes(DosFiles& d, Regs& r, OpenFile& f) {
+  if (report_failure(r, flush_writes(d, f))) return false;
+  if (f.write_error) {
+    fail_with(r, f.write_error);
+    return false;
+  }
+  return true;
+}
+
 void close(DosFiles& d, Regs& r) {
   std::shared_ptr<OpenFile> f = d.files().take_handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
+  // Closing a duplicate is how programs commit a file: its writes are made either way.
+  bool written = put_out_writes(d, r, *f);
+  if (f.use_count() > 1) {  // another handle or a block still has it
+    if (written) r.set_carry(false);
+    return;
+  }
+  int e = f->finish();
+  if (!written) return;
   r.set_carry(false);
-  if (f.use_count() > 1) return;  // another handle or a block still has it
-  if (int e = f->finish()) fail_with(r, dos_error_for(e, HostAccess::change).code);
+  if (e) fail_with(r, dos_error_for(e, HostAccess::change).code);
+}
+
+void commit(DosFiles& d, Regs& r) {
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
+  if (!f) return fail_with(r, kInvalidHandle);
+  if (!put_out_writes(d, r, *f)) return;
+  r.set_carry(false);
+  if (f->is_file() && f->to_commit) {
+    if (int e = host_sync(f->fd)) return fail_with(r, dos_error_for(e, HostAccess::change).code);
+  }
 }
 
 void read(DosFiles& d, Regs& r) {
@@ -80,9 +108,13 @@ void write(DosFiles& d, Regs& r) {
   AccessResult a;
   if (r.cx == 0) {
     a = set_file_size(d, *f, f->position);  // a write of nothing cuts or extends the file here
+  } else if (FarPtr from = normalized(r.ds_dx());
+             from.off + uint32_t{r.cx} <= 0x10000 && from.linear() + uint32_t{r.cx} <= Memory::kSize) {
+    // The usual case: the bytes lie whole in their segment and go from there.
+    a = write_file(d, *f, f->position, d.machine().mem().linear(from.linear()), r.cx);
   } else {
     std::vector<uint8_t> data(r.cx);
-    d.machine().mem().copy_out(data.data(), normalized(r.ds_dx()), r.cx);
+    d.machine().mem().copy_out(data.data(), from, r.cx);
     a = write_file(d, *f, f->position, data.data(), r.cx);
   }
   if (report_failure(r, a)) return;
@@ -100,6 +132,10 @@ void seek(DosFiles& d, Regs& r) {
     int64_t base = r.al() == 0 ? 0 : r.al() == 1 ? int64_t{f->position} : int64_t{file_size(*f)};
     int64_t to = base + offset;
     if (to < 0 || to > 0xFFFFFFFFll) return fail_with(r, kSeekError);
+    // A move away from the end of the writes gathered puts them out (a failure shows later).
+    if (f->buffer.holds_writes() && static_cast<uint64_t>(to) != f->buffer.end() &&
+        flush_writes(d, *f).result == Attempt::unwound)
+      return;
     f->position = static_cast<uint32_t>(to);
   }
   r.dx = static_cast<uint16_t>(f->position >> 16);  // a device stays at 0
@@ -222,6 +258,10 @@ bool handle_service(DosFiles& d, Regs& r) {
     case 0x56: /* rename */ rename(d, r); return true;
     case 0x57: /* date and time */ date_time(d, r); return true;
     case 0x5B: /* create a new file */ create(d, r, OpenHow::create_new); return true;
+    case 0x68: /* commit */
+      if (d.machine().dos().major < 3 || (d.machine().dos().major == 3 && d.machine().dos().minor < 30)) return false;
+      commit(d, r);
+      return true;
     default: return false;
   }
 }

@@ -1,21 +1,30 @@
 // DOS's open files, the program's handles and its file control block files.
 #include "pc/dos/files/dos_open_files.h"
 
+#include <cerrno>
+
 namespace pc {
 
 OpenFile::~OpenFile() { finish(); }
 
 int OpenFile::finish() {
   if (fd < 0) return 0;
-  int e = 0;
-  if (stamp_set) e = host_set_mtime(fd, host_time(stamp));
+  int w = 0;
+  // Only a program's end leaves writes gathered here; a close has put them out already.
+  if (buffer.holds_writes()) {
+    const std::vector<uint8_t>& bytes = buffer.bytes();
+    HostStatus put = host_write(fd, buffer.start(), bytes.data(), static_cast<uint32_t>(bytes.size()));
+    w = put.ok() && put.count < bytes.size() ? ENOSPC : put.error;
+  }
+  buffer.clear();
+  int e = stamp_set ? host_set_mtime(fd, host_time(stamp)) : 0;
   // DOS writes its buffers and the directory entry when it closes a file: after a close the
   // file is on the disk, whatever happens to the machine next.
   int s = to_commit ? host_sync(fd) : 0;
   int c = host_close(fd);
   fd = -1;
-  if (to_commit && !s && !c) host_sync_folder(folder);
-  return s ? s : c ? c : e;
+  if (to_commit && !w && !s && !c) host_sync_folder(folder);
+  return w ? w : s ? s : c ? c : e;
 }
 
 std::shared_ptr<OpenFile> FileTable::handle(uint16_t h) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/files/dos_file_buffer.h"
 #include "pc/dos/files/host_files.h"
 
 namespace pc {
@@ -39,6 +40,10 @@ struct OpenFile {
   uint32_t position = 0;         // the handles' file pointer
   bool stamp_set = false;        // function 57h set `stamp`: it outlasts later writes
   DosStamp stamp;
+  uint64_t device = 0, inode = 0;  // files: the host file, to tell it under another entry
+  FileBuffer buffer;             // files: read ahead, or written and not yet put to the host
+  uint16_t write_error = 0;      // a gathered write failed (DOS error): every later write, the
+                                 // commit and the close report it
 
   OpenFile() = default;
   explicit OpenFile(Kind k, int printer_number = 0) : kind(k), printer(printer_number) {}
@@ -49,8 +54,11 @@ struct OpenFile {
   bool is_file() const { return kind == Kind::file; }
   bool can_read() const { return access != 1; }
   bool can_write() const { return access != 0; }
-  // Puts a set date and time back, commits what changed and closes the host file; the host's
-  // error, or 0.
+  bool same_file(const OpenFile& other) const {
+    return this != &other && is_file() && other.is_file() && device == other.device && inode == other.inode;
+  }
+  // Writes what is gathered, puts a set date and time back, commits what changed and closes the
+  // host file; the host's error, or 0.
   int finish();
 };
 
@@ -81,6 +89,14 @@ class FileTable {
 
   // A program's end: the five standard handles again, nothing else open.
   void reset();
+  // Every open file (one behind two handles is met twice).
+  template <typename Visit>
+  void for_each_file(Visit visit) const {
+    for (const auto& h : handles_)
+      if (h) visit(*h);
+    for (const FcbEntry& e : fcb_files_)
+      if (e.file) visit(*e.file);
+  }
 
  private:
   struct FcbEntry {

@@ -36,6 +36,8 @@ void fill_info(const struct stat& st, HostInfo& out) {
   out.read_only = (st.st_mode & 0222) == 0;
   out.size = static_cast<uint64_t>(st.st_size);
   out.mtime = st.st_mtim.tv_sec;
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct HostInfo {
   bool read_only = false;  // the file carries no write permission (DOS's read-only attribute)
   uint64_t size = 0;
   int64_t mtime = 0;       // seconds since the epoch
+  uint64_t device = 0, inode = 0;  // which file it is, whatever name it was opened by
 };
 
 enum class HostOpen : uint8_t {

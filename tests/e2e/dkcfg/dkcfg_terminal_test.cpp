@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/e2e/support/tmux_session.h"
@@ -117,6 +118,22 @@ TEST(DkcfgOnTerminal, ARunningCopyConfiguresItself) {
   ASSERT_TRUE(again.wait_for_text("[No ]")) << again.screen();  // the next run has the new setting
   again.send_keys("Escape");
   ASSERT_TRUE(again.wait_for_text("EXIT=0")) << again.screen();
+}
+
+// A program file of 2 GB without a block: the title and "Reading program..." are on the screen
+// while the search still reads (it takes a second or more), not only once it has ended.
+TEST(DkcfgOnTerminal, TheTitleShowsWhileALargeProgramFileIsSearched) {
+  TmuxSession t("exec sleep 600");
+  std::string dir = t.dir() + "/big";
+  fs::create_directories(dir);
+  std::ofstream(fs::path(dir) / "BIG.EXE").close();
+  fs::resize_file(fs::path(dir) / "BIG.EXE", std::uintmax_t{2} << 30);  // sparse: no disk taken
+  TmuxSession run(script(dir, shell_quote(DKCFG_PROGRAM), "-q BIG.EXE"));
+  ASSERT_TRUE(run.wait_for_text("Reading program...")) << run.screen();
+  std::string shown = run.screen();
+  EXPECT_NE(shown.find("Datebook Keeper Profile"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("EXIT="), std::string::npos) << "the search had ended already\n" << shown;
+  ASSERT_TRUE(run.wait_for_text("EXIT=18", std::chrono::seconds(60))) << run.screen();
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// The buffer of an open file.
+#include "pc/dos/files/dos_file_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc {
+
+uint32_t FileBuffer::copy_out(uint32_t position, uint8_t* out, uint32_t n) const {
+  if (position < start_ || position >= end()) return 0;
+  auto count = static_cast<uint32_t>(std::min<uint64_t>(n, end() - position));
+  std::memcpy(out, bytes_.data() + (position - start_), count);
+  return count;
+}
+
+uint8_t* FileBuffer::read_area(uint32_t position) {
+  writes_ = false;
+  start_ = position;
+  bytes_.resize(kSize);
+  return bytes_.data();
+}
+
+bool FileBuffer::gather(uint32_t position, const uint8_t* data, uint32_t n) {
+  if (!writes_) {
+    clear();
+    writes_ = true;
+    start_ = position;
+  }
+  if (position != end() || bytes_.size() + n > kSize) return false;
+  bytes_.insert(bytes_.end(), data, data + n);
+  return true;
+}
+
+void FileBuffer::clear() {
+  bytes_.clear();
+  writes_ = false;
+  start_ = 0;
+}
+
+}  // namespace pc

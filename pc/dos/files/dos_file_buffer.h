@@ -1,0 +1,40 @@
+// One open file's buffer: bytes read ahead of the program, or bytes the program wrote, gathered
+// so that they go to the host in one write. It holds one run of the file at a time, either kind.
+#pragma once
+
+#include "pc/service_header.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+class FileBuffer {
+ public:
+  // Bytes read ahead, or gathered before they are written.
+  static constexpr uint32_t kSize = 16384;
+
+  bool holds_writes() const { return writes_; }
+  bool empty() const { return bytes_.empty(); }
+  uint32_t start() const { return start_; }
+  // The position after the last byte held.
+  uint64_t end() const { return uint64_t{start_} + bytes_.size(); }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+  // Copies up to `n` bytes held from `position` on; the count copied (0: not held here).
+  uint32_t copy_out(uint32_t position, uint8_t* out, uint32_t n) const;
+  // Space for a read ahead from `position`; `filled` says how much of it the host gave.
+  uint8_t* read_area(uint32_t position);
+  void filled(uint32_t count) { bytes_.resize(count); }
+  // Joins a write to the bytes gathered: true when it fits right after them (or starts a run).
+  bool gather(uint32_t position, const uint8_t* data, uint32_t n);
+  // Lets go of whatever is held.
+  void clear();
+
+ private:
+  std::vector<uint8_t> bytes_;
+  uint32_t start_ = 0;    // file position of bytes_[0]
+  bool writes_ = false;   // bytes_ are writes not yet made, rather than bytes read ahead
+};
+
+}  // namespace pc

@@ -1,0 +1,157 @@
+// The buffer of an open file: writes reach the host at the calls that put them out, every handle
+// and every entry of a file reads what was written, and a gathered write that fails is still
+// reported to the program.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include "pc/calls/dos_calls.h"
+#include "pc/dos/files/dos_file_buffer.h"
+#include "pc/headless/headless_pc.h"
+#include "tests/support/test_folder.h"
+
+namespace pc {
+namespace {
+
+using headless::HeadlessPc;
+using test_support::TestFolder;
+
+struct Files {
+  TestFolder folder;
+  HeadlessPc pc;
+  Machine& m = pc.machine();
+  Files() { pc.map_drive('C', folder.root()); }
+
+  uint16_t open(const char* path, uint8_t mode) {
+    DosResult r = dos_open(m, path, mode);
+    EXPECT_TRUE(r.ok) << path;
+    return r.value;
+  }
+  uint16_t create(const char* path) {
+    DosResult r = dos_create(m, path);
+    EXPECT_TRUE(r.ok) << path;
+    return r.value;
+  }
+  void write(uint16_t h, const std::string& s) {
+    DosResult r = dos_write(m, h, s.data(), static_cast<uint16_t>(s.size()));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.value, s.size());
+  }
+  std::string read(uint16_t h, uint16_t n) {
+    std::string out(n, '\0');
+    DosResult r = dos_read(m, h, out.data(), n);
+    EXPECT_TRUE(r.ok);
+    out.resize(r.ok ? r.value : 0);
+    return out;
+  }
+};
+
+// Each way of putting gathered writes out, from the same start: "abc" written to a new file.
+TEST(DosFileBuffer, GatheredWritesGoOutAtTheCallsThatAskForThem) {
+  struct Case {
+    const char* name;
+    std::function<void(Files&, uint16_t)> call;
+  } cases[] = {
+      {"close", [](Files& f, uint16_t h) { EXPECT_TRUE(dos_close(f.m, h).ok); }},
+      {"commit", [](Files& f, uint16_t h) { EXPECT_TRUE(dos_commit(f.m, h).ok); }},
+      {"closing a duplicate",
+       [](Files& f, uint16_t h) {
+         DosResult dup = dos_duplicate(f.m, h);
+         ASSERT_TRUE(dup.ok);
+         EXPECT_TRUE(dos_close(f.m, dup.value).ok);
+       }},
+      {"a move away", [](Files& f, uint16_t h) { EXPECT_TRUE(dos_seek(f.m, h, 0, 0).ok); }},
+      {"a read of the file under another handle",
+       [](Files& f, uint16_t) {
+         uint16_t r = f.open("OUT.TXT", 0);
+         EXPECT_EQ(f.read(r, 10), "abc");
+       }},
+  };
+  for (const Case& c : cases) {
+    Files f;
+    uint16_t h = f.create("OUT.TXT");
+    f.write(h, "a");
+    f.write(h, "bc");
+    EXPECT_EQ(f.folder.get("OUT.TXT"), "") << c.name << ": still gathered";
+    c.call(f, h);
+    EXPECT_EQ(f.folder.get("OUT.TXT"), "abc") << c.name;
+  }
+}
+
+TEST(DosFileBuffer, AFullBufferGoesOutAndBigWritesGoStraight) {
+  Files f;
+  uint16_t h = f.create("BIG.BIN");
+  std::string part(4000, 'x');
+  for (int i = 0; i < 5; ++i) f.write(h, part);  // 20000 bytes: one buffer full went out
+  EXPECT_EQ(f.folder.get("BIG.BIN").size(), 16000u);
+  std::string big(FileBuffer::kSize, 'y');
+  f.write(h, big);  // too big to gather: what was held goes first, then this
+  EXPECT_EQ(f.folder.get("BIG.BIN"), std::string(20000, 'x') + big);
+  // The size counts writes not yet made.
+  f.write(h, "z");
+  EXPECT_EQ(dos_seek(f.m, h, 0, 2).position, 20000u + FileBuffer::kSize + 1);
+}
+
+TEST(DosFileBuffer, ReadsSeeWhatAnyEntryOfTheFileWrote) {
+  Files f;
+  f.folder.put("DATA.TXT", "0123456789");
+  uint16_t reader = f.open("DATA.TXT", 0), writer = f.open("data.txt", 1);
+  EXPECT_EQ(f.read(reader, 2), "01");  // the rest is read ahead
+  EXPECT_TRUE(dos_seek(f.m, writer, 4, 0).ok);
+  f.write(writer, "AB");
+  EXPECT_EQ(f.read(reader, 8), "23AB6789") << "the read-ahead was let go";
+  // Writes and reads through one handle: the read finds the bytes written.
+  uint16_t both = f.open("DATA.TXT", 2);
+  f.write(both, "xy");
+  EXPECT_TRUE(dos_seek(f.m, both, 0, 0).ok);
+  EXPECT_EQ(f.read(both, 4), "xy23");
+  // Reads from the middle of what was read ahead, and past the end.
+  EXPECT_TRUE(dos_seek(f.m, both, 8, 0).ok);
+  EXPECT_EQ(f.read(both, 10), "89");
+  EXPECT_EQ(f.read(both, 10), "");
+}
+
+TEST(DosFileBuffer, AProgramThatEndsWithFilesOpenLosesNothing) {
+  Files f;
+  int code = f.pc.run([](Machine& m) {
+    DosResult h = dos_create(m, "KEPT.TXT");
+    dos_write(m, h.value, "kept", 4);
+    return 0;  // no close: DOS closes what the program left open
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(f.folder.get("KEPT.TXT"), "kept");
+}
+
+// A host write that fails after the program was told its bytes were written: the next write, the
+// commit and the close say so.
+TEST(DosFileBuffer, AGatheredWriteThatFailsIsReportedByTheCloseAtTheLatest) {
+  struct rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 10;  // files of this process stop growing at 10 bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  {
+    Files f;
+    uint16_t h = f.create("FULL.TXT");
+    f.write(h, std::string(20, 'a'));  // gathered: fine for now
+    DosResult commit = dos_commit(f.m, h);
+    EXPECT_FALSE(commit.ok);
+    EXPECT_EQ(commit.value, 5);
+    EXPECT_FALSE(dos_write(f.m, h, "b", 1).ok) << "every later write fails";
+    EXPECT_FALSE(dos_close(f.m, h).ok);
+    EXPECT_EQ(dos_close(f.m, h).value, 6) << "the handle is closed all the same";
+
+    uint16_t g = f.create("FULL2.TXT");
+    f.write(g, std::string(20, 'a'));
+    EXPECT_FALSE(dos_close(f.m, g).ok);
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+}
+
+}  // namespace
+}  // namespace pc
