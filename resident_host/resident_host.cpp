@@ -11,18 +11,18 @@
 #include <cerrno>
 #include <vector>
 
+#include "pc/calls/print_buffer.h"
 #include "pc/calls/printer_status.h"
 #include "pc/machine/address_map.h"
 #include "pc/machine/keyboard.h"
 #include "resident_host/arena_residents.h"
+#include "pc/host/debug_log.h"
 #include "pc/link/unix_socket.h"
 
 namespace pc::link {
 
 namespace {
 
-// Printer status bits that end a print request: time-out, I/O error, out of paper.
-constexpr uint8_t kPrintFailed = pc::printer_bits::kTimeOut | pc::printer_bits::kIoError | pc::printer_bits::kPaperOut;
 // Where the host's BIOS keyboard interrupt is watched from, apart from the BIOS's own slots.
 constexpr FarPtr kKeyboardWatch{kBiosRomSeg, 0xD010};
 // Where a forwarded query's text is placed: the idle process's transfer area, one slot per
@@ -30,10 +30,45 @@ constexpr FarPtr kKeyboardWatch{kBiosRomSeg, 0xD010};
 constexpr uint16_t kTextSlot = 0x7000;
 constexpr auto kSendTimeout = timeval{2, 0};
 
+// Printer status bits that say a print call did not print: time-out, I/O error, out of paper.
+constexpr uint8_t kNotReady = printer_bits::kTimeOut | printer_bits::kIoError | printer_bits::kPaperOut;
+// The print buffer's query answers AH = 0 from a copy, and BX its waiting count.
+constexpr uint8_t kBufferQuery = print_buffer::fn::kQuery, kBufferClear = print_buffer::fn::kClear;
+
+std::string_view refusal_words(Refusal why) {
+  switch (why) {
+    case Refusal::unknown_program: return "no such program";
+    case Refusal::out_of_bounds: return "a memory block beyond the address space";
+    case Refusal::not_shared: return "an interrupt that is not shared";
+  }
+  return "refused";
+}
+
 std::string refusal(Refusal why) {
+  host::debug_log::write("host", std::string("request refused: ") + std::string(refusal_words(why)));
   Writer w;
   w.u16(static_cast<uint16_t>(why));
   return w.message(Type::refused);
+}
+
+std::string try_again(TryAgain why) {
+  Writer w;
+  w.u8(static_cast<uint8_t>(why));
+  return w.message(Type::try_again);
+}
+
+std::string print_reply(uint32_t accepted, uint8_t status) {
+  Writer w;
+  w.u32(accepted).u8(status);
+  return w.message(Type::print_reply);
+}
+
+Regs printer_regs(uint8_t function, int printer, uint8_t ch = 0) {
+  Regs r;
+  r.set_ah(function);
+  r.set_al(ch);
+  r.dx = static_cast<uint16_t>(printer);
+  return r;
 }
 
 }  // namespace
@@ -69,12 +104,15 @@ ResidentHost::~ResidentHost() {
 
 void ResidentHost::serve() {
   Machine& m = rm_.machine();
+  host::debug_log::write("host", "serving at " + place_.socket);
   while (!should_end()) {
     serve_ready();
     drop_closed();
     if (should_end()) break;
     m.wait_for_interrupt();  // serves connections until the next tick, then runs the tick
+    end_drained_printouts();
   }
+  host::debug_log::write("host", "nothing resident any more: ending");
   remove_socket();
 }
 
@@ -99,21 +137,37 @@ void ResidentHost::remove_socket() {
   if (lock >= 0) close(lock);
 }
 
+// Ticks are needed while a print buffer feeds, waits after an error, or a block waits for room:
+// all of them call the printers now and then. After kQuietTicks ticks without a printer call,
+// and with no block waiting, the host sleeps until a connection wakes it.
+bool ResidentHost::timed_work() {
+  Machine& m = rm_.machine();
+  uint64_t ticks = m.ticks_raised(), calls = rm_.printer_calls();
+  if (calls != seen_printer_calls_) quiet_ticks_ = 0;
+  else quiet_ticks_ += ticks - seen_ticks_;
+  seen_ticks_ = ticks;
+  seen_printer_calls_ = calls;
+  if (!asked_ || depth_ > 0 || quiet_ticks_ < kQuietTicks) return true;  // a program it runs may wait on the clock
+  for (const Connection& c : connections_)
+    if (c.block || c.pending) return true;
+  for (bool drain : end_when_drained_)
+    if (drain) return true;
+  return false;
+}
+
 void ResidentHost::wait_and_serve(uint64_t until_us) {
-  rm_.flush_printers();
   std::vector<pollfd> fds;
   std::vector<Connection*> of;
   fds.push_back({listen_fd_, POLLIN, 0});
   of.push_back(nullptr);
   for (Connection& c : connections_) {
-    if (c.busy || c.closed || c.pending) continue;
+    if (c.busy || c.closed) continue;
     fds.push_back({c.fd, POLLIN, 0});
     of.push_back(&c);
   }
   uint64_t now = rm_.now_us();
-  uint64_t wake = until_us;
-  if (uint64_t rest = rm_.rest_printers(); rest && rest < wake) wake = rest;
-  int timeout = wake > now ? static_cast<int>((wake - now + 999) / 1000) : 0;
+  int timeout = until_us > now ? static_cast<int>((until_us - now + 999) / 1000) : 0;
+  if (!timed_work()) timeout = -1;
   if (poll(fds.data(), fds.size(), timeout) <= 0) return;
   if (fds[0].revents & POLLIN) accept_connection();
   for (std::size_t i = 1; i < fds.size(); ++i)
@@ -126,11 +180,15 @@ void ResidentHost::accept_connection() {
   if (fd < 0) return;
   PeerCredentials peer;
   if (!peer_credentials(fd, peer) || peer.uid != geteuid()) {  // only this user's programs
+    host::debug_log::write("host", "connection refused: not this user's (uid " + std::to_string(peer.uid) + ")");
     close(fd);
     return;
   }
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
-  connections_.emplace_back().fd = fd;
+  Connection& c = connections_.emplace_back();
+  c.fd = fd;
+  c.pid = peer.pid;
+  host::debug_log::write("host", "connection from pid " + std::to_string(peer.pid));
 }
 
 void ResidentHost::read_from(Connection& c) {
@@ -144,20 +202,8 @@ void ResidentHost::read_from(Connection& c) {
   c.in.append(buf, static_cast<std::size_t>(n));
 }
 
-bool ResidentHost::is_print(const Message& msg) const {
-  if (msg.type == Type::print) return true;
-  if (msg.type != Type::interrupt || msg.payload.size() < 1 + kRegsBytes) return false;
-  auto vector = static_cast<uint8_t>(msg.payload[0]);
-  auto ah = static_cast<uint8_t>(msg.payload[2]);  // AX's high byte, after the vector byte
-  return vector == 0x17 && ah == 0x00;
-}
-
-bool ResidentHost::may_serve(const Connection& c, const Message& msg) {
-  if (msg.type == Type::run) return depth_ == 0;  // programs run only between other requests
-  if (!is_print(msg) || !print_owner_ || print_owner_ == &c) return true;
-  const Connection& owner = *print_owner_;
-  bool owner_done = owner.closed || (!owner.busy && rm_.now_us() - owner.last_print_us > kTurnIdleUs);
-  return owner_done;
+bool ResidentHost::may_serve(const Connection&, const Message& msg) {
+  return msg.type != Type::run || depth_ == 0;  // programs run only between other requests
 }
 
 // Serves every request that may be served now, in the order the connections came.
@@ -166,6 +212,10 @@ void ResidentHost::serve_ready() {
     again = false;
     for (Connection& c : connections_) {
       if (c.busy || c.closed) continue;
+      if (c.block) {
+        if (!carry_on_block(c)) c.closed = true;
+        if (c.block) continue;  // its next request comes once the block is printed
+      }
       if (!c.pending) {
         Message msg;
         switch (c.in.take(msg)) {
@@ -185,14 +235,87 @@ void ResidentHost::serve_ready() {
 
 void ResidentHost::serve(Connection& c, const Message& msg) {
   asked_ = true;
+  quiet_ticks_ = 0;  // whatever it asked for may need the clock
+  if (host::debug_log::enabled())
+    host::debug_log::write("host", "pid " + std::to_string(c.pid) + ": " + type_name(msg.type) + ", " +
+                                       std::to_string(msg.payload.size()) + " bytes");
   c.busy = true;
   ++depth_;
-  if (is_print(msg)) print_owner_ = &c;
   bool ok = answer(c, msg);
-  if (is_print(msg)) c.last_print_us = rm_.now_us();
   --depth_;
   c.busy = false;
   if (!ok) c.closed = true;  // malformed, or the peer has gone
+}
+
+bool ResidentHost::held_by_other(const Connection& c, int printer) {
+  const Connection* owner = print_owner_[printer];
+  if (!owner || owner == &c || owner->closed) return false;
+  if (owner->block && owner->block->printer == printer) return true;
+  return rm_.now_us() - owner->last_print_us[printer] <= kTurnIdleUs;
+}
+
+void ResidentHost::take_turn(Connection& c, int printer) {
+  Connection* before = print_owner_[printer];
+  // The printout of the program before ends here, not when the printer has rested.
+  if (before && before != &c && before->printed_direct[printer]) {
+    rm_.end_printout(printer);
+    before->printed_direct[printer] = false;
+  }
+  print_owner_[printer] = &c;
+  c.last_print_us[printer] = rm_.now_us();
+}
+
+// One character of a program's: at once when the printer (or its print buffer) can take it.
+ResidentHost::PrintResult ResidentHost::print_char(Connection& c, int printer, Regs& r) {
+  if (held_by_other(c, printer)) return PrintResult::held;
+  Machine& m = rm_.machine();
+  Regs status = printer_regs(0x02, printer);
+  m.int86(0x17, status);
+  if (!(status.ah() & printer_bits::kNotBusy) && !(status.ah() & kNotReady)) return PrintResult::busy;
+  take_turn(c, printer);
+  uint64_t writes = rm_.printer_writes(printer);
+  m.int86(0x17, r);
+  if (rm_.printer_writes(printer) != writes) c.printed_direct[printer] = true;
+  else c.printed_buffered[printer] = true;
+  c.last_print_us[printer] = rm_.now_us();
+  return (r.ah() & kNotReady) ? PrintResult::failed : PrintResult::taken;
+}
+
+// Interrupt 17h: a print call that cannot be taken now is answered "try again"; a status call
+// on a printer that another program's printout holds answers busy and not ready.
+bool ResidentHost::printer_call_for(Connection& c, const InterruptRequest& req) {
+  int printer = req.regs.dx;
+  Regs r = req.regs;
+  if (r.ah() == 0x00) {
+    switch (print_char(c, printer, r)) {
+      case PrintResult::busy: return send_all(c.fd, try_again(TryAgain::busy));
+      case PrintResult::held: return send_all(c.fd, try_again(TryAgain::held));
+      default: break;
+    }
+  } else if (r.ah() == 0x02 && held_by_other(c, printer)) {
+    r.set_ah(kHeldPrinterStatus);
+  } else {
+    rm_.machine().int86(0x17, r);
+  }
+  Writer w;
+  w.regs(r);
+  return send_all(c.fd, w.message(Type::interrupt_reply));
+}
+
+bool ResidentHost::carry_on_block(Connection& c) {
+  BlockPrint& b = *c.block;
+  uint8_t status = 0;
+  while (b.accepted < b.bytes.size()) {
+    Regs r = printer_regs(0x00, b.printer, static_cast<uint8_t>(b.bytes[b.accepted]));
+    PrintResult got = print_char(c, b.printer, r);
+    if (got == PrintResult::busy || got == PrintResult::held) return true;  // again at the next tick
+    status = r.ah();
+    if (got == PrintResult::failed) break;
+    ++b.accepted;
+  }
+  uint32_t accepted = b.accepted;
+  c.block.reset();
+  return send_all(c.fd, print_reply(accepted, status));
 }
 
 bool ResidentHost::answer(Connection& c, const Message& msg) {
@@ -208,7 +331,11 @@ bool ResidentHost::answer(Connection& c, const Message& msg) {
     case Type::key: return key_for(c, msg.payload);
     case Type::read_memory: return read_memory_for(c, msg.payload);
     case Type::write_memory: return write_memory_for(c, msg.payload);
-    default: return false;  // a reply type sent as a request
+    case Type::printer_query: return report_for(c, msg.payload);
+    case Type::cancel: return cancel_for(c, msg.payload);
+    default:
+      host::debug_log::write("host", "pid " + std::to_string(c.pid) + ": a reply type sent as a request; closed");
+      return false;
   }
 }
 
@@ -232,6 +359,7 @@ bool ResidentHost::interrupt_for(Connection& c, std::string_view payload) {
   auto req = decode_interrupt(payload);
   if (!req) return false;
   if (req->vector != 0x17 && req->vector != 0x11) return send_all(c.fd, refusal(Refusal::not_shared));
+  if (req->vector == 0x17 && req->regs.dx < 3 && req->regs.ah() < 0x80) return printer_call_for(c, *req);
   Machine& m = rm_.machine();
   Regs r = req->regs;
   FarPtr slot = m.transfer_area().plus(static_cast<uint16_t>(kTextSlot + (depth_ - 1) * kMaxInterruptText));
@@ -259,22 +387,69 @@ bool ResidentHost::interrupt_for(Connection& c, std::string_view payload) {
 bool ResidentHost::print_for(Connection& c, std::string_view payload) {
   auto req = decode_print(payload);
   if (!req) return false;
-  Machine& m = rm_.machine();
-  uint32_t accepted = 0;
-  uint8_t status = 0;
-  for (char ch : req->bytes) {
-    Regs r;
-    r.set_ah(0x00);
-    r.set_al(static_cast<uint8_t>(ch));
-    r.dx = req->printer;
-    m.int86(0x17, r);
-    status = r.ah();
-    if (status & kPrintFailed) break;
-    ++accepted;
+  if (req->printer > 2) return send_all(c.fd, print_reply(0, 0x01));  // no such printer: time-out
+  c.block = BlockPrint{req->printer, std::move(req->bytes), 0};
+  return carry_on_block(c);
+}
+
+bool ResidentHost::report_for(Connection& c, std::string_view payload) {
+  auto printer = decode_printer_request(payload);
+  if (!printer) return false;
+  host::TargetReport t = rm_.target(*printer).report();
+  PrinterReport r;
+  r.status = t.status;
+  r.setting = t.setting;
+  r.state = t.state;
+  r.reason = t.reason;
+  r.last_error = t.last_error;
+  r.last_error_age_ms = static_cast<uint32_t>(std::min<uint64_t>(t.last_error_age_ms, UINT32_MAX));
+  const Connection* owner = print_owner_[*printer];
+  for (const host::PrintoutInfo& p : t.printouts) {
+    PrinterReport::Printout o;
+    o.number = p.number;
+    o.flags = static_cast<uint8_t>((p.printing ? PrinterReport::Printout::printing : 0) |
+                                   (p.complete ? PrinterReport::Printout::complete : 0));
+    o.accepted = static_cast<uint32_t>(p.accepted);
+    o.written = static_cast<uint32_t>(p.written);
+    o.age_ms = static_cast<uint32_t>(p.age_ms);
+    if (!p.complete && owner && !owner->closed) o.pid = static_cast<uint32_t>(owner->pid);
+    r.printouts.push_back(o);
   }
-  Writer w;
-  w.u32(accepted).u8(status);
-  return send_all(c.fd, w.message(Type::print_reply));
+  for (const Connection& other : connections_) {
+    if (!other.block || other.block->printer != *printer) continue;
+    PrinterReport::Printout o;
+    o.flags = &other == owner ? PrinterReport::Printout::waiting_room : PrinterReport::Printout::waiting_turn;
+    o.accepted = static_cast<uint32_t>(other.block->bytes.size());
+    o.written = other.block->accepted;
+    o.pid = static_cast<uint32_t>(other.pid);
+    r.printouts.push_back(o);
+  }
+  return send_all(c.fd, encode_printer_report(r));
+}
+
+// Drops the printout being printed: what its program still sends, what a print buffer holds
+// for the printer, and what the printer's target holds of it.
+bool ResidentHost::cancel_for(Connection& c, std::string_view payload) {
+  auto printer = decode_printer_request(payload);
+  if (!printer) return false;
+  int n = *printer;
+  host::debug_log::write("host", "pid " + std::to_string(c.pid) + " cancels the printout on LPT" + std::to_string(n + 1));
+  if (Connection* owner = print_owner_[n]; owner && owner->block && owner->block->printer == n) {
+    uint32_t accepted = owner->block->accepted;
+    owner->block.reset();
+    if (!send_all(owner->fd, print_reply(accepted, kCancelledPrintStatus))) owner->closed = true;
+  }
+  print_owner_[n] = nullptr;
+  Machine& m = rm_.machine();
+  Regs q = printer_regs(kBufferQuery, n);
+  m.int86(0x17, q);
+  if (q.ah() == 0 && (q.al() & print_buffer::status_bits::kDone)) {
+    Regs clear = printer_regs(kBufferClear, n);
+    m.int86(0x17, clear);
+  }
+  end_when_drained_[n] = false;
+  rm_.target(n).cancel();
+  return send_all(c.fd, encode_header(Type::cancel_done, 0));
 }
 
 bool ResidentHost::key_for(Connection& c, std::string_view payload) {
@@ -317,10 +492,33 @@ bool ResidentHost::write_memory_for(Connection& c, std::string_view payload) {
   return send_all(c.fd, encode_header(Type::write_done, 0));
 }
 
+// A program's printout ends with its connection: at once where it printed on the printer
+// itself, once the print buffer has fed the printer everything where it printed into one.
+void ResidentHost::end_printouts_of(Connection& c) {
+  for (int n = 0; n < 3; ++n) {
+    if (c.printed_direct[n]) rm_.end_printout(n);
+    if (c.printed_buffered[n]) end_when_drained_[n] = true;
+    if (print_owner_[n] == &c) print_owner_[n] = nullptr;
+  }
+}
+
+void ResidentHost::end_drained_printouts() {
+  for (int n = 0; n < 3; ++n) {
+    if (!end_when_drained_[n]) continue;
+    Regs q = printer_regs(kBufferQuery, n);
+    rm_.machine().int86(0x17, q);
+    bool buffered = q.ah() == 0 && (q.al() & print_buffer::status_bits::kDone);
+    if (buffered && q.bx != 0) continue;
+    rm_.end_printout(n);
+    end_when_drained_[n] = false;
+  }
+}
+
 void ResidentHost::drop_closed() {
   for (auto it = connections_.begin(); it != connections_.end();) {
     if (it->closed && !it->busy) {
-      if (print_owner_ == &*it) print_owner_ = nullptr;
+      host::debug_log::write("host", "pid " + std::to_string(it->pid) + " disconnected");
+      end_printouts_of(*it);
       if (output_to_ == &*it) output_to_ = nullptr;
       close(it->fd);
       it = connections_.erase(it);

@@ -2,11 +2,16 @@
 // PC while something stays resident. It runs programs that change that part (a print buffer
 // installing, showing its status, going away), runs the printer service and the suite's query
 // for programs on their terminals, and offers their hot keys to its keyboard interrupt. One
-// thread; poll() wakes it for a connection or the next timer tick.
+// thread; poll() wakes it for a connection or the next timer tick, and with nothing to time it
+// sleeps until a connection comes (its clock catches up when it wakes). No request ever waits
+// inside the machine: a print call the printer cannot take now is answered "try again" (or,
+// for a whole block of `splc print`, carried on at the next tick), so every connection is
+// answered at once whatever a printer does.
 #pragma once
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -39,29 +44,51 @@ class ResidentHost {
   // Serves until nothing is resident any more; then the socket is removed.
   void serve();
 
-  // A program's turn at the printers ends when it has printed nothing for this long (or when it
-  // disconnects); until then another program's print calls wait.
+  // A program's turn at a printer ends when it has printed nothing there for this long (or when
+  // it disconnects); until then another program's print calls to that printer wait.
   static constexpr uint64_t kTurnIdleUs = 3'000'000;
+  // Ticks with no printer call after which the host stops waking for ticks.
+  static constexpr uint64_t kQuietTicks = 20;
   // A host that nobody has asked anything ends after this long with nothing resident.
   static constexpr uint64_t kStartGraceUs = 10'000'000;
 
  private:
+  // A block of `splc print` being printed, carried on while the printer can take it.
+  struct BlockPrint {
+    uint16_t printer = 0;
+    std::string bytes;
+    uint32_t accepted = 0;
+  };
   struct Connection {
     int fd = -1;
+    pid_t pid = 0;
     MessageBuffer in;
-    std::optional<Message> pending;  // a request that must wait (another program's print turn)
+    std::optional<Message> pending;  // a run that waits for the request being served to end
+    std::optional<BlockPrint> block;
     bool busy = false;               // one of its requests is being served
     bool closed = false;
-    uint64_t last_print_us = 0;
+    std::array<uint64_t, 3> last_print_us{};
+    std::array<bool, 3> printed_direct{};    // its characters went to the printer itself
+    std::array<bool, 3> printed_buffered{};  // ... into a print buffer
   };
+  enum class PrintResult : uint8_t { taken, failed, busy, held };
 
   void wait_and_serve(uint64_t until_us);
   void accept_connection();
   void read_from(Connection& c);
   void serve_ready();
   bool may_serve(const Connection& c, const Message& msg);
-  bool is_print(const Message& msg) const;
   void serve(Connection& c, const Message& msg);
+  bool held_by_other(const Connection& c, int printer);
+  void take_turn(Connection& c, int printer);
+  PrintResult print_char(Connection& c, int printer, Regs& r);
+  bool printer_call_for(Connection& c, const InterruptRequest& req);
+  bool carry_on_block(Connection& c);
+  bool report_for(Connection& c, std::string_view payload);
+  bool cancel_for(Connection& c, std::string_view payload);
+  void end_printouts_of(Connection& c);
+  void end_drained_printouts();
+  bool timed_work();
   bool answer(Connection& c, const Message& msg);
   bool run_program_for(Connection& c, std::string_view payload);
   bool interrupt_for(Connection& c, std::string_view payload);
@@ -78,7 +105,9 @@ class ResidentHost {
   Programs programs_;
   ResidentMachine rm_;
   std::list<Connection> connections_;  // a list: a connection stays where it is while served
-  Connection* print_owner_ = nullptr;
+  std::array<Connection*, 3> print_owner_{};
+  std::array<bool, 3> end_when_drained_{};  // a printout in a print buffer ends when it is empty
+  uint64_t seen_ticks_ = 0, seen_printer_calls_ = 0, quiet_ticks_ = 0;
   Connection* output_to_ = nullptr;    // the connection whose program runs now
   int depth_ = 0;                      // requests being served, one inside another's wait
   bool run_ended_ = false;

@@ -32,7 +32,6 @@ uint64_t ResidentMachine::now_us() {
 }
 
 void ResidentMachine::wait(Machine& m, uint64_t until_us, WaitReason) {
-  flush_printers();
   if (waiter_) {
     waiter_(m, until_us);
     return;
@@ -41,28 +40,20 @@ void ResidentMachine::wait(Machine& m, uint64_t until_us, WaitReason) {
   if (until_us > now) poll(nullptr, 0, static_cast<int>((until_us - now + 999) / 1000));
 }
 
+uint8_t ResidentMachine::printer_status(int printer) {
+  ++printer_calls_;
+  return printers_[printer]->status();
+}
+
 uint8_t ResidentMachine::printer_write(int printer, uint8_t ch) {
-  last_write_us_[printer] = now_us();
+  ++printer_calls_;
+  ++writes_[printer];
   return printers_[printer]->write(ch);
 }
 
-void ResidentMachine::flush_printers() {
-  for (auto& p : printers_) p->flush();
-}
-
-uint64_t ResidentMachine::rest_printers() {
-  uint64_t now = now_us(), next = 0;
-  for (int n = 0; n < 3; ++n) {
-    if (printers_[n]->kind() != host::PrinterTarget::Kind::command || !last_write_us_[n]) continue;
-    uint64_t due = last_write_us_[n] + kPrinterRestUs;
-    if (due <= now) {
-      printers_[n]->close();
-      last_write_us_[n] = 0;
-    } else if (!next || due < next) {
-      next = due;
-    }
-  }
-  return next;
+uint8_t ResidentMachine::printer_init(int printer) {
+  ++printer_calls_;
+  return printers_[printer]->init();
 }
 
 void ResidentMachine::std_stream_write(int handle, const uint8_t* data, std::size_t n) {

@@ -1,5 +1,6 @@
 // The machine the resident host keeps: real time, the 18.2 Hz clock, the Linux printers of the
-// settings, and no console. What its programs print on their standard streams goes to whoever
+// settings, and no console. Its printers never make it wait: a target that cannot take a
+// character says so in its status. What its programs print on their standard streams goes to whoever
 // asked for the run; when a call must wait, the host serves its other connections meanwhile.
 #pragma once
 
@@ -33,26 +34,27 @@ class ResidentMachine : public Backend {
   // a program run here for someone finds its files where they were typed.
   void use_folder(const std::string& folder);
 
-  // A printer command gets the end of its input once its printer has had nothing for this
-  // long, so that each printout becomes a job of its own.
-  static constexpr uint64_t kPrinterRestUs = 5'000'000;
-  // Ends the printer commands that have rested long enough; returns when the next one is due
-  // (0: none is open).
-  uint64_t rest_printers();
-  // Puts out what the file printers hold back (before every wait).
-  void flush_printers();
+  host::PrinterTarget& target(int printer) { return *printers_[printer]; }
+  // The printout on `printer` is over (its program has gone).
+  void end_printout(int printer) { printers_[printer]->end_printout(); }
+  // Calls of the printers so far (status, writes, initialising): a clock that feeds nothing
+  // makes none.
+  uint64_t printer_calls() const { return printer_calls_; }
+  // Characters offered to `printer` itself so far.
+  uint64_t printer_writes(int printer) const { return writes_[printer]; }
 
   uint64_t now_us() override;
   void wait(Machine& m, uint64_t until_us, WaitReason why) override;
-  uint8_t printer_status(int printer) override { return printers_[printer]->status(); }
+  uint8_t printer_status(int printer) override;
   uint8_t printer_write(int printer, uint8_t ch) override;
-  uint8_t printer_init(int printer) override { return printers_[printer]->init(); }
+  uint8_t printer_init(int printer) override;
   void std_stream_write(int handle, const uint8_t* data, std::size_t n) override;
 
  private:
   host::PrinterTargets printers_;
   std::array<std::string, 26> drive_folders_;
-  uint64_t last_write_us_[3] = {0, 0, 0};
+  uint64_t printer_calls_ = 0;
+  std::array<uint64_t, 3> writes_{};
   Waiter waiter_;
   Output output_;
   std::unique_ptr<Machine> machine_;  // last: it asks this backend for the time as it powers on

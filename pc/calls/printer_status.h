@@ -16,5 +16,8 @@ inline constexpr uint8_t kBusy = kSelected;                            // 10h
 inline constexpr uint8_t kOutOfPaper = kPaperOut | kSelected | kIoError;  // 38h
 inline constexpr uint8_t kOffLine = kIoError;                          // 08h: not selected
 inline constexpr uint8_t kFault = kSelected | kIoError;                // 18h: selected, failing
+// Bits a print call answers with when its character was not taken (time-out, I/O error), so
+// that every caller offers the character again.
+inline constexpr uint8_t kNotTaken = kTimeOut | kIoError;              // 09h
 
 }  // namespace pc::printer_bits

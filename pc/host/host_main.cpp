@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "pc/host/debug_log.h"
 #include "pc/host/host_pc.h"
 #include "pc/link/shared_services.h"
 #include "pc/host/terminal_type.h"
@@ -51,6 +52,7 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
   HostSetup setup;
   setup.cwd = current_directory();
   std::string error;
+  if (!debug_log::open_from_environment(error)) report(info, error);  // the program runs without its log
   if (!read_settings(process_environment(), setup.cwd, setup.settings, error)) {
     report(info, error);
     return kHostFailure;
@@ -81,6 +83,7 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
     if (shared) host.set_key_filter([&shared](KeyStroke k) { return shared->offer_key(k); });
     code = run_program(host.machine(), main, command_tail(argc, argv));
     sig = host.ending_signal();
+    for (const std::string& line : host.printer_reports()) report(info, line);
   } catch (...) {
     throw;  // caught only so that the terminal is restored on the way out
   }

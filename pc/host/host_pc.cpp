@@ -120,7 +120,6 @@ void HostPc::wait(Machine& m, uint64_t until_us, WaitReason) {
   update_locks(m);
   if (feed_keys(m)) return;
   console_.flush(m);
-  for (auto& p : printers_) p->flush();
   uint64_t now = monotonic_us();
   uint64_t left_ms = until_us > now ? (until_us - now + 999) / 1000 : 0;
   int timeout = input_.buffered() ? 0 : static_cast<int>(std::min<uint64_t>(left_ms, INT_MAX));
@@ -136,7 +135,13 @@ void HostPc::wait(Machine& m, uint64_t until_us, WaitReason) {
 
 uint8_t HostPc::printer_status(int printer) { return printers_[printer]->status(); }
 
-uint8_t HostPc::printer_write(int printer, uint8_t ch) { return printers_[printer]->write(ch); }
+// A full queue is waited for as the BIOS waited for a busy printer, with the clock, the keys
+// and the signals going on; a printer that has stopped taking anything answers time-out.
+uint8_t HostPc::printer_write(int printer, uint8_t ch) {
+  PrinterTarget& p = *printers_[printer];
+  while (!p.may_write()) machine_->wait_us(kPrinterWaitUs);
+  return p.write(ch);
+}
 
 uint8_t HostPc::printer_init(int printer) { return printers_[printer]->init(); }
 
@@ -160,8 +165,37 @@ void HostPc::std_stream_write(int handle, const uint8_t* data, std::size_t n) {
 void HostPc::program_ended(Machine& m) {
   console_.program_ended(m);
   sound_.stop();
-  for (auto& p : printers_) p->close();
+  finish_printouts();
   for (int h = 1; h <= 2; ++h) write_stream(h, streams_[h].finish());
+}
+
+bool HostPc::end_requested() {
+  for (int sig : signals_.take())
+    if (SignalWatch::is_end_request(sig)) ending_signal_ = sig;
+  return ending_signal_ != 0;
+}
+
+// The program's printouts end with it. What the printers still hold is waited for while they
+// take it, as a PC without a print buffer waited; a printer that fails, or takes nothing for
+// its time-out, is given up and what it kept is reported.
+void HostPc::finish_printouts() {
+  for (int n = 0; n < 3; ++n) {
+    PrinterTarget& p = *printers_[n];
+    if (!p.present()) continue;
+    p.end_printout();
+    bool settled = false;
+    while (!(settled = p.settle(100'000)) && !p.hopeless() && !end_requested()) {
+    }
+    for (const std::string& f : p.take_failures()) printer_reports_.push_back(printer_title(n, p) + ": " + f);
+    if (settled) continue;
+    TargetReport r = p.report();
+    uint64_t left = 0;
+    for (const PrintoutInfo& o : r.printouts) left += o.accepted - o.written;
+    std::string line = printer_title(n, p) + ": " + std::to_string(left) + (left == 1 ? " character was" : " characters were") +
+                       " not printed";
+    if (!r.reason.empty()) line += " (" + r.reason + ")";
+    printer_reports_.push_back(line);
+  }
 }
 
 }  // namespace pc::host

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/machine/backend.h"
 #include "pc/host/console.h"
@@ -56,6 +57,13 @@ class HostPc : public Backend {
   void program_started(Machine& m) override { console_.program_started(m); }
   void program_ended(Machine& m) override;
 
+  // What went wrong with the printers during the run ("LPT1 (|lpr): the command exit status
+  // 1: ..."), for standard error after the program's final screen.
+  const std::vector<std::string>& printer_reports() const { return printer_reports_; }
+
+  // How often a print call for a printer whose queue is full looks again.
+  static constexpr uint64_t kPrinterWaitUs = 10'000;
+
  private:
   void configure(Machine& m, const HostSetup& setup);
   void take_signals(Machine& m);
@@ -63,6 +71,8 @@ class HostPc : public Backend {
   void update_locks(Machine& m);
   void use_key_mode();
   void write_stream(int handle, const std::string& text);
+  void finish_printouts();
+  bool end_requested();
 
   std::unique_ptr<Terminal> terminal_;
   SignalWatch signals_;
@@ -70,6 +80,7 @@ class HostPc : public Backend {
   Console console_;
   Sound sound_;
   PrinterTargets printers_;
+  std::vector<std::string> printer_reports_;
   std::array<HostText, 3> streams_;
   std::deque<KeyStroke> keys_;  // typed, waiting for room in the BIOS key buffer
   std::function<bool(KeyStroke)> key_filter_;

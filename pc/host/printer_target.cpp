@@ -1,202 +1,372 @@
-// Printer targets: devices written without blocking (a busy printer is waited for in short
-// sleeps, up to the time-out), files opened for appending on the first character, commands
-// started on the first character with the output on their standard input.
+// Printer targets: the queue between the machine and a sink, its writer thread, the status byte
+// from the queue's and the sink's state, and the printouts that the queue holds.
 #include "pc/host/printer_target.h"
 
-#include <fcntl.h>
-#include <linux/lp.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <pthread.h>
+#include <algorithm>
+#include <utility>
 
-#include <cerrno>
-#include <ctime>
-
+#include "pc/host/debug_log.h"
 #include "pc/machine/address_map.h"
-
-extern char** environ;
 
 namespace pc::host {
 
 namespace {
 
-void make_folders(const std::string& file) {
-  for (std::size_t at = file.find('/', 1); at != std::string::npos; at = file.find('/', at + 1))
-    mkdir(file.substr(0, at).c_str(), 0700);
+constexpr std::size_t kWriteChunk = 4096;
+constexpr int kWriteTimeoutMs = 200;
+// How long a quick probe's answer stands, and how long after the last status call a slow one is
+// still repeated.
+constexpr auto kQuickProbeAge = std::chrono::milliseconds(100);
+constexpr auto kProbeInterest = std::chrono::seconds(5);
+constexpr uint8_t kFormFeed = 0x0C;
+
+std::chrono::microseconds us(uint64_t n) { return std::chrono::microseconds(n); }
+
+uint64_t ms_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return b > a ? static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count()) : 0;
 }
 
-// A command that has gone makes the write fail with EPIPE instead of ending the program.
-ssize_t write_byte(int fd, uint8_t ch) {
-  sigset_t pipe_signal, old, pending;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  sigpending(&pending);
-  bool was_pending = sigismember(&pending, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_signal, &old);
-  ssize_t n = ::write(fd, &ch, 1);
-  int err = errno;
-  if (n < 0 && err == EPIPE && !was_pending) {
-    timespec zero{};
-    sigtimedwait(&pipe_signal, nullptr, &zero);
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  errno = err;
-  return n;
-}
-
-void sleep_ms(int ms) {
-  timespec t{0, ms * 1'000'000L};
-  nanosleep(&t, nullptr);
+std::string state_words(uint8_t status) {
+  using namespace printer_bits;
+  if (status == kTimeOut) return "no printer";
+  if (status & kPaperOut) return "out of paper";
+  if ((status & kIoError) && (status & kTimeOut)) return "off line (time-out)";
+  if ((status & kIoError) && (status & kSelected)) return "I/O error";
+  if (status & kIoError) return "off line";
+  if (!(status & kNotBusy)) return "busy";
+  return "ready";
 }
 
 }  // namespace
 
-uint8_t status_of_write_error(int err) {
+uint8_t status_of(PrinterCondition c) {
   using namespace printer_bits;
-  switch (err) {
-    case ENOSPC: return kOutOfPaper | kTimeOut;
-    case EAGAIN: return kBusy | kTimeOut;
-    default: return kOffLine | kTimeOut;  // EIO, EPIPE and the rest: the printer is not there
+  switch (c) {
+    case PrinterCondition::ready: return kReady;
+    case PrinterCondition::busy: return kBusy;
+    case PrinterCondition::out_of_paper: return kOutOfPaper;
+    case PrinterCondition::off_line: return kOffLine;
+    case PrinterCondition::io_error: return kFault;
   }
+  return kOffLine;
 }
 
-PrinterTarget::PrinterTarget(std::string setting, bool create_folder) : create_folder_(create_folder) {
-  if (setting.empty()) return;
-  if (setting[0] == '|') {
+PrinterTarget::PrinterTarget(std::string setting, bool make_folder) : setting_(std::move(setting)) {
+  if (setting_.empty()) return;
+  if (setting_[0] == '|') {
     kind_ = Kind::command;
-    target_ = setting.substr(1);
-    return;
+    sink_ = command_sink(setting_.substr(1));
+  } else if (setting_.rfind("cups:", 0) == 0) {
+    kind_ = Kind::cups;
+    sink_ = cups_sink(setting_.substr(5), "desk printout");
+  } else {
+    struct stat st{};
+    bool device = stat(setting_.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    kind_ = device ? Kind::device : Kind::file;
+    sink_ = device ? device_sink(setting_) : file_sink(setting_, make_folder);
   }
-  struct stat st{};
-  kind_ = (stat(setting.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) ? Kind::device : Kind::file;
-  target_ = std::move(setting);
 }
 
-PrinterTarget::~PrinterTarget() { close(); }
+PrinterTarget::PrinterTarget(std::string setting, Kind kind, std::unique_ptr<PrinterSink> sink)
+    : setting_(std::move(setting)), kind_(sink ? kind : Kind::none), sink_(std::move(sink)) {}
 
-bool PrinterTarget::open_target() {
-  if (fd_ >= 0) return true;
-  switch (kind_) {
-    case Kind::device:
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-      return fd_ >= 0;
-    case Kind::file:
-      if (create_folder_) make_folders(target_);
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-      return fd_ >= 0;
-    case Kind::command: {
-      if (failed_) return false;
-      int p[2];
-      if (pipe2(p, O_CLOEXEC) != 0) return failed_ = true, false;
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_adddup2(&actions, p[0], 0);
-      // The command's own output would land in the middle of the screen.
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_adddup2(&actions, 1, 2);
-      posix_spawnattr_t attr;
-      posix_spawnattr_init(&attr);
-      sigset_t none, defaults;
-      sigemptyset(&none);
-      sigfillset(&defaults);
-      posix_spawnattr_setsigmask(&attr, &none);
-      posix_spawnattr_setsigdefault(&attr, &defaults);
-      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-      const char* argv[] = {"sh", "-c", target_.c_str(), nullptr};
-      int e = posix_spawn(&child_, "/bin/sh", &actions, &attr, const_cast<char**>(argv), environ);
-      posix_spawn_file_actions_destroy(&actions);
-      posix_spawnattr_destroy(&attr);
-      ::close(p[0]);
-      if (e != 0) {
-        child_ = -1;
-        ::close(p[1]);
-        return failed_ = true, false;
-      }
-      fd_ = p[1];
-      return true;
-    }
-    case Kind::none: return false;
+PrinterTarget::~PrinterTarget() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
   }
-  return false;
+  if (thread_.joinable()) {
+    sink_->interrupt();
+    changed_.notify_all();
+    thread_.join();
+  }
 }
 
-uint8_t PrinterTarget::device_status() {
+void PrinterTarget::log(const std::string& text) const { debug_log::write("printer", setting_ + ": " + text); }
+
+// The writer blocks every signal: they belong to the machine's thread, and a command that has
+// gone then makes a write fail with EPIPE instead of ending the process.
+void PrinterTarget::start_writer() {
+  if (thread_.joinable()) return;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  thread_ = std::thread([this] { writer(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+PrinterFault PrinterTarget::probe_locked(std::unique_lock<std::mutex>&) {
+  auto now = Clock::now();
+  asked_at_ = now;
+  if (!sink_->quick_probe()) {
+    start_writer();  // it asks the sink now and then
+    return probed_;
+  }
+  // A ready answer stands a moment (a feeder asks many times a tick); any other is asked again,
+  // so that a printer made ready is seen at once.
+  if (!probed_.ok() || now - probed_at_ > kQuickProbeAge) {
+    probed_ = sink_->probe();
+    probed_at_ = now;
+  }
+  return probed_;
+}
+
+uint8_t PrinterTarget::status_locked(std::unique_lock<std::mutex>& lock) {
   using namespace printer_bits;
-  if (!open_target()) return kOffLine;
-  int lp = 0;
-  if (ioctl(fd_, LPGETSTATUS, &lp) == 0) return bios_status_of_lp(lp);
-  return kReady;  // a device that tells nothing (a serial line, /dev/null): its writes will
+  if (kind_ == Kind::none) return kTimeOut;
+  if (failing_) {
+    retry_now_ = true;  // someone is waiting for it: try again at once
+    changed_.notify_all();
+    return status_of(fault_.condition);
+  }
+  if (!queue_.empty() && Clock::now() - last_progress_ > us(kStallUs)) return kOffLine | kTimeOut;
+  if (queue_.size() >= kQueueBytes || (!proven_ && !queue_.empty())) return kBusy;
+  PrinterFault p = probe_locked(lock);
+  return status_of(p.condition);
 }
 
 uint8_t PrinterTarget::status() {
-  using namespace printer_bits;
-  switch (kind_) {
-    case Kind::none: return kTimeOut;
-    case Kind::device: return device_status();
-    case Kind::command: return failed_ ? kOffLine : kReady;
-    case Kind::file: return kReady;
-  }
-  return kReady;
-}
-
-void PrinterTarget::flush() {
-  std::size_t done = 0;
-  while (done < held_.size()) {
-    ssize_t n = ::write(fd_, held_.data() + done, held_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      held_error_ = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  held_.erase(0, done);
-  if (held_.empty()) held_error_ = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  return status_locked(lock);
 }
 
 uint8_t PrinterTarget::write(uint8_t ch) {
   using namespace printer_bits;
+  std::unique_lock<std::mutex> lock(mutex_);
   if (kind_ == Kind::none) return kTimeOut;
-  if (!open_target()) return status_of_write_error(kind_ == Kind::file ? errno : EIO);
-  if (kind_ == Kind::file) {
-    // A character is taken only while what is held back can still be written: after a failed
-    // write (a full disk) the feeder sees the error and offers the character again later.
-    if (held_.size() >= kFileBatch) flush();
-    if (held_error_) return status_of_write_error(held_error_);
-    held_ += static_cast<char>(ch);
-    return kReady;
+  uint8_t st = status_locked(lock);
+  if (st & (kIoError | kPaperOut)) {
+    if (!failing_) note_failure(probed_.ok() ? "it has taken nothing for " + std::to_string(kStallUs / 1'000'000) + " s"
+                                             : probed_.reason);
+    return st | kNotTaken;
   }
-  for (int waited = 0;; waited += 10) {
-    // Only a command's pipe can raise SIGPIPE; a device is written plainly.
-    ssize_t n = kind_ == Kind::command ? write_byte(fd_, ch) : ::write(fd_, &ch, 1);
-    if (n == 1) return status();
-    int err = n < 0 ? errno : EAGAIN;
-    if (err == EINTR) continue;
-    if (err != EAGAIN || waited >= kDeviceTimeOutMs) {
-      if (kind_ == Kind::command && err == EPIPE) failed_ = true;
-      return status_of_write_error(err);
-    }
-    sleep_ms(10);
+  if (queue_.size() >= kQueueBytes || (!proven_ && !queue_.empty())) return kBusy | kNotTaken;
+  auto now = Clock::now();
+  if (jobs_.empty() || jobs_.back().end != Job::kOpen) jobs_.push_back(Job{next_job_++, accepted_, Job::kOpen, now});
+  if (queue_.empty()) last_progress_ = now;  // a stall counts from the moment something waits
+  queue_.push_back(static_cast<char>(ch));
+  ++accepted_;
+  last_accept_ = now;
+  last_was_form_feed_ = ch == kFormFeed;
+  start_writer();
+  changed_.notify_all();
+  return queue_.size() >= kQueueBytes ? kBusy : kReady;
+}
+
+bool PrinterTarget::may_write() {
+  using namespace printer_bits;
+  std::unique_lock<std::mutex> lock(mutex_);
+  uint8_t st = status_locked(lock);
+  bool room = queue_.size() < kQueueBytes && (proven_ || queue_.empty());
+  return (st & (kIoError | kPaperOut)) || kind_ == Kind::none || room;
+}
+
+void PrinterTarget::end_printout() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!jobs_.empty() && jobs_.back().end == Job::kOpen) {
+    jobs_.back().end = accepted_;
+    if (queue_.empty()) last_progress_ = Clock::now();  // the job's end gets its time to finish
+    changed_.notify_all();
   }
 }
 
-void PrinterTarget::close() {
-  if (fd_ >= 0) {
-    flush();
-    ::close(fd_);
-    fd_ = -1;
+void PrinterTarget::cancel() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (jobs_.empty()) return;
+  cancel_ = true;
+  sink_->interrupt();
+  changed_.notify_all();
+  changed_.wait_for(lock, std::chrono::seconds(5), [this] { return !cancel_; });
+}
+
+bool PrinterTarget::settle(uint64_t wait_us) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait_for(lock, us(wait_us), [this] { return jobs_.empty() || failing_; });
+  return jobs_.empty();
+}
+
+bool PrinterTarget::hopeless() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failing_ || (!jobs_.empty() && Clock::now() - last_progress_ > us(kStallUs));
+}
+
+PrinterTarget::Clock::time_point PrinterTarget::printout_due() const {
+  if (jobs_.empty() || jobs_.back().end != Job::kOpen) return Clock::time_point::max();
+  return last_accept_ + us(last_was_form_feed_ ? kFormFeedRestUs : kRestUs);
+}
+
+void PrinterTarget::close_idle_printout(Clock::time_point now) {
+  if (now >= printout_due()) jobs_.back().end = accepted_;
+}
+
+void PrinterTarget::note_failure(const std::string& reason) {
+  last_error_ = reason;
+  last_error_at_ = Clock::now();
+  if (std::find(failures_.begin(), failures_.end(), reason) != failures_.end()) return;
+  failures_.push_back(reason);
+  log("fails: " + reason);
+}
+
+void PrinterTarget::fail(const PrinterFault& f) {
+  if (!failing_ && std::find(failures_.begin(), failures_.end(), f.reason) != failures_.end()) log("fails: " + f.reason);
+  failing_ = true;
+  retry_now_ = false;
+  fault_ = f;
+  note_failure(f.reason);
+  changed_.notify_all();
+}
+
+void PrinterTarget::recover() {
+  if (!failing_) return;
+  failing_ = false;
+  log("prints again");
+}
+
+bool PrinterTarget::write_some(std::unique_lock<std::mutex>& lock, Job& job) {
+  std::size_t n = std::min<std::size_t>({queue_.size(), kWriteChunk, static_cast<std::size_t>(job.end - written_)});
+  char buf[kWriteChunk];
+  std::copy_n(queue_.begin(), n, buf);
+  lock.unlock();
+  PrinterFault f;
+  long done = sink_->write(buf, n, kWriteTimeoutMs, f);
+  lock.lock();
+  if (cancel_) return false;  // what was written of a cancelled printout does not matter
+  if (done > 0) {
+    queue_.erase(queue_.begin(), queue_.begin() + done);
+    written_ += static_cast<uint64_t>(done);
+    last_progress_ = Clock::now();
+    proven_ = true;
+    recover();
+    changed_.notify_all();
+    return true;
   }
-  if (child_ > 0) {
-    int st;
-    while (waitpid(child_, &st, 0) < 0 && errno == EINTR) {
+  if (done < 0) {
+    sink_job_open_ = false;  // the rest of the printout goes to a new job when the cause is gone
+    proven_ = false;
+    fail(f);
+  }
+  return false;
+}
+
+bool PrinterTarget::finish_job(std::unique_lock<std::mutex>& lock, bool cancelled) {
+  bool ok = true;
+  PrinterFault f;
+  if (sink_job_open_) {
+    lock.unlock();
+    if (cancelled) sink_->cancel_job();
+    else ok = sink_->end_job(f);
+    lock.lock();
+  }
+  sink_job_open_ = false;
+  proven_ = false;
+  uint32_t number = jobs_.front().number;
+  jobs_.pop_front();
+  if (cancelled) {
+    log("printout " + std::to_string(number) + " cancelled");
+  } else if (ok) {
+    log("printout " + std::to_string(number) + " done");
+  } else {
+    note_failure("printout " + std::to_string(number) + ": " + f.reason);
+  }
+  changed_.notify_all();
+  return ok;
+}
+
+void PrinterTarget::writer() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stop_) {
+    auto now = Clock::now();
+    if (cancel_) {
+      if (!jobs_.empty()) {
+        Job& job = jobs_.front();
+        if (job.end == Job::kOpen) job.end = accepted_;
+        auto drop = static_cast<std::size_t>(std::min<uint64_t>(queue_.size(), job.end - written_));
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(drop));
+        written_ += drop;
+        failing_ = false;
+        finish_job(lock, true);
+      }
+      cancel_ = false;
+      changed_.notify_all();
+      continue;
     }
-    child_ = -1;
+    close_idle_printout(now);
+    auto wake = printout_due();
+    if (!sink_->quick_probe() && now - asked_at_ < kProbeInterest) {
+      if (now - probed_at_ >= us(kProbeUs)) {
+        lock.unlock();
+        PrinterFault p = sink_->probe();
+        lock.lock();
+        probed_ = p;
+        probed_at_ = Clock::now();
+        continue;
+      }
+      wake = std::min(wake, probed_at_ + us(kProbeUs));
+    }
+    if (failing_ && !retry_now_ && now < last_error_at_ + us(kRetryUs)) {
+      changed_.wait_until(lock, std::min(wake, last_error_at_ + us(kRetryUs)));
+      continue;
+    }
+    retry_now_ = false;
+    if (jobs_.empty() || (queue_.empty() && written_ != jobs_.front().end)) {
+      // Nothing to write: more of the printout, or its end, is awaited.
+      if (wake == Clock::time_point::max()) changed_.wait(lock);
+      else changed_.wait_until(lock, wake);
+      continue;
+    }
+    Job& job = jobs_.front();
+    if (written_ == job.end) {
+      finish_job(lock, false);
+      continue;
+    }
+    if (!sink_job_open_) {
+      lock.unlock();
+      PrinterFault f;
+      bool begun = sink_->begin_job(f);
+      lock.lock();
+      if (!begun) {
+        fail(f);
+        continue;
+      }
+      sink_job_open_ = true;
+      log("printout " + std::to_string(job.number) + " begins");
+    }
+    write_some(lock, job);
   }
+}
+
+TargetReport PrinterTarget::report() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  TargetReport r;
+  r.setting = setting_;
+  r.status = status_locked(lock);
+  r.state = state_words(r.status);
+  auto now = Clock::now();
+  if (failing_) r.reason = fault_.reason;
+  else if (!queue_.empty() && now - last_progress_ > us(kStallUs))
+    r.reason = "it has taken nothing for " + std::to_string(ms_between(last_progress_, now) / 1000) + " s";
+  else if (!probed_.ok()) r.reason = probed_.reason;
+  r.last_error = last_error_;
+  r.last_error_age_ms = last_error_.empty() ? 0 : ms_between(last_error_at_, now);
+  for (const Job& j : jobs_) {
+    PrintoutInfo p;
+    p.number = j.number;
+    p.printing = &j == &jobs_.front() && sink_job_open_;
+    p.complete = j.end != Job::kOpen;
+    p.accepted = (p.complete ? j.end : accepted_) - j.first;
+    p.written = written_ > j.first ? std::min(written_ - j.first, p.accepted) : 0;
+    p.age_ms = ms_between(j.begun, now);
+    r.printouts.push_back(p);
+  }
+  return r;
+}
+
+std::vector<std::string> PrinterTarget::take_failures() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(failures_, {});
 }
 
 PrinterTargets printer_targets(const PlatformSettings& s) {
@@ -216,6 +386,10 @@ void set_printer_table(Machine& m, const PrinterTargets& printers) {
   }
   FarPtr equipment = bios_data(bda::kEquipment);
   m.mem().write16(equipment, static_cast<uint16_t>((m.mem().read16(equipment) & 0x3FFF) | present << 14));
+}
+
+std::string printer_title(int index, const PrinterTarget& p) {
+  return "LPT" + std::to_string(index + 1) + " (" + p.setting() + ")";
 }
 
 }  // namespace pc::host

@@ -1,12 +1,15 @@
 // Encoding and checking of the host's messages.
 #include "pc/link/protocol.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace pc::link {
 
 namespace {
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t get32(const uint8_t* p) { return get16(p) | uint32_t{get16(p + 2)} << 16; }
-constexpr auto kLastType = static_cast<uint16_t>(Type::refused);
+constexpr auto kLastType = static_cast<uint16_t>(Type::cancel_done);
 }  // namespace
 
 HeaderCheck check_header(const uint8_t* b, Header& out) {
@@ -20,6 +23,17 @@ HeaderCheck check_header(const uint8_t* b, Header& out) {
   if (type == 0 || type > kLastType) return HeaderCheck::bad_type;
   if (out.length > kMaxPayload) return HeaderCheck::too_long;
   return HeaderCheck::ok;
+}
+
+const char* type_name(Type type) {
+  static constexpr const char* kNames[] = {
+      "none",          "hello",        "hello_reply",    "interrupt", "interrupt_reply", "print",
+      "print_reply",   "run",          "output",         "run_ended", "key",             "key_reply",
+      "read_memory",   "memory_bytes", "write_memory",   "write_done", "refused",        "try_again",
+      "printer_query", "printer_report", "cancel",       "cancel_done",
+  };
+  auto n = static_cast<std::size_t>(type);
+  return n < std::size(kNames) ? kNames[n] : "unknown";
 }
 
 std::string encode_header(Type type, std::size_t length) {
@@ -158,6 +172,64 @@ std::string encode_memory(Type type, uint16_t seg, uint16_t off, uint16_t length
   if (type == Type::read_memory) w.u16(length);
   else w.bytes(bytes);
   return w.message(type);
+}
+
+namespace {
+// Texts in a report: a 16-bit length, then the bytes.
+void put_text(Writer& w, std::string_view t) {
+  t = t.substr(0, 0xFFFF);
+  w.u16(static_cast<uint16_t>(t.size())).bytes(t);
+}
+bool get_text(Reader& rd, std::string& out) {
+  uint16_t n = 0;
+  return rd.u16(n) && rd.bytes(n, out);
+}
+}  // namespace
+
+std::string encode_printer_report(const PrinterReport& r) {
+  Writer w;
+  w.u8(r.status);
+  for (const std::string* t : {&r.setting, &r.state, &r.reason, &r.last_error}) put_text(w, *t);
+  w.u32(r.last_error_age_ms);
+  std::size_t count = std::min<std::size_t>(r.printouts.size(), kMaxReportedPrintouts);
+  w.u16(static_cast<uint16_t>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& p = r.printouts[i];
+    w.u32(p.number).u8(p.flags).u32(p.accepted).u32(p.written).u32(p.age_ms).u32(p.pid);
+  }
+  return w.message(Type::printer_report);
+}
+
+std::optional<PrinterReport> decode_printer_report(std::string_view payload) {
+  Reader rd(payload);
+  PrinterReport r;
+  uint16_t count = 0;
+  if (!rd.u8(r.status)) return std::nullopt;
+  for (std::string* t : {&r.setting, &r.state, &r.reason, &r.last_error})
+    if (!get_text(rd, *t)) return std::nullopt;
+  if (!rd.u32(r.last_error_age_ms) || !rd.u16(count) || count > kMaxReportedPrintouts) return std::nullopt;
+  for (uint16_t i = 0; i < count; ++i) {
+    PrinterReport::Printout p;
+    if (!rd.u32(p.number) || !rd.u8(p.flags) || !rd.u32(p.accepted) || !rd.u32(p.written) || !rd.u32(p.age_ms) ||
+        !rd.u32(p.pid))
+      return std::nullopt;
+    r.printouts.push_back(p);
+  }
+  if (!rd.at_end()) return std::nullopt;
+  return r;
+}
+
+std::string encode_printer_request(Type type, uint8_t printer) {
+  Writer w;
+  w.u8(printer);
+  return w.message(type);
+}
+
+std::optional<uint8_t> decode_printer_request(std::string_view payload) {
+  Reader rd(payload);
+  uint8_t printer = 0;
+  if (!rd.u8(printer) || !rd.at_end() || printer > 2) return std::nullopt;
+  return printer;
 }
 
 }  // namespace pc::link

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/calls/printer_status.h"
 #include "pc/machine/regs.h"
 
 namespace pc::link {
@@ -27,6 +28,8 @@ inline constexpr std::size_t kMaxProgramName = 32;
 inline constexpr std::size_t kMaxTail = 126;
 // The longest current folder a run carries (a Linux path).
 inline constexpr std::size_t kMaxFolder = 4096;
+// The most printouts one printer's report lists.
+inline constexpr std::size_t kMaxReportedPrintouts = 1000;
 
 enum class Type : uint16_t {
   hello = 1,         // client: who are you           -> hello_reply {pid u32, uid u32}
@@ -45,6 +48,24 @@ enum class Type : uint16_t {
   write_memory,      // {seg u16, off u16, bytes}       -> write_done {}
   write_done,
   refused,           // {reason u16}: the request could not be carried out
+  try_again,         // {reason u8}: an interrupt 17h print call the printer cannot take now
+  printer_query,     // {printer u8}                    -> printer_report
+  printer_report,    // see PrinterReport
+  cancel,            // {printer u8}                    -> cancel_done {}
+  cancel_done,
+};
+
+// The status a program gets from a printer that another program's printout holds: busy, with
+// the time-out and I/O error bits, so that its own not-ready handling begins.
+inline constexpr uint8_t kHeldPrinterStatus = printer_bits::kBusy | printer_bits::kNotTaken;
+
+// The status of a print reply whose block was dropped by a cancel.
+inline constexpr uint8_t kCancelledPrintStatus = 0xFF;
+
+// Why a print call must be made again.
+enum class TryAgain : uint8_t {
+  busy = 1,  // the printer (or its buffer) is full; the call waits as on a busy printer
+  held = 2,  // another program's printout holds the printer
 };
 
 enum class Refusal : uint16_t {
@@ -61,6 +82,9 @@ struct Header {
 };
 
 enum class HeaderCheck : uint8_t { ok, bad_magic, bad_version, bad_type, too_long };
+
+// The type's name, for the debug log: "print", "printer_query"...
+const char* type_name(Type type);
 
 // Decodes the first kHeaderBytes of `bytes` and says whether a peer may send it.
 HeaderCheck check_header(const uint8_t* bytes, Header& out);
@@ -123,6 +147,28 @@ struct MemoryRequest {
   uint16_t length = 0;   // read
   std::string bytes;     // write
 };
+
+// One printer as the host sees it: its target and state, and the printouts it holds or that
+// wait for it.
+struct PrinterReport {
+  struct Printout {
+    enum Flag : uint8_t { printing = 1, complete = 2, waiting_turn = 4, waiting_room = 8 };
+    uint32_t number = 0;  // the target's count; 0 for a program waiting for its turn
+    uint8_t flags = 0;
+    uint32_t accepted = 0, written = 0;
+    uint32_t age_ms = 0;
+    uint32_t pid = 0;  // the program printing it, when known
+  };
+  uint8_t status = 0;  // the BIOS status byte
+  std::string setting, state, reason, last_error;
+  uint32_t last_error_age_ms = 0;
+  std::vector<Printout> printouts;
+};
+
+std::string encode_printer_report(const PrinterReport& r);
+std::optional<PrinterReport> decode_printer_report(std::string_view payload);
+std::string encode_printer_request(Type type, uint8_t printer);
+std::optional<uint8_t> decode_printer_request(std::string_view payload);
 
 std::optional<InterruptRequest> decode_interrupt(std::string_view payload);
 std::optional<PrintRequest> decode_print(std::string_view payload);

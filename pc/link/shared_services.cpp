@@ -3,6 +3,7 @@
 
 #include "pc/machine/address_map.h"
 #include "pc/calls/extstd.h"
+#include "pc/host/debug_log.h"
 #include "pc/link/protocol.h"
 
 namespace pc::link {
@@ -11,14 +12,18 @@ namespace {
 // Free ROM space for the forwarding entries, apart from the BIOS's own slots.
 constexpr FarPtr kPrinterEntry{kBiosRomSeg, 0xD000};
 constexpr FarPtr kEquipmentEntry{kBiosRomSeg, 0xD008};
+// A print call the host cannot take now is made again after this long, the clock and the
+// program's signals going on meanwhile.
+constexpr uint64_t kRetryUs = 20'000;
+// How long a print call waits for another program's printout to end before the program is told
+// its printer is not ready, as a printer that stays busy times out.
+constexpr uint64_t kTurnWaitUs = 10'000'000;
 }  // namespace
 
 SharedServices::SharedServices(Machine& m, std::unique_ptr<LinkClient> link)
     : m_(m), link_(std::move(link)), own_printer_(m.vector(0x17)), own_equipment_(m.vector(0x11)) {
   m.set_machine_wide_memory(this);
-  m.set_vector(0x17, m.install_entry(kPrinterEntry, [this](Machine& mm, Regs& r, FarPtr) {
-    forward(mm, r, 0x17, own_printer_);
-  }));
+  m.set_vector(0x17, m.install_entry(kPrinterEntry, [this](Machine& mm, Regs& r, FarPtr) { forward_printer(mm, r); }));
   m.set_vector(0x11, m.install_entry(kEquipmentEntry, [this](Machine& mm, Regs& r, FarPtr) {
     // Only the suite's query concerns the residents; the equipment word is this machine's.
     if (r.ax == kExtstdMarker && r.bx == kExtstdMarker) forward(mm, r, 0x11, own_equipment_);
@@ -51,9 +56,35 @@ void SharedServices::forward(Machine& m, Regs& r, uint8_t vector, FarPtr own) {
       r = answer;
       return;
     }
-    link_.reset();  // the host has gone: from now on the program works alone
+    host::debug_log::write("link", "the resident host has gone: the program works alone");
+    link_.reset();  // from now on the program works alone
   }
   m.call_far(own, r);
+}
+
+void SharedServices::forward_printer(Machine& m, Regs& r) {
+  uint64_t held_since = 0;
+  while (link_) {
+    Regs answer = r;
+    TryAgain why{};
+    switch (link_->printer_call(answer, why)) {
+      case LinkClient::PrinterAnswer::done: r = answer; return;
+      case LinkClient::PrinterAnswer::lost: link_.reset(); break;  // from now on the program works alone
+      case LinkClient::PrinterAnswer::try_again:
+        if (why == TryAgain::held) {
+          uint64_t now = m.now_us();
+          if (!held_since) {
+            held_since = now;
+          } else if (now - held_since >= kTurnWaitUs) {
+            r.set_ah(kHeldPrinterStatus);
+            return;
+          }
+        }
+        m.wait_us(kRetryUs);
+        break;
+    }
+  }
+  m.call_far(own_printer_, r);
 }
 
 bool SharedServices::may_be_hot_key(KeyStroke k) {
@@ -72,8 +103,14 @@ bool SharedServices::offer_key(KeyStroke k) {
 }
 
 std::unique_ptr<SharedServices> share_with_host(Machine& m, const std::string& folder) {
-  auto link = LinkClient::connect(folder);
-  if (!link) return nullptr;
+  ConnectResult found = ConnectResult::absent;
+  auto link = LinkClient::connect(folder, &found);
+  if (!link) {
+    if (found != ConnectResult::absent)
+      host::debug_log::write("link", "no resident host answers at " + folder + (found == ConnectResult::stale ? " (a stale socket)" : ""));
+    return nullptr;
+  }
+  host::debug_log::write("link", "sharing the printers and residents of the host, pid " + std::to_string(link->host_pid()));
   return std::make_unique<SharedServices>(m, std::move(link));
 }
 

@@ -33,6 +33,9 @@ class SharedServices : public MachineWideMemory {
 
  private:
   void forward(Machine& m, Regs& r, uint8_t vector, FarPtr own);
+  // A print call the host's printer cannot take now is made again, as the BIOS waits for a busy
+  // printer; one that another program's printout holds times out.
+  void forward_printer(Machine& m, Regs& r);
 
   Machine& m_;
   std::unique_ptr<LinkClient> link_;

@@ -20,11 +20,11 @@ TEST(Protocol, HeaderChecks) {
     HeaderCheck expect;
   } cases[] = {
       {header(kMagic, kVersion, 1, 0), HeaderCheck::ok},
-      {header(kMagic, kVersion, static_cast<uint16_t>(Type::refused), kMaxPayload), HeaderCheck::ok},
+      {header(kMagic, kVersion, static_cast<uint16_t>(Type::cancel_done), kMaxPayload), HeaderCheck::ok},
       {header(kMagic ^ 1, kVersion, 1, 0), HeaderCheck::bad_magic},
       {header(kMagic, kVersion + 1, 1, 0), HeaderCheck::bad_version},
       {header(kMagic, kVersion, 0, 0), HeaderCheck::bad_type},
-      {header(kMagic, kVersion, static_cast<uint16_t>(Type::refused) + 1, 0), HeaderCheck::bad_type},
+      {header(kMagic, kVersion, static_cast<uint16_t>(Type::cancel_done) + 1, 0), HeaderCheck::bad_type},
       {header(kMagic, kVersion, 1, kMaxPayload + 1), HeaderCheck::too_long},
       {header(kMagic, kVersion, 1, 0xFFFFFFFF), HeaderCheck::too_long},
   };
@@ -87,6 +87,32 @@ TEST(Protocol, RequestsRoundTripAndWrongSizesAreRefused) {
   EXPECT_TRUE(decode_read_memory(encode_memory(Type::read_memory, 0x40, 0x0E, 2, {}).substr(kHeaderBytes)));
   EXPECT_FALSE(decode_read_memory("\x40\x00\x0E\x00"));
   EXPECT_FALSE(decode_print("\x01"));
+}
+
+TEST(Protocol, PrinterReportsRoundTripAndBrokenOnesAreRefused) {
+  PrinterReport r;
+  r.status = 0x38;
+  r.setting = "|lp -d office";
+  r.state = "out of paper";
+  r.reason = "cannot write: No space left on device";
+  r.last_error = r.reason;
+  r.last_error_age_ms = 1234;
+  r.printouts.push_back({7, PrinterReport::Printout::printing, 4096, 2048, 12'000, 4321});
+  r.printouts.push_back({0, PrinterReport::Printout::waiting_turn, 100, 0, 0, 99});
+  std::string m = encode_printer_report(r);
+  std::string payload = m.substr(kHeaderBytes);
+  auto back = decode_printer_report(payload);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->setting, r.setting);
+  EXPECT_EQ(back->reason, r.reason);
+  EXPECT_EQ(back->last_error_age_ms, 1234u);
+  ASSERT_EQ(back->printouts.size(), 2u);
+  EXPECT_EQ(back->printouts[0].written, 2048u);
+  EXPECT_EQ(back->printouts[1].pid, 99u);
+  EXPECT_FALSE(decode_printer_report(payload.substr(0, payload.size() - 1))) << "cut short";
+  EXPECT_FALSE(decode_printer_report(payload + "x")) << "something after";
+  EXPECT_FALSE(decode_printer_request("\x03")) << "LPT4";
+  EXPECT_EQ(decode_printer_request("\x02"), 2);
 }
 
 TEST(Protocol, AddressSpaceBounds) {

@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
     std::cout << splc::kUsage;
     return splc::kDone;
   }
+  if (cmd.action == splc::Action::version) {
+    std::cout << "splc " DESK_VERSION "\n";
+    return splc::kDone;
+  }
   auto host = pc::link::LinkClient::connect(pc::host::runtime_dir());
   if (!host) {
     std::cerr << "splc: no print buffer is installed (no resident host runs; install one with spl)\n";

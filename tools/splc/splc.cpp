@@ -40,20 +40,57 @@ std::string printer_name(int index) { return "LPT" + std::to_string(index + 1); 
 
 struct Lost {};  // the host went away in the middle
 
-int show_status(LinkClient& host, const Command& cmd, std::ostream& out, std::ostream& err) {
+pc::link::PrinterReport printer_report(LinkClient& host, int index) {
+  pc::link::PrinterReport r;
+  if (!host.printer_report(static_cast<uint8_t>(index), r)) throw Lost{};
+  return r;
+}
+
+// The buffer's state, and under it the printer's: its target, its state and the last error.
+int show_status(LinkClient& host, const Command& cmd, std::ostream& out, std::ostream&) {
   bool any = false;
   for (int i = 0; i < 3; ++i) {
     if (cmd.printer && *cmd.printer != i + 1) continue;
     Answer a;
     if (!call(host, i, fn::kQuery, a)) throw Lost{};
+    pc::link::PrinterReport p = printer_report(host, i);
+    bool paused = (a.status & status_bits::kState) == status_bits::kPaused;
     if (a.copy && (a.status & status_bits::kDone)) {
-      out << printer_name(i) << ": " << state_words(a.status, a.waiting) << "\n";
+      out << printer_name(i) << ": " << state_words(a.status, a.waiting);
+      if (paused && !p.reason.empty()) out << " (" << p.state << ": " << p.reason << ")";
+      out << "\n";
       any = true;
     } else {
       out << printer_name(i) << ": no print buffer\n";
     }
+    out << "  " << printer_lines(p);
   }
   return any ? kDone : kNoBuffer;
+}
+
+int show_jobs(LinkClient& host, const Command& cmd, std::ostream& out) {
+  for (int i = 0; i < 3; ++i) {
+    if (cmd.printer && *cmd.printer != i + 1) continue;
+    pc::link::PrinterReport p = printer_report(host, i);
+    if (p.setting.empty()) continue;
+    out << printer_name(i) << " (" << p.setting << "):";
+    if (p.printouts.empty()) out << " no printouts";
+    out << "\n";
+    for (const auto& job : p.printouts) out << "  " << printout_words(job) << "\n";
+  }
+  return kDone;
+}
+
+int cancel_printout(LinkClient& host, const Command& cmd, std::ostream& out, std::ostream& err) {
+  int index = cmd.printer.value_or(1) - 1;
+  pc::link::PrinterReport before = printer_report(host, index);
+  if (before.setting.empty()) {
+    err << "splc: " << printer_name(index) << " is no printer\n";
+    return kNoBuffer;
+  }
+  if (!host.cancel(static_cast<uint8_t>(index))) throw Lost{};
+  out << printer_name(index) << ": printout cancelled\n";
+  return kDone;
 }
 
 uint8_t function_of(Action a) {
@@ -116,6 +153,10 @@ int print_files(LinkClient& host, const Command& cmd, std::istream& in, std::ost
       uint32_t accepted = 0;
       uint8_t status = 0;
       if (!host.print(static_cast<uint16_t>(index), std::string_view(chunk.data(), got), accepted, status)) throw Lost{};
+      if (accepted < got && status == pc::link::kCancelledPrintStatus) {
+        err << "splc: " << printer_name(index) << ": the printout was cancelled\n";
+        return kCancelled;
+      }
       if (accepted < got) {
         err << "splc: " << printer_name(index) << ": " << printer_failure(status) << "\n";
         return kPrinterFailed;
@@ -136,6 +177,8 @@ int run_command(const Command& cmd, LinkClient& host, std::istream& in, std::ost
     switch (cmd.action) {
       case Action::status: return show_status(host, cmd, out, err);
       case Action::print: return print_files(host, cmd, in, err);
+      case Action::jobs: return show_jobs(host, cmd, out);
+      case Action::cancel: return cancel_printout(host, cmd, out, err);
       case Action::help: out << kUsage; return kDone;
       default: return carry_out(host, cmd, out, err);
     }

@@ -18,6 +18,7 @@ enum Exit : int {
   kRefused = 4,       // the print buffer refused the function
   kUnreadable = 5,    // a file to print cannot be read
   kPrinterFailed = 6, // the printer reported an error while printing without a buffer
+  kCancelled = 7,     // the printout was cancelled (splc cancel) while it was being sent
 };
 
 // Carries out `cmd` through `host`; `in` is standard input for "-".

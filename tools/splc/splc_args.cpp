@@ -17,8 +17,9 @@ constexpr ActionName kActions[] = {
     {"reprint-document", Action::reprint_document}, {"clear", Action::clear},
     {"new-document", Action::new_document}, {"off", Action::switch_off},
     {"on", Action::switch_on},            {"print", Action::print},
+    {"jobs", Action::jobs},               {"cancel", Action::cancel},
     {"help", Action::help},               {"--help", Action::help},
-    {"-h", Action::help},
+    {"-h", Action::help},                 {"--version", Action::version},
 };
 
 // P=n or p=n with n 1 to 3; false when the word is no printer at all.
@@ -38,7 +39,10 @@ bool printer_word(const std::string& w, std::optional<int>& out, std::string& er
 const char kUsage[] =
     "usage: splc [status] [P=n]\n"
     "       splc pause|resume|reprint-page|reprint-document|clear|new-document|off|on [P=n]\n"
-    "       splc print [P=n] FILE...   (- for standard input)\n";
+    "       splc print [P=n] FILE...   (- for standard input)\n"
+    "       splc jobs [P=n]\n"
+    "       splc cancel [P=n]\n"
+    "       splc --help | --version\n";
 
 bool parse_command(const std::vector<std::string>& words, Command& out, std::string& error) {
   out = Command{};

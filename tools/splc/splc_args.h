@@ -8,7 +8,8 @@
 namespace splc {
 
 enum class Action : uint8_t {
-  status, pause, resume, reprint_page, reprint_document, clear, new_document, switch_off, switch_on, print, help,
+  status, pause, resume, reprint_page, reprint_document, clear, new_document, switch_off, switch_on, print, jobs,
+  cancel, help, version,
 };
 
 struct Command {

@@ -57,4 +57,38 @@ std::string printer_failure(uint8_t bios_status) {
   return "the printer does not answer (time-out, or no printer there)";
 }
 
+namespace {
+std::string age_words(uint32_t ms) {
+  uint32_t s = ms / 1000;
+  if (s < 120) return std::to_string(s) + " s";
+  if (s < 7200) return std::to_string(s / 60) + " min";
+  return std::to_string(s / 3600) + " h";
+}
+}  // namespace
+
+std::string printer_lines(const pc::link::PrinterReport& r) {
+  if (r.setting.empty()) return "printer: none\n";
+  std::string w = "printer " + r.setting + ": " + r.state;
+  if (!r.reason.empty()) w += " (" + r.reason + ")";
+  w += "\n";
+  if (!r.last_error.empty()) w += "  last error, " + age_words(r.last_error_age_ms) + " ago: " + r.last_error + "\n";
+  return w;
+}
+
+std::string printout_words(const pc::link::PrinterReport::Printout& p) {
+  using Flag = pc::link::PrinterReport::Printout;
+  std::string w;
+  if (p.flags & (Flag::waiting_turn | Flag::waiting_room)) {
+    w = (p.flags & Flag::waiting_turn) ? "waiting for its turn, " : "waiting for room, ";
+    w += std::to_string(p.written) + " of " + std::to_string(p.accepted) + " characters taken";
+  } else {
+    w = "printout " + std::to_string(p.number) + ": " + ((p.flags & Flag::printing) ? "printing" : "waiting") + ", " +
+        std::to_string(p.written) + " of " + std::to_string(p.accepted) + " characters sent";
+    if (!(p.flags & Flag::complete)) w += ", more may follow";
+    w += ", for " + age_words(p.age_ms);
+  }
+  if (p.pid) w += ", by pid " + std::to_string(p.pid);
+  return w;
+}
+
 }  // namespace splc

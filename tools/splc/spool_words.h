@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/calls/print_buffer.h"
+#include "pc/link/protocol.h"
 
 namespace splc {
 
@@ -18,5 +19,9 @@ std::string state_words(uint8_t status, uint16_t waiting);
 std::string refusal_reason(uint8_t function, uint8_t status);
 // What a failed print call's BIOS status means.
 std::string printer_failure(uint8_t bios_status);
+// "printer |lpr: ready\n" and, when there was one, "  last error, 12 s ago: ...\n".
+std::string printer_lines(const pc::link::PrinterReport& r);
+// "printout 3: printing, 2048 of 4096 characters sent, for 12 s, by pid 1234".
+std::string printout_words(const pc::link::PrinterReport::Printout& p);
 
 }  // namespace splc

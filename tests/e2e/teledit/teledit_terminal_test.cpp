@@ -195,6 +195,52 @@ TEST(TeleditOnTerminal, PrintsIntoTheFilePrinter) {
   EXPECT_EQ(empty_lines, 7u);
 }
 
+// A printer that cannot print (a file in a folder that does not exist, a full device) shows the
+// program's own prompt instead of spinning; Esc gives up, Space tries again, and once the folder
+// is there the directory prints whole. What failed is said on the terminal after the program.
+TEST(TeleditOnTerminal, APrinterThatCannotPrintShowsThePromptAndEscGivesUp) {
+  Folder f;
+  std::string folder = f.dir + "/later", lpt1 = folder + "/lpt1.txt";
+  TmuxSession t(script(f.dir, "", "DESK_LPT1=" + shell_quote(lpt1)));
+  to_main_screen(t);
+  t.send_keys("F1");
+  ASSERT_TRUE(t.wait_for_text("Please make the printer ready.")) << t.screen();
+  EXPECT_NE(t.screen().find("Press the space bar to continue or Esc to quit."), std::string::npos) << t.screen();
+  t.send_keys("Space");
+  ASSERT_TRUE(t.wait_for_text("Please make the printer ready.")) << "still not there\n" << t.screen();
+  fs::create_directory(folder);
+  t.send_keys("Space");
+  ASSERT_TRUE(t.wait_for([&](const std::string&) { return read_file(lpt1).find("WALSH") != std::string::npos; }))
+      << t.screen();
+  ASSERT_TRUE(t.wait_for([](const std::string& s) { return s.find("Printing.") == std::string::npos; })) << t.screen();
+  EXPECT_EQ(read_file(lpt1).substr(0, 19), "Phone Directory\r\n\r\n");
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a key typed while it prints is dropped
+  fs::remove_all(folder);
+  t.send_keys("F1");
+  ASSERT_TRUE(t.wait_for_text("Please make the printer ready.")) << t.screen();
+  escape_alone(t);
+  ASSERT_TRUE(t.wait_for_text("Enter last name:")) << t.screen();
+  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
+}
+
+TEST(TeleditOnTerminal, AFullPrinterPromptsAndTheLossIsReportedAfterTheProgram) {
+  Folder f;
+  TmuxSession t(script(f.dir, "", "DESK_LPT1=/dev/full"));
+  to_main_screen(t);
+  t.send_keys("F1");
+  ASSERT_TRUE(t.wait_for_text("Please make the printer ready.", std::chrono::milliseconds(8000))) << t.screen();
+  escape_alone(t);
+  ASSERT_TRUE(t.wait_for_text("Enter last name:")) << t.screen();
+  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
+  std::string screen = t.screen();
+  EXPECT_NE(screen.find("teledit: LPT1 (/dev/full): cannot write /dev/full: No space left on device"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("teledit: LPT1 (/dev/full): 1 character was not printed"), std::string::npos) << screen;
+}
+
 TEST(TeleditOnTerminal, UsageScreenStaysOnTheTerminal) {
   Folder f;
   TmuxSession t(script(f.dir, "/x"));

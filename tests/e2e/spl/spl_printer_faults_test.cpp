@@ -1,0 +1,219 @@
+// Printers that are slow, stuck or failing, end to end: a program printing alone reports what
+// failed after it ends; the resident host with a print buffer answers splc, spl and new
+// programs at once whatever its printer does; a print call waiting for room never holds the
+// host, nor a print buffer that is to be removed; one printer's fault never holds another;
+// each printout of splc is one job; and splc shows, lists and cancels printouts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/support/resident_host_fixture.h"
+#include "tests/e2e/support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using desk::e2e::eventually;
+using desk::e2e::read_file;
+using desk::e2e::shell_quote;
+using namespace std::chrono_literals;
+
+const std::string kSpl = "timeout 10 " + shell_quote(DESK_SPL);
+const std::string kSplc = "timeout 10 " + shell_quote(DESK_SPLC);
+const std::string kPrintProbe = "timeout 20 " + shell_quote(DESK_PRINT_PROBE);
+
+class PrinterFaults : public desk::e2e::ResidentHostTest {
+ protected:
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) { std::ofstream(path(name), std::ios::binary) << bytes; }
+};
+
+// Without a resident host: what failed is said on standard error when the program has ended.
+TEST_F(PrinterFaults, AProgramAloneReportsItsPrintersFailuresWhenItEnds) {
+  struct Case {
+    std::string lpt1;
+    std::string says;
+  } cases[] = {
+      {"'|cat >/dev/null; echo \"lp: The printer or class does not exist.\" >&2; exit 1'",
+       "print_probe: LPT1 (|cat >/dev/null; echo \"lp: The printer or class does not exist.\" >&2; exit 1): printout 1: "
+       "the command exit status 1: lp: The printer or class does not exist.\n"},
+      {"/dev/full", "print_probe: LPT1 (/dev/full): cannot write /dev/full: No space left on device\n"},
+      {shell_quote(dir_ + "/missing/out.prn"),
+       "print_probe: LPT1 (" + dir_ + "/missing/out.prn): the folder " + dir_ + "/missing does not exist\n"},
+  };
+  for (const Case& c : cases) {
+    desk::e2e::CommandResult r = sh("DESK_LPT1=" + c.lpt1 + " " + kPrintProbe + " Hello printer");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+  desk::e2e::CommandResult ok = sh("DESK_LPT1=" + shell_quote("|cat > " + path("printed.txt")) + " " + kPrintProbe + " fine");
+  EXPECT_EQ(ok.out, "sent 6\n") << "nothing to report";
+  EXPECT_EQ(read_file(path("printed.txt")), "fine\r\n");
+}
+
+// A command that reads nothing: the host keeps answering, and the buffer can be removed.
+TEST_F(PrinterFaults, AStuckCommandHoldsNobody) {
+  ASSERT_EQ(sh("DESK_LPT1='|sleep 8' " + kSpl + " 30").code, 0);
+  ASSERT_NE(host_pid(), 0);
+  write("big.txt", std::string(200'000, 'x'));
+  sh("(" + kSplc + " print " + shell_quote(path("big.txt")) + " &)");
+  desk::e2e::CommandResult r;
+  EXPECT_TRUE(eventually([&] {
+    r = sh(kSplc + " status P=1");
+    return r.out.find("printer |sleep 8: busy") != std::string::npos;
+  })) << r.out;
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("LPT1: printing, 30720 characters waiting"), std::string::npos) << r.out;
+  r = sh(kSplc + " jobs");
+  EXPECT_NE(r.out.find("waiting for room"), std::string::npos) << r.out;
+  r = sh(kSpl + " ?");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("Syntax:"), std::string::npos) << r.out;
+  r = sh(kSpl + " 0");
+  EXPECT_EQ(r.code, 0) << "spl 0 returns";
+  EXPECT_NE(r.out.find("SPL removed from memory."), std::string::npos) << r.out;
+}
+
+// A print call that waits for room in a paused, full buffer: spl still runs, the call's client
+// can be killed, and the copy can then be removed.
+TEST_F(PrinterFaults, APrintWaitingForRoomHoldsNeitherSplNorTheCopy) {
+  fs::create_directory(path("lpt"));
+  std::string lpt1 = path("lpt/lpt1.txt");
+  ASSERT_EQ(sh("DESK_LPT1=" + shell_quote(lpt1) + " " + kSpl + " 1").code, 0);
+  ASSERT_NE(host_pid(), 0);
+  fs::remove_all(path("lpt"));  // the printer fails: the ring keeps what comes
+  write("a.txt", "first ");
+  ASSERT_EQ(sh(kSplc + " print " + shell_quote(path("a.txt"))).code, 0);
+  ASSERT_EQ(sh(kSplc + " pause").code, 0);
+  write("big.txt", std::string(5000, 'b'));
+  sh("(" + kSplc + " print " + shell_quote(path("big.txt")) + " & echo $! > " + shell_quote(path("pid")) + ")");
+  ASSERT_TRUE(eventually([&] { return sh(kSplc).out.find("paused, 1024 characters waiting") != std::string::npos; }))
+      << sh(kSplc).out;
+  desk::e2e::CommandResult r = sh(kSpl + " ?");
+  EXPECT_NE(r.out.find("Syntax:"), std::string::npos) << r.out;
+  r = sh(kSplc + " jobs");
+  EXPECT_NE(r.out.find("waiting for room, 1018 of 5000 characters taken"), std::string::npos) << r.out;
+  sh("kill $(cat " + shell_quote(path("pid")) + ")");
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(sh(kSplc + " clear").code, 0);
+  EXPECT_TRUE(eventually([&] { return sh(kSplc).out.find("LPT1: idle") != std::string::npos; }))
+      << "the killed print call refills nothing\n" << sh(kSplc).out;
+  r = sh(kSpl + " 0");
+  EXPECT_NE(r.out.find("SPL removed from memory."), std::string::npos) << r.out;
+}
+
+// LPT1 fails; LPT2 prints at once.
+TEST_F(PrinterFaults, OnePrintersFaultHoldsNoOther) {
+  std::string lpt2 = path("lpt2.txt");
+  ASSERT_EQ(sh("DESK_LPT1=" + shell_quote(path("missing/lpt1.txt")) + " DESK_LPT2=" + shell_quote(lpt2) + " " + kSpl).code, 0);
+  ASSERT_NE(host_pid(), 0);
+  write("a.txt", "to the first printer\r\n");
+  write("b.txt", "to the second printer\r\n");
+  ASSERT_EQ(sh(kSplc + " print " + shell_quote(path("a.txt"))).code, 0);
+  desk::e2e::CommandResult r = sh(kSplc + " print P=2 " + shell_quote(path("b.txt")));
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(eventually([&] { return read_file(lpt2) == "to the second printer\r\n"; })) << read_file(lpt2);
+  r = sh(kSplc + " status P=1");
+  EXPECT_NE(r.out.find("LPT1: paused, 22 characters waiting"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(off line: the folder " + path("missing") + " does not exist)\n"), std::string::npos) << r.out;
+}
+
+// Two splc prints a second apart are two jobs, with and without a print buffer; cancel drops
+// the printout being printed.
+TEST_F(PrinterFaults, EachSplcPrintIsOneJobAndCancelDropsOne) {
+  std::string jobs = path("jobs.txt");
+  std::string lpt = shell_quote("|{ cat; echo '<end>'; } >> " + shell_quote(jobs));
+  ASSERT_EQ(sh("DESK_LPT1=" + lpt + " DESK_LPT2=" + lpt + " " + kSpl).code, 0);
+  ASSERT_NE(host_pid(), 0);
+  write("a.txt", "one\r\n");
+  write("b.txt", "two\r\n");
+  for (const char* p : {"", " P=2"}) {
+    fs::remove(jobs);
+    ASSERT_EQ(sh(kSplc + " print" + p + " " + shell_quote(path("a.txt"))).code, 0);
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(sh(kSplc + " print" + p + " " + shell_quote(path("b.txt"))).code, 0);
+    EXPECT_TRUE(eventually([&] { return read_file(jobs) == "one\r\n<end>\ntwo\r\n<end>\n"; }, 8s)) << p << read_file(jobs);
+  }
+  desk::e2e::CommandResult r = sh(kSplc + " jobs P=1");
+  EXPECT_EQ(r.out, "LPT1 (|{ cat; echo '<end>'; } >> " + shell_quote(jobs) + "): no printouts\n");
+  r = sh(kSplc + " cancel P=2");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "LPT2: printout cancelled\n");
+}
+
+constexpr const char* kDocument = R"(@contents
+      THE TEST MANUAL
+@section Programs
+@topic The viewer | 1
+The viewer~
+The viewer shows a document.
+)";
+
+// The viewer's document, built with pagedoc in the test's folder.
+void build_document(const std::string& dir) {
+  std::ofstream(dir + "/manual.txt") << kDocument;
+  ASSERT_EQ(std::system(("cd " + shell_quote(dir) + " && " + shell_quote(DESK_PAGEDOC) + " manual.txt MANUAL >/dev/null").c_str()), 0);
+}
+
+// F6 on a printer that takes nothing: the viewer prints as DOS lets it, and once its final
+// screen is back on the terminal, says what failed.
+TEST_F(PrinterFaults, TheViewerSaysAfterItEndsThatItsPrinterFailed) {
+  build_document(dir_);
+  desk::e2e::TmuxSession t("cd " + shell_quote(dir_) + " && DESK_LPT1=/dev/full " + shell_quote(DESK_PAGEMAN) +
+                           " MANUAL\necho EXIT=$?\nexec sleep 600");
+  ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();
+  t.send_keys("F6");
+  ASSERT_TRUE(t.wait_for_text("Press Enter to print or Esc to cancel.")) << t.screen();
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for([](const std::string& s) { return s.find("Press Enter to print") == std::string::npos; }))
+      << t.screen();
+  ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();
+  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
+  std::string screen = t.screen();
+  EXPECT_NE(screen.find("pageman: LPT1 (/dev/full): cannot write /dev/full: No space left on device"), std::string::npos)
+      << screen;
+  EXPECT_LT(screen.find("pageman: LPT1"), screen.find("EXIT=0")) << screen;
+}
+
+// Another program's printout holds LPT1: the viewer's printer check finds it not ready and says
+// so, instead of sitting silent; Esc takes it back to its menu.
+TEST_F(PrinterFaults, AViewerWhosePrinterAnotherPrintoutHoldsSaysSo) {
+  ASSERT_EQ(sh("DESK_LPT1='|sleep 8' DESK_LPT2=" + shell_quote(path("lpt2.txt")) + " " + kSpl + " P=2").code, 0);
+  ASSERT_NE(host_pid(), 0);
+  write("big.txt", std::string(200'000, 'x'));
+  sh("(" + kSplc + " print " + shell_quote(path("big.txt")) + " &)");
+  ASSERT_TRUE(eventually([&] { return sh(kSplc + " jobs P=1").out.find("waiting for room") != std::string::npos; }))
+      << sh(kSplc + " jobs P=1").out;
+  build_document(dir_);
+  desk::e2e::TmuxSession t(env_ + "cd " + shell_quote(dir_) + " && " + shell_quote(DESK_PAGEMAN) +
+                           " MANUAL\necho EXIT=$?\nexec sleep 600");
+  ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();
+  t.send_keys("F6");
+  ASSERT_TRUE(t.wait_for_text("Press Enter to print or Esc to cancel.")) << t.screen();
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for_text("Make sure printer is switched on.")) << t.screen();
+  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();
+  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
+}
+
+TEST_F(PrinterFaults, SplcSaysItsUsageAndVersion) {
+  desk::e2e::CommandResult r = sh(kSplc + " --help");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("usage: splc"), std::string::npos);
+  r = sh(kSplc + " --version");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, std::string("splc ") + DESK_VERSION + "\n");
+  r = sh(kSplc + " --nonsense");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("splc: unknown action \"--nonsense\""), std::string::npos) << r.out;
+}
+
+}  // namespace

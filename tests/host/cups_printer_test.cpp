@@ -1,0 +1,189 @@
+// The print service's printer (`cups:QUEUE`) against a private scheduler: cupsd started by the
+// test in a folder of its own (stopped by its pid), with raw queues whose device is a socket
+// listener of the test. Each printout must arrive as one job, byte for byte; the queue's state
+// is the printer's.
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/host/printer_target.h"
+
+namespace pc::host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace printer_bits;
+using namespace std::chrono_literals;
+
+constexpr const char* kCupsd = "/usr/sbin/cupsd";
+
+// A printer on a socket: every connection is one job.
+class SocketPrinter {
+ public:
+  SocketPrinter() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+    listen(fd_, 8);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~SocketPrinter() {
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+  std::vector<std::string> jobs() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return jobs_;
+  }
+
+ private:
+  void serve() {
+    for (;;) {
+      int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) return;
+      std::string job;
+      char buf[65536];
+      ssize_t n;
+      while ((n = read(c, buf, sizeof buf)) > 0) job.append(buf, static_cast<std::size_t>(n));
+      close(c);
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(job);
+    }
+  }
+  int fd_ = -1, port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> jobs_;
+};
+
+class CupsPrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(kCupsd, X_OK) != 0) GTEST_SKIP() << "cupsd is not installed (the suite's package list has it)";
+    std::random_device rd;
+    do {
+      dir_ = (fs::temp_directory_path() / ("desk-cups-" + std::to_string(rd()))).string();
+    } while (!fs::create_directory(dir_));
+    chmod(dir_.c_str(), 0755);  // the scheduler's helpers run as another user
+    for (const char* sub : {"spool", "cache", "state", "log"}) fs::create_directory(dir_ + "/" + sub);
+    socket_ = dir_ + "/cups.sock";
+    std::ofstream(dir_ + "/cupsd.conf") << "Listen " << socket_ << "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                                        << "DefaultAuthType None\n<Location />\n Order allow,deny\n Allow all\n</Location>\n"
+                                        << "<Policy default>\n <Limit All>\n  Order allow,deny\n  Allow all\n </Limit>\n</Policy>\n";
+    std::ofstream files(dir_ + "/cups-files.conf");
+    files << "ServerRoot " << dir_ << "\nRequestRoot " << dir_ << "/spool\nTempDir " << dir_ << "/spool\nCacheDir " << dir_
+          << "/cache\nStateDir " << dir_ << "/state\nAccessLog " << dir_ << "/log/access_log\nErrorLog " << dir_
+          << "/log/error_log\nPageLog " << dir_ << "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+          << "Sandboxing Relaxed\n";
+    files.close();
+    std::string device = "socket://127.0.0.1:" + std::to_string(printer_.port());
+    std::ofstream(dir_ + "/printers.conf") << "<DefaultPrinter desk>\nDeviceURI " << device
+                                           << "\nState Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n"
+                                           << "<Printer stopped>\nDeviceURI " << device
+                                           << "\nState Stopped\nAccepting Yes\nShared No\n</Printer>\n";
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(kCupsd, "cupsd", "-f", "-c", (dir_ + "/cupsd.conf").c_str(), "-s", (dir_ + "/cups-files.conf").c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setenv("CUPS_SERVER", socket_.c_str(), 1);
+    for (int i = 0; i < 500 && !fs::exists(socket_); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(fs::exists(socket_)) << "cupsd did not start";
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    unsetenv("CUPS_SERVER");
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  bool jobs_arrive(std::size_t n) {
+    for (int i = 0; i < 1000 && printer_.jobs().size() < n; ++i) std::this_thread::sleep_for(10ms);
+    return printer_.jobs().size() >= n;
+  }
+  static void print(PrinterTarget& p, const std::string& text) {
+    for (char c : text) {
+      int tries = 0;
+      while (p.write(static_cast<uint8_t>(c)) & kNotTaken) {
+        ASSERT_LT(++tries, 500) << p.report().reason;
+        std::this_thread::sleep_for(10ms);
+      }
+    }
+  }
+
+  SocketPrinter printer_;
+  std::string dir_, socket_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(CupsPrinterTest, EachPrintoutIsOneRawJob) {
+  PrinterTarget p("cups:desk");
+  EXPECT_EQ(p.kind(), PrinterTarget::Kind::cups);
+  std::string first;
+  for (int i = 0; i < 256; ++i) first += static_cast<char>(i);  // raw: every byte as it is
+  first += std::string(100'000, 'x') + "\f";
+  print(p, first);
+  p.end_printout();
+  ASSERT_TRUE(p.settle(20'000'000)) << p.report().reason;
+  print(p, "second printout\r\n\f");
+  p.end_printout();
+  ASSERT_TRUE(p.settle(20'000'000)) << p.report().reason;
+  ASSERT_TRUE(jobs_arrive(2));
+  std::vector<std::string> jobs = printer_.jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_TRUE(jobs[0] == first) << "first job: " << jobs[0].size() << " bytes of " << first.size();
+  EXPECT_EQ(jobs[1], "second printout\r\n\f");
+  EXPECT_TRUE(p.take_failures().empty());
+}
+
+TEST_F(CupsPrinterTest, TheDefaultDestinationPrintsToo) {
+  PrinterTarget p("cups:");
+  print(p, "to the default\f");
+  p.end_printout();
+  ASSERT_TRUE(p.settle(20'000'000)) << p.report().reason;
+  ASSERT_TRUE(jobs_arrive(1));
+  EXPECT_EQ(printer_.jobs()[0], "to the default\f");
+}
+
+TEST_F(CupsPrinterTest, StoppedOrMissingQueuesAreOffLineWithTheReason) {
+  struct Case {
+    const char* setting;
+    const char* says;
+  } cases[] = {{"cups:stopped", "the queue stopped is stopped"}, {"cups:nosuch", "no queue nosuch"}};
+  for (const Case& c : cases) {
+    PrinterTarget p(c.setting);
+    p.status();  // the writer asks the queue's state
+    for (int i = 0; i < 300 && p.status() != kOffLine; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(p.status(), kOffLine) << c.setting;
+    EXPECT_EQ(p.write('x') & kNotTaken, kNotTaken) << c.setting;
+    EXPECT_NE(p.report().reason.find(c.says), std::string::npos) << p.report().reason;
+  }
+}
+
+}  // namespace
+}  // namespace pc::host
