@@ -26,7 +26,8 @@ namespace {
 class Rendering {
  public:
   Rendering(int fd, const dot_matrix::Paper& paper, const dot_matrix::PrinterFonts& fonts)
-      : pdf_(fd, paper, fonts), printer_(dot_matrix::form_of(paper), [this](const dot_matrix::Page& p) { pdf_.page(p); }) {}
+      : pdf_(fd, paper, fonts),
+        printer_(dot_matrix::form_of(paper), [this](const dot_matrix::Page& p) { pdf_.page(p); }) {}
   void feed(const char* data, std::size_t n) { printer_.feed(std::string_view(data, n)); }
   int write_error() const { return pdf_.write_error(); }
   // Completes the document; the pages it has (0: nothing printed). -1 with `err` set when the
