@@ -16,6 +16,7 @@ constexpr uint8_t kGrey = 0x07;
 constexpr uint8_t kBrightWhite = 0x0F;
 constexpr uint8_t kHorizontalRetrace = 0x01;
 constexpr uint16_t kStatusPort = 0x3DA;
+constexpr bool retracing(uint8_t crt_status) { return crt_status & kHorizontalRetrace; }
 
 bool retrace_synchronised(const Viewer& v) { return v.screen.video_mode == 2 || v.screen.video_mode == 3; }
 
@@ -28,10 +29,10 @@ pc::FarPtr cell_address(const Viewer& v, int row, int column) {
 // Waits for the start of a horizontal retrace and leaves interrupts disabled; the caller
 // touches display memory and enables them again.
 void enter_retrace(Viewer& v) {
-  while (v.m.in(kStatusPort) & kHorizontalRetrace) {
+  while (retracing(v.m.in(kStatusPort))) {
   }
   v.m.cli();
-  while (!(v.m.in(kStatusPort) & kHorizontalRetrace)) {
+  while (!retracing(v.m.in(kStatusPort))) {
   }
 }
 

@@ -13,11 +13,11 @@
 
 #include "pc/calls/print_buffer.h"
 #include "pc/calls/printer_status.h"
+#include "pc/host/debug_log.h"
+#include "pc/link/unix_socket.h"
 #include "pc/machine/address_map.h"
 #include "pc/machine/keyboard.h"
 #include "resident_host/arena_residents.h"
-#include "pc/host/debug_log.h"
-#include "pc/link/unix_socket.h"
 
 namespace pc::link {
 
@@ -433,7 +433,8 @@ bool ResidentHost::cancel_for(Connection& c, std::string_view payload) {
   auto printer = decode_printer_request(payload);
   if (!printer) return false;
   int n = *printer;
-  host::debug_log::write("host", "pid " + std::to_string(c.pid) + " cancels the printout on LPT" + std::to_string(n + 1));
+  host::debug_log::write("host",
+                         "pid " + std::to_string(c.pid) + " cancels the printout on LPT" + std::to_string(n + 1));
   if (Connection* owner = print_owner_[n]; owner && owner->block && owner->block->printer == n) {
     uint32_t accepted = owner->block->accepted;
     owner->block.reset();
@@ -487,7 +488,8 @@ bool ResidentHost::write_memory_for(Connection& c, std::string_view payload) {
   auto req = decode_write_memory(payload);
   if (!req) return false;
   // The block's own size: a whole 64 KB does not fit the request's 16-bit length.
-  if (!in_address_space(req->seg, req->off, static_cast<uint32_t>(req->bytes.size()))) return send_all(c.fd, refusal(Refusal::out_of_bounds));
+  if (!in_address_space(req->seg, req->off, static_cast<uint32_t>(req->bytes.size())))
+    return send_all(c.fd, refusal(Refusal::out_of_bounds));
   rm_.machine().mem().copy_in({req->seg, req->off}, req->bytes.data(), req->bytes.size());
   return send_all(c.fd, encode_header(Type::write_done, 0));
 }

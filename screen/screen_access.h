@@ -37,6 +37,7 @@ inline pc::FarPtr cell_address(const ScreenAccess& a, int row, int column) {
 
 inline constexpr uint16_t kCrtStatusPort = 0x3DA;
 inline constexpr uint8_t kHorizontalRetrace = 0x01, kVerticalRetrace = 0x08;
+constexpr bool in_retrace(uint8_t crt_status) { return crt_status & kHorizontalRetrace; }
 
 // Before each byte or cell of a multi-byte operation: with method 2, waits for a vertical retrace
 // or the start of the next horizontal one.
@@ -51,10 +52,10 @@ void single_access(Screen& s, const ScreenAccess& a, Access&& access) {
     return;
   }
   pc::Machine& m = s.machine;
-  while (m.in(kCrtStatusPort) & kHorizontalRetrace) {
+  while (in_retrace(m.in(kCrtStatusPort))) {
   }
   m.cli();
-  while (!(m.in(kCrtStatusPort) & kHorizontalRetrace)) {
+  while (!in_retrace(m.in(kCrtStatusPort))) {
   }
   access();
   m.sti();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pc/link/link_client.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -35,17 +36,16 @@ std::string read_all(const std::string& path) {
 }
 
 struct Rig {
-  std::string dir, env, out;
+  test_support::TestFolder temp{"desk-bench"};
+  const std::string dir = temp.root();
+  std::string env, out;
   Rig() {
-    char tmpl[] = "/tmp/desk-bench-XXXXXX";
-    dir = mkdtemp(tmpl);
     out = dir + "/printed.txt";
     std::string printer = "|" DESK_SLOW_READER " " + quote(out) + " 1024";
     env = "export DESK_RUNTIME_DIR=" + quote(dir + "/run") + " DESK_LPT1=" + quote(printer) + "; ";
   }
   ~Rig() {
     if (auto c = pc::link::LinkClient::connect(dir + "/run")) kill(c->host_pid(), SIGTERM);
-    fs::remove_all(dir);
   }
   void sh(const std::string& cmd) const { std::system((env + cmd + " >/dev/null 2>&1").c_str()); }
   double status_ms() const {
@@ -93,9 +93,9 @@ int main(int argc, char** argv) {
 
   std::printf("splc status, printer idle (reference): median %.1f ms, max %.1f ms over %zu runs\n", idle.median(),
               idle.max(), idle.ms.size());
-  std::printf("splc status, printer taking 1 KB/s:    median %.1f ms, max %.1f ms over %zu runs; %.2f x the reference "
-              "(goal: under 100 ms)\n",
-              busy.median(), busy.max(), busy.ms.size(), busy.median() / idle.median());
+  std::printf(
+      "splc status, printer taking 1 KB/s:    median %.1f ms, max %.1f ms over %zu runs; %.2f x the reference " "(goal: under 100 ms)\n",
+      busy.median(), busy.max(), busy.ms.size(), busy.median() / idle.median());
   std::printf("printout of %zu bytes: %zu arrived, %s; %.1f s against %.1f s at 1 KB/s\n", text.size(), got.size(),
               got == text ? "identical" : "DIFFERENT", took, text.size() / 1024.0);
   return got == text ? 0 : 1;

@@ -7,8 +7,8 @@
 
 namespace pc::printer_bits {
 
-inline constexpr uint8_t kNotBusy = 0x80, kAcknowledge = 0x40, kPaperOut = 0x20, kSelected = 0x10,
-                         kIoError = 0x08, kTimeOut = 0x01;
+inline constexpr uint8_t kNotBusy = 0x80, kAcknowledge = 0x40, kPaperOut = 0x20, kSelected = 0x10, kIoError = 0x08,
+                         kTimeOut = 0x01;
 
 inline constexpr uint8_t kReady = kNotBusy | kSelected;                // 90h
 inline constexpr uint8_t kReadyNoPaper = kReady | kPaperOut;           // B0h: some ports say so while ready

@@ -14,8 +14,8 @@ struct DosState {
   uint8_t major = 3, minor = 30;        // version; major 1 answers function 30h with AL = 0
   FarPtr dta;                           // disk transfer address (function 1Ah)
   bool std_console[3] = {true, true, true};  // handles 0-2 are the console (else the host's streams)
-  bool break_checking = false;
-  bool break_pending = false;           // Ctrl-Break was pressed (DOS's interrupt 1Bh) and not yet acted on          // function 33h: check Ctrl-C on every call, not only console
+  bool break_checking = false;          // function 33h: check Ctrl-C on every call, not only console
+  bool break_pending = false;           // Ctrl-Break was pressed (DOS's interrupt 1Bh) and not yet acted on
   bool in_critical = false;             // interrupt 24h is running: no second one
   bool critical_unwind = false;         // the handler took the program back to its DOS call
   uint16_t year = 1989;                 // date at power-on (function 2Ah); days follow the clock

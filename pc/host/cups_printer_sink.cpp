@@ -34,7 +34,9 @@ class CupsSink : public PrinterSink {
 
   bool begin_job(PrinterFault& fault) override {
     http_ = connect_to_scheduler();
-    if (!http_) return failed(fault, PrinterCondition::off_line, "cannot reach the print service at " + std::string(cupsServer()));
+    if (!http_)
+      return failed(fault, PrinterCondition::off_line,
+                    "cannot reach the print service at " + std::string(cupsServer()));
     if (!destination(http_, fault)) return close_job(), false;
     job_ = cupsCreateJob(http_, name_.c_str(), title_.c_str(), 0, nullptr);
     if (!job_) {
@@ -58,7 +60,9 @@ class CupsSink : public PrinterSink {
 
   bool end_job(PrinterFault& fault) override {
     bool ok = cupsFinishDocument(http_, name_.c_str()) <= IPP_STATUS_OK_CONFLICTING;
-    if (!ok) failed(fault, PrinterCondition::io_error, "the queue " + name_ + " did not take the printout: " + last_error_text());
+    if (!ok)
+      failed(fault, PrinterCondition::io_error,
+             "the queue " + name_ + " did not take the printout: " + last_error_text());
     close_job();
     return ok;
   }
@@ -76,7 +80,8 @@ class CupsSink : public PrinterSink {
 
   PrinterFault probe() override {
     if (!probe_http_) probe_http_ = connect_to_scheduler();
-    if (!probe_http_) return {PrinterCondition::off_line, "cannot reach the print service at " + std::string(cupsServer())};
+    if (!probe_http_)
+      return {PrinterCondition::off_line, "cannot reach the print service at " + std::string(cupsServer())};
     PrinterFault fault;
     cups_dest_t* dest = nullptr;
     if (!find(probe_http_, dest, fault)) {
@@ -88,7 +93,8 @@ class CupsSink : public PrinterSink {
     const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     const char* message = cupsGetOption("printer-state-message", dest->num_options, dest->options);
     std::string why = message && *message ? std::string(": ") + message : std::string();
-    if (state && std::string(state) == "5") fault = {PrinterCondition::off_line, "the queue " + name_ + " is stopped" + why};
+    if (state && std::string(state) == "5")
+      fault = {PrinterCondition::off_line, "the queue " + name_ + " is stopped" + why};
     else if (accepting && std::string(accepting) == "false")
       fault = {PrinterCondition::off_line, "the queue " + name_ + " does not accept jobs" + why};
     cupsFreeDests(1, dest);
@@ -108,7 +114,8 @@ class CupsSink : public PrinterSink {
     dest = cupsGetNamedDest(http, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
     if (!dest) {
       return failed(fault, PrinterCondition::off_line,
-                    queue_.empty() ? "the print service has no default destination" : "the print service has no queue " + queue_);
+                    queue_.empty() ? "the print service has no default destination"
+                                   : "the print service has no queue " + queue_);
     }
     name_ = dest->name;
     return true;

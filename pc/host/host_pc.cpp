@@ -191,8 +191,8 @@ void HostPc::finish_printouts() {
     TargetReport r = p.report();
     uint64_t left = 0;
     for (const PrintoutInfo& o : r.printouts) left += o.accepted - o.written;
-    std::string line = printer_title(n, p) + ": " + std::to_string(left) + (left == 1 ? " character was" : " characters were") +
-                       " not printed";
+    std::string line = printer_title(n, p) + ": " + std::to_string(left) +
+                       (left == 1 ? " character was" : " characters were") + " not printed";
     if (!r.reason.empty()) line += " (" + r.reason + ")";
     printer_reports_.push_back(line);
   }

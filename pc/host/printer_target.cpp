@@ -146,8 +146,9 @@ uint8_t PrinterTarget::write(uint8_t ch) {
   if (kind_ == Kind::none) return kTimeOut;
   uint8_t st = status_locked(lock);
   if (st & (kIoError | kPaperOut)) {
-    if (!failing_) note_failure(probed_.ok() ? "it has taken nothing for " + std::to_string(kStallUs / 1'000'000) + " s"
-                                             : probed_.reason);
+    if (!failing_)
+      note_failure(probed_.ok() ? "it has taken nothing for " + std::to_string(kStallUs / 1'000'000) + " s"
+                                : probed_.reason);
     return st | kNotTaken;
   }
   if (queue_.size() >= kQueueBytes || (!proven_ && !queue_.empty())) return kBusy | kNotTaken;
@@ -218,7 +219,8 @@ void PrinterTarget::note_failure(const std::string& reason) {
 }
 
 void PrinterTarget::fail(const PrinterFault& f) {
-  if (!failing_ && std::find(failures_.begin(), failures_.end(), f.reason) != failures_.end()) log("fails: " + f.reason);
+  if (!failing_ && std::find(failures_.begin(), failures_.end(), f.reason) != failures_.end())
+    log("fails: " + f.reason);
   failing_ = true;
   retry_now_ = false;
   fault_ = f;

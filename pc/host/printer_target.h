@@ -29,7 +29,6 @@
 
 namespace pc::host {
 
-
 // The BIOS status byte of a condition.
 uint8_t status_of(PrinterCondition c);
 

@@ -27,10 +27,10 @@ HeaderCheck check_header(const uint8_t* b, Header& out) {
 
 const char* type_name(Type type) {
   static constexpr const char* kNames[] = {
-      "none",          "hello",        "hello_reply",    "interrupt", "interrupt_reply", "print",
-      "print_reply",   "run",          "output",         "run_ended", "key",             "key_reply",
-      "read_memory",   "memory_bytes", "write_memory",   "write_done", "refused",        "try_again",
-      "printer_query", "printer_report", "cancel",       "cancel_done",
+      "none",         "hello",      "hello_reply", "interrupt", "interrupt_reply", "print",          "print_reply",
+      "run",          "output",     "run_ended",   "key",       "key_reply",       "read_memory",    "memory_bytes",
+      "write_memory", "write_done", "refused",     "try_again", "printer_query",   "printer_report", "cancel",
+      "cancel_done",
   };
   auto n = static_cast<std::size_t>(type);
   return n < std::size(kNames) ? kNames[n] : "unknown";

@@ -107,10 +107,12 @@ std::unique_ptr<SharedServices> share_with_host(Machine& m, const std::string& f
   auto link = LinkClient::connect(folder, &found);
   if (!link) {
     if (found != ConnectResult::absent)
-      host::debug_log::write("link", "no resident host answers at " + folder + (found == ConnectResult::stale ? " (a stale socket)" : ""));
+      host::debug_log::write("link", "no resident host answers at " + folder +
+                                         (found == ConnectResult::stale ? " (a stale socket)" : ""));
     return nullptr;
   }
-  host::debug_log::write("link", "sharing the printers and residents of the host, pid " + std::to_string(link->host_pid()));
+  host::debug_log::write("link",
+                         "sharing the printers and residents of the host, pid " + std::to_string(link->host_pid()));
   return std::make_unique<SharedServices>(m, std::move(link));
 }
 

@@ -16,12 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <random>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "pc/host/printer_target.h"
+#include "tests/support/test_folder.h"
 
 namespace pc::host {
 namespace {
@@ -82,27 +83,26 @@ class CupsPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (access(kCupsd, X_OK) != 0) GTEST_SKIP() << "cupsd is not installed (the suite's package list has it)";
-    std::random_device rd;
-    do {
-      dir_ = (fs::temp_directory_path() / ("desk-cups-" + std::to_string(rd()))).string();
-    } while (!fs::create_directory(dir_));
+    folder_ = std::make_unique<test_support::TestFolder>("desk-cups");
+    dir_ = folder_->root();
     chmod(dir_.c_str(), 0755);  // the scheduler's helpers run as another user
     for (const char* sub : {"spool", "cache", "state", "log"}) fs::create_directory(dir_ + "/" + sub);
     socket_ = dir_ + "/cups.sock";
-    std::ofstream(dir_ + "/cupsd.conf") << "Listen " << socket_ << "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
-                                        << "DefaultAuthType None\n<Location />\n Order allow,deny\n Allow all\n</Location>\n"
-                                        << "<Policy default>\n <Limit All>\n  Order allow,deny\n  Allow all\n </Limit>\n</Policy>\n";
+    std::ofstream(dir_ + "/cupsd.conf")
+        << "Listen " << socket_ << "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+        << "DefaultAuthType None\n<Location />\n Order allow,deny\n Allow all\n</Location>\n"
+        << "<Policy default>\n <Limit All>\n  Order allow,deny\n  Allow all\n </Limit>\n</Policy>\n";
     std::ofstream files(dir_ + "/cups-files.conf");
-    files << "ServerRoot " << dir_ << "\nRequestRoot " << dir_ << "/spool\nTempDir " << dir_ << "/spool\nCacheDir " << dir_
-          << "/cache\nStateDir " << dir_ << "/state\nAccessLog " << dir_ << "/log/access_log\nErrorLog " << dir_
+    files << "ServerRoot " << dir_ << "\nRequestRoot " << dir_ << "/spool\nTempDir " << dir_ << "/spool\nCacheDir "
+          << dir_ << "/cache\nStateDir " << dir_ << "/state\nAccessLog " << dir_ << "/log/access_log\nErrorLog " << dir_
           << "/log/error_log\nPageLog " << dir_ << "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
           << "Sandboxing Relaxed\n";
     files.close();
     std::string device = "socket://127.0.0.1:" + std::to_string(printer_.port());
-    std::ofstream(dir_ + "/printers.conf") << "<DefaultPrinter desk>\nDeviceURI " << device
-                                           << "\nState Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n"
-                                           << "<Printer stopped>\nDeviceURI " << device
-                                           << "\nState Stopped\nAccepting Yes\nShared No\n</Printer>\n";
+    std::ofstream(dir_ + "/printers.conf")
+        << "<DefaultPrinter desk>\nDeviceURI " << device
+        << "\nState Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n"
+        << "<Printer stopped>\nDeviceURI " << device << "\nState Stopped\nAccepting Yes\nShared No\n</Printer>\n";
     pid_ = fork();
     if (pid_ == 0) {
       execl(kCupsd, "cupsd", "-f", "-c", (dir_ + "/cupsd.conf").c_str(), "-s", (dir_ + "/cups-files.conf").c_str(),
@@ -119,7 +119,6 @@ class CupsPrinterTest : public ::testing::Test {
       waitpid(pid_, nullptr, 0);
     }
     unsetenv("CUPS_SERVER");
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   bool jobs_arrive(std::size_t n) {
@@ -137,6 +136,7 @@ class CupsPrinterTest : public ::testing::Test {
   }
 
   SocketPrinter printer_;
+  std::unique_ptr<test_support::TestFolder> folder_;  // made only where cupsd is there to use it
   std::string dir_, socket_;
   pid_t pid_ = -1;
 };

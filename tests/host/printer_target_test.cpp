@@ -14,10 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "tests/support/test_folder.h"
 
 namespace pc::host {
 namespace {
@@ -42,13 +43,6 @@ std::string text_of(std::size_t n) {
 
 class PrinterTargetTest : public ::testing::Test {
  protected:
-  PrinterTargetTest() {
-    std::random_device rd;
-    do {
-      dir = (fs::temp_directory_path() / ("desk-printer-" + std::to_string(rd()))).string();
-    } while (!fs::create_directory(dir));
-  }
-  ~PrinterTargetTest() override { fs::remove_all(dir); }
   static std::string read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -65,7 +59,8 @@ class PrinterTargetTest : public ::testing::Test {
     p.end_printout();
     ASSERT_TRUE(p.settle(10'000'000)) << p.report().reason;
   }
-  std::string dir;
+  test_support::TestFolder folder{"desk-printer"};
+  const std::string dir = folder.root();
 };
 
 TEST_F(PrinterTargetTest, FileIsMadeOnTheFirstCharacterAndAppended) {

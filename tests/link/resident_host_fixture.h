@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <thread>
 
 #include "pc/calls/dos_calls.h"
@@ -21,13 +20,13 @@
 #include "resident_host/host_start.h"
 #include "pc/link/runtime_folder.h"
 #include "pc/link/unix_socket.h"
+#include "tests/support/test_folder.h"
 
 namespace desk_link_test {
 
 namespace fs = std::filesystem;
 using namespace pc::link;
 using namespace std::chrono_literals;
-
 
 // Stays resident with a small block.
 inline int stay_main(pc::Machine& m) { pc::keep_process(m, 0x40, 0); }
@@ -87,18 +86,14 @@ inline bool eventually(const std::function<bool()>& test, std::chrono::milliseco
 class ResidentHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    do dir_ = (fs::temp_directory_path() / ("desk-host-" + std::to_string(rd()))).string();
-    while (!fs::create_directory(dir_));
     folder_ = dir_ + "/run";
     settings_.printers[0] = dir_ + "/lpt1.txt";
-    programs_ = {{"stay", stay_main}, {"leave", leave_main}, {"hello", hello_main}, {"named", named_main},
-                 {"note", note_main}};
+    programs_ = {
+        {"stay", stay_main}, {"leave", leave_main}, {"hello", hello_main}, {"named", named_main}, {"note", note_main}};
   }
   void TearDown() override {
     for (pid_t pid : hosts_)
       if (alive(pid)) kill(pid, SIGTERM);
-    fs::remove_all(dir_);
   }
   std::unique_ptr<LinkClient> start() {
     std::string error;
@@ -109,7 +104,12 @@ class ResidentHostTest : public ::testing::Test {
   }
   int run(LinkClient& c, const char* name, std::string* out = nullptr, const std::string& folder = "") {
     int code = -1;
-    EXPECT_TRUE(c.run(name, "", folder, [&](int, std::string_view b) { if (out) *out += b; }, code));
+    EXPECT_TRUE(c.run(
+        name, "", folder,
+        [&](int, std::string_view b) {
+          if (out) *out += b;
+        },
+        code));
     return code;
   }
   // A raw connection to the host, for sending what no client would.
@@ -126,7 +126,9 @@ class ResidentHostTest : public ::testing::Test {
     return closed;
   }
 
-  std::string dir_, folder_;
+  test_support::TestFolder temp_{"desk-host"};
+  const std::string dir_ = temp_.root();
+  std::string folder_;
   pc::host::PlatformSettings settings_;
   Programs programs_;
   std::vector<pid_t> hosts_;

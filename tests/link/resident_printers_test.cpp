@@ -55,8 +55,8 @@ long voluntary_switches(pid_t pid) {
 uint32_t host_ticks(LinkClient& c) {
   std::string b;
   EXPECT_TRUE(c.read_memory({0x40, 0x6C}, 4, b));
-  return b.size() == 4 ? static_cast<uint8_t>(b[0]) | static_cast<uint8_t>(b[1]) << 8 | static_cast<uint8_t>(b[2]) << 16 |
-                             static_cast<uint32_t>(static_cast<uint8_t>(b[3])) << 24
+  return b.size() == 4 ? static_cast<uint8_t>(b[0]) | static_cast<uint8_t>(b[1]) << 8 |
+                             static_cast<uint8_t>(b[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[3])) << 24
                        : 0;
 }
 
@@ -200,7 +200,8 @@ TEST_F(ResidentHostTest, TheDebugLogTellsWhatTheHostDid) {
   EXPECT_EQ(run(*a, "leave"), 3);
   EXPECT_TRUE(eventually([&] { return read_text(log).find("nothing resident any more") != std::string::npos; }));
   std::string text = read_text(log);
-  for (const char* line : {"host: started, pid ", "host: connection from pid ", ": run, ", "host: request refused: no such program"})
+  for (const char* line :
+       {"host: started, pid ", "host: connection from pid ", ": run, ", "host: request refused: no such program"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 

@@ -152,7 +152,8 @@ int print_files(LinkClient& host, const Command& cmd, std::istream& in, std::ost
       if (got == 0) break;
       uint32_t accepted = 0;
       uint8_t status = 0;
-      if (!host.print(static_cast<uint16_t>(index), std::string_view(chunk.data(), got), accepted, status)) throw Lost{};
+      if (!host.print(static_cast<uint16_t>(index), std::string_view(chunk.data(), got), accepted, status))
+        throw Lost{};
       if (accepted < got && status == pc::link::kCancelledPrintStatus) {
         err << "splc: " << printer_name(index) << ": the printout was cancelled\n";
         return kCancelled;

@@ -12,14 +12,22 @@ struct ActionName {
   Action action;
 };
 constexpr ActionName kActions[] = {
-    {"status", Action::status},           {"pause", Action::pause},
-    {"resume", Action::resume},           {"reprint-page", Action::reprint_page},
-    {"reprint-document", Action::reprint_document}, {"clear", Action::clear},
-    {"new-document", Action::new_document}, {"off", Action::switch_off},
-    {"on", Action::switch_on},            {"print", Action::print},
-    {"jobs", Action::jobs},               {"cancel", Action::cancel},
-    {"help", Action::help},               {"--help", Action::help},
-    {"-h", Action::help},                 {"--version", Action::version},
+    {"status", Action::status},
+    {"pause", Action::pause},
+    {"resume", Action::resume},
+    {"reprint-page", Action::reprint_page},
+    {"reprint-document", Action::reprint_document},
+    {"clear", Action::clear},
+    {"new-document", Action::new_document},
+    {"off", Action::switch_off},
+    {"on", Action::switch_on},
+    {"print", Action::print},
+    {"jobs", Action::jobs},
+    {"cancel", Action::cancel},
+    {"help", Action::help},
+    {"--help", Action::help},
+    {"-h", Action::help},
+    {"--version", Action::version},
 };
 
 // P=n or p=n with n 1 to 3; false when the word is no printer at all.

@@ -8,8 +8,20 @@
 namespace splc {
 
 enum class Action : uint8_t {
-  status, pause, resume, reprint_page, reprint_document, clear, new_document, switch_off, switch_on, print, jobs,
-  cancel, help, version,
+  status,
+  pause,
+  resume,
+  reprint_page,
+  reprint_document,
+  clear,
+  new_document,
+  switch_off,
+  switch_on,
+  print,
+  jobs,
+  cancel,
+  help,
+  version,
 };
 
 struct Command {

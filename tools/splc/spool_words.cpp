@@ -34,8 +34,7 @@ std::string refusal_reason(uint8_t function, uint8_t status) {
   uint8_t state = status & kState;
   if ((status & kSwitchedOff) && function != fn::kSwitchOn) return "the print buffer is switched off";
   switch (function) {
-    case fn::kResume:
-      return state == kPrinting ? "it is printing already" : "the print buffer is busy";
+    case fn::kResume: return state == kPrinting ? "it is printing already" : "the print buffer is busy";
     case fn::kReprintPage:
     case fn::kReprintDocument: {
       bool page = function == fn::kReprintPage;
@@ -44,7 +43,8 @@ std::string refusal_reason(uint8_t function, uint8_t status) {
       if (!(status & (page ? kPageMark : kDocMark)))
         return page ? "the last page has been overwritten by newer text"
                     : "the document has been overwritten by newer text";
-      return page ? "nothing has been stored since the last page began" : "nothing has been stored since the document began";
+      return page ? "nothing has been stored since the last page began"
+                  : "nothing has been stored since the document began";
     }
     case fn::kNewDocument: return "the buffer is full";
     default: return "the print buffer is busy feeding the printer";

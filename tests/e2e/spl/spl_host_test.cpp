@@ -37,7 +37,9 @@ class SplHost : public desk::e2e::ResidentHostTest {
     env_ += "export DESK_LPT1=" + shell_quote(lpt1_) + " DESK_LPT2=" + shell_quote(lpt2_) + "; ";
   }
 
-  void write(const std::string& name, const std::string& bytes) { std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes; }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+  }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string env() const { return env_; }
   // Until release_printer(), LPT1's folder is missing and every write fails (an I/O error):
@@ -173,8 +175,9 @@ TEST_F(SplHost, PrinterThatFailsPausesAndNothingIsLost) {
   std::string text = text_of(5000, 'k');
   write("doc.txt", text);
   EXPECT_EQ(sh(kSplc + " print " + shell_quote(path("doc.txt"))).code, 0);
-  EXPECT_TRUE(eventually([&] { return sh(kSplc).out.find("LPT1: paused, 5000 characters waiting") != std::string::npos; }))
-      << sh(kSplc).out;
+  EXPECT_TRUE(eventually([&] {
+    return sh(kSplc).out.find("LPT1: paused, 5000 characters waiting") != std::string::npos;
+  })) << sh(kSplc).out;
   release_printer();
   EXPECT_TRUE(eventually([&] { return read_file(lpt1_).size() >= text.size(); }));
   EXPECT_EQ(read_file(lpt1_), text);

@@ -30,7 +30,9 @@ const std::string kPrintProbe = "timeout 20 " + shell_quote(DESK_PRINT_PROBE);
 class PrinterFaults : public desk::e2e::ResidentHostTest {
  protected:
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  void write(const std::string& name, const std::string& bytes) { std::ofstream(path(name), std::ios::binary) << bytes; }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
 };
 
 // Without a resident host: what failed is said on standard error when the program has ended.
@@ -40,8 +42,7 @@ TEST_F(PrinterFaults, AProgramAloneReportsItsPrintersFailuresWhenItEnds) {
     std::string says;
   } cases[] = {
       {"'|cat >/dev/null; echo \"lp: The printer or class does not exist.\" >&2; exit 1'",
-       "print_probe: LPT1 (|cat >/dev/null; echo \"lp: The printer or class does not exist.\" >&2; exit 1): printout 1: "
-       "the command exit status 1: lp: The printer or class does not exist.\n"},
+       "print_probe: LPT1 (|cat >/dev/null; echo \"lp: The printer or class does not exist.\" >&2; exit 1): printout 1: " "the command exit status 1: lp: The printer or class does not exist.\n"},
       {"/dev/full", "print_probe: LPT1 (/dev/full): cannot write /dev/full: No space left on device\n"},
       {shell_quote(dir_ + "/missing/out.prn"),
        "print_probe: LPT1 (" + dir_ + "/missing/out.prn): the folder " + dir_ + "/missing does not exist\n"},
@@ -51,7 +52,8 @@ TEST_F(PrinterFaults, AProgramAloneReportsItsPrintersFailuresWhenItEnds) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
-  desk::e2e::CommandResult ok = sh("DESK_LPT1=" + shell_quote("|cat > " + path("printed.txt")) + " " + kPrintProbe + " fine");
+  desk::e2e::CommandResult ok = sh("DESK_LPT1=" + shell_quote("|cat > " + path("printed.txt")) + " " + kPrintProbe +
+                                   " fine");
   EXPECT_EQ(ok.out, "sent 6\n") << "nothing to report";
   EXPECT_EQ(read_file(path("printed.txt")), "fine\r\n");
 }
@@ -65,10 +67,10 @@ TEST_F(PrinterFaults, AStuckCommandHoldsNobody) {
   desk::e2e::CommandResult r;
   EXPECT_TRUE(eventually([&] {
     r = sh(kSplc + " status P=1");
-    return r.out.find("printer |sleep 8: busy") != std::string::npos;
+    return r.out.find("printer |sleep 8: busy") != std::string::npos &&
+           r.out.find("LPT1: printing, 30720 characters waiting") != std::string::npos;
   })) << r.out;
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("LPT1: printing, 30720 characters waiting"), std::string::npos) << r.out;
   r = sh(kSplc + " jobs");
   EXPECT_NE(r.out.find("waiting for room"), std::string::npos) << r.out;
   r = sh(kSpl + " ?");
@@ -102,7 +104,8 @@ TEST_F(PrinterFaults, APrintWaitingForRoomHoldsNeitherSplNorTheCopy) {
   std::this_thread::sleep_for(300ms);
   ASSERT_EQ(sh(kSplc + " clear").code, 0);
   EXPECT_TRUE(eventually([&] { return sh(kSplc).out.find("LPT1: idle") != std::string::npos; }))
-      << "the killed print call refills nothing\n" << sh(kSplc).out;
+      << "the killed print call refills nothing\n"
+      << sh(kSplc).out;
   r = sh(kSpl + " 0");
   EXPECT_NE(r.out.find("SPL removed from memory."), std::string::npos) << r.out;
 }
@@ -110,7 +113,9 @@ TEST_F(PrinterFaults, APrintWaitingForRoomHoldsNeitherSplNorTheCopy) {
 // LPT1 fails; LPT2 prints at once.
 TEST_F(PrinterFaults, OnePrintersFaultHoldsNoOther) {
   std::string lpt2 = path("lpt2.txt");
-  ASSERT_EQ(sh("DESK_LPT1=" + shell_quote(path("missing/lpt1.txt")) + " DESK_LPT2=" + shell_quote(lpt2) + " " + kSpl).code, 0);
+  ASSERT_EQ(
+      sh("DESK_LPT1=" + shell_quote(path("missing/lpt1.txt")) + " DESK_LPT2=" + shell_quote(lpt2) + " " + kSpl).code,
+      0);
   ASSERT_NE(host_pid(), 0);
   write("a.txt", "to the first printer\r\n");
   write("b.txt", "to the second printer\r\n");
@@ -137,7 +142,8 @@ TEST_F(PrinterFaults, EachSplcPrintIsOneJobAndCancelDropsOne) {
     ASSERT_EQ(sh(kSplc + " print" + p + " " + shell_quote(path("a.txt"))).code, 0);
     std::this_thread::sleep_for(1s);
     ASSERT_EQ(sh(kSplc + " print" + p + " " + shell_quote(path("b.txt"))).code, 0);
-    EXPECT_TRUE(eventually([&] { return read_file(jobs) == "one\r\n<end>\ntwo\r\n<end>\n"; }, 8s)) << p << read_file(jobs);
+    EXPECT_TRUE(eventually([&] { return read_file(jobs) == "one\r\n<end>\ntwo\r\n<end>\n"; }, 8s))
+        << p << read_file(jobs);
   }
   desk::e2e::CommandResult r = sh(kSplc + " jobs P=1");
   EXPECT_EQ(r.out, "LPT1 (|{ cat; echo '<end>'; } >> " + shell_quote(jobs) + "): no printouts\n");
@@ -157,7 +163,10 @@ The viewer shows a document.
 // The viewer's document, built with pagedoc in the test's folder.
 void build_document(const std::string& dir) {
   std::ofstream(dir + "/manual.txt") << kDocument;
-  ASSERT_EQ(std::system(("cd " + shell_quote(dir) + " && " + shell_quote(DESK_PAGEDOC) + " manual.txt MANUAL >/dev/null").c_str()), 0);
+  ASSERT_EQ(
+      std::system(
+          ("cd " + shell_quote(dir) + " && " + shell_quote(DESK_PAGEDOC) + " manual.txt MANUAL >/dev/null").c_str()),
+      0);
 }
 
 // F6 on a printer that takes nothing: the viewer prints as DOS lets it, and once its final
@@ -176,7 +185,8 @@ TEST_F(PrinterFaults, TheViewerSaysAfterItEndsThatItsPrinterFailed) {
   t.send_keys("Escape");
   ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
   std::string screen = t.screen();
-  EXPECT_NE(screen.find("pageman: LPT1 (/dev/full): cannot write /dev/full: No space left on device"), std::string::npos)
+  EXPECT_NE(screen.find("pageman: LPT1 (/dev/full): cannot write /dev/full: No space left on device"),
+            std::string::npos)
       << screen;
   EXPECT_LT(screen.find("pageman: LPT1"), screen.find("EXIT=0")) << screen;
 }

@@ -236,7 +236,8 @@ TEST(TeleditOnTerminal, AFullPrinterPromptsAndTheLossIsReportedAfterTheProgram) 
   t.send_keys("Escape");
   ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
   std::string screen = t.screen();
-  EXPECT_NE(screen.find("teledit: LPT1 (/dev/full): cannot write /dev/full: No space left on device"), std::string::npos)
+  EXPECT_NE(screen.find("teledit: LPT1 (/dev/full): cannot write /dev/full: No space left on device"),
+            std::string::npos)
       << screen;
   EXPECT_NE(screen.find("teledit: LPT1 (/dev/full): 1 character was not printed"), std::string::npos) << screen;
 }
