@@ -1,6 +1,5 @@
 // The form editor's editing keys and character entry.
 #include <cstring>
-#include <type_traits>
 
 #include "pc/machine/cp437.h"
 #include "screen/edit_keys.h"
@@ -21,11 +20,9 @@ void refuse(EditSession& e) { show_message(e.s, e.s.protected_message); }
 bool refuses_editing(uint8_t m) { return m == 0 || is_protected(m); }
 
 // The directory editor keeps the text in a variable; the configurator uses it as it stands.
-template <class Parts>
-const char* no_room_text(const Parts& parts) {
-  if constexpr (std::is_same_v<Parts, TeleditParts>) return parts.no_room_message;
-  else return "No room for insert."_dos;
-}
+// (Overloads rather than a template: clang gives a literal of a template no storage.)
+[[maybe_unused]] const char* no_room_text(const TeleditParts& parts) { return parts.no_room_message; }
+[[maybe_unused]] const char* no_room_text(const DkcfgParts&) { return "No room for insert."_dos; }
 
 void blank_cells(EditSession& e, int row, int column, int count) {
   std::memset(e.line, ' ', static_cast<std::size_t>(count));

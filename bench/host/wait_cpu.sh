@@ -5,7 +5,7 @@
 set -eu
 seconds=${1:-10}
 here=$(cd "$(dirname "$0")" && pwd)
-probe="$here/desk_console_probe"
+probe="$here/../../tests/bin/desk_console_probe"  # the test probe, in the build tree
 dir=$(mktemp -d)
 sock="$dir/sock"
 cleanup() { tmux -S "$sock" kill-server 2>/dev/null || true; rm -rf "$dir"; }

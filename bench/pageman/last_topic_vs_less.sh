@@ -3,9 +3,9 @@
 # page of a document's last topic, and pageman's peak memory, beside `less +G` on the same text,
 # for a volume of about 10 KB and one of 16 MB. Prints milliseconds, kilobytes and the ratios
 # (goals: pageman faster than less; its peak memory the same for both volumes).
-#   usage: bench_pageman_vs_less [folder of pageman and pagedoc]
+#   usage: bench_pageman_vs_less [folder of pageman and pagedoc, by default the build tree's bin]
 set -euo pipefail
-bin=$(cd "${1:-$(dirname "$0")}" && pwd)
+bin=$(cd "${1:-$(dirname "$0")/../../bin}" && pwd)
 work=$(mktemp -d)
 sock=$work/tmux.sock
 trap 'tmux -S "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT

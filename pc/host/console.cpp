@@ -107,6 +107,7 @@ void Console::go_full_screen(Machine& m) {
   write_pending();
   full_screen_ = true;
   if (!terminal_) return;
+  if (claim_) claim_();
   int a = dup(terminal_->fd()), b = dup(terminal_->fd());
   out_ = a >= 0 ? fdopen(a, "w") : nullptr;
   in_ = b >= 0 ? fdopen(b, "r") : nullptr;
@@ -158,6 +159,13 @@ void Console::bell() {
 void Console::stop_renderer(Machine& m) {
   int rows = text_rows(m);
   bool screen_gone = true;
+  if (claim_) claim_();
+  if (terminal_ && !terminal_->in_foreground()) {
+    // Ending on a signal in the background: the terminal is the foreground job's; leave it be.
+    if (renderer_) renderer_->abandon();
+    renderer_.reset();
+    return;
+  }
   if (renderer_) {
     renderer_->draw(image_of(m));
     screen_gone = renderer_->end(rows);

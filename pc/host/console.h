@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,12 @@ class Console {
   // `terminal` may be null: nothing is shown then. `term_type` is the terminal's type (TERM).
   Console(Terminal* terminal, std::string term_type);
   ~Console();
+
+  // Called before the console takes the terminal for its full screen and before it hands the
+  // terminal back; it returns once the terminal may be changed (the program is in the
+  // foreground), or when the program is ending on a signal.
+  void set_claim(std::function<void()> claim) { claim_ = std::move(claim); }
+  bool full_screen() const { return full_screen_; }
 
   void program_started(Machine& m);
   void teletype(Machine& m, uint8_t ch);
@@ -52,6 +59,7 @@ class Console {
   FILE* out_ = nullptr;       // the terminal for ncurses
   FILE* in_ = nullptr;
   std::unique_ptr<ScreenRenderer> renderer_;
+  std::function<void()> claim_;
 };
 
 }  // namespace pc::host

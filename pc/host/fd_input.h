@@ -11,6 +11,8 @@ namespace pc::host {
 class FdInput : public ByteSource {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
+  // Reads from `fd` from now on (the terminal, once it is opened for keys).
+  void attach(int fd) { fd_ = fd; }
   int next(int timeout_ms) override;
   // Bytes are waiting in the buffer.
   bool buffered() const { return pos_ < len_; }

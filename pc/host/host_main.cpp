@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "pc/host/debug_log.h"
@@ -39,6 +40,17 @@ void report(const HostProgram& info, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", info.name, text.c_str());
 }
 
+// The suite's data folder, found from the executable's own place: bin/../share/desk, in the
+// build tree as wherever the suite is installed. Empty when there is none.
+std::string data_folder_of_executable() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  fs::path folder = fs::weakly_canonical(exe.parent_path() / ".." / "share" / "desk", ec);
+  return !ec && fs::is_directory(folder, ec) ? folder.string() : std::string();
+}
+
 }  // namespace
 
 std::string command_tail(int argc, char** argv) {
@@ -57,21 +69,31 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
     report(info, error);
     return kHostFailure;
   }
-  setup.terminal = Terminal::open_controlling();
+  setup.program_name = info.name;
+  if (info.finds_data) setup.data_folder = data_folder_of_executable();
+  setup.terminal = Terminal::controlling();
   const char* term = std::getenv("TERM");
   setup.term_type = term ? term : "";
-  int colours = setup.terminal ? terminal_colours(setup.term_type.c_str(), setup.terminal->fd()) : -1;
+  // A program that only prints leaves the terminal unopened; the type's entry alone tells its colours.
+  int size_fd = setup.terminal && info.full_screen ? setup.terminal->fd() : STDOUT_FILENO;
+  TerminalTraits traits;
+  if (setup.terminal) traits = terminal_traits(setup.term_type.c_str(), size_fd);
   if (info.full_screen) {
-    if (!setup.terminal) {
+    if (!setup.terminal || size_fd < 0) {
       report(info, "needs a terminal to run in, and there is none");
       return kHostFailure;
     }
-    if (colours < 0) {
+    if (!traits.known) {
       report(info, "cannot draw on a terminal of type \"" + setup.term_type + "\" (set TERM to the terminal's type)");
       return kHostFailure;
     }
+    if (!traits.addressable) {
+      report(info, "cannot draw on a terminal of type \"" + setup.term_type +
+                       "\": it cannot move the cursor (set TERM to the terminal's type)");
+      return kHostFailure;
+    }
   }
-  uint8_t mode = setup.settings.video_mode.value_or(colours >= 8 ? 3 : 7);
+  uint8_t mode = setup.settings.video_mode.value_or(traits.colours >= 8 ? 3 : 7);
   setup.config.adapter = mode == 7 ? Adapter::monochrome : Adapter::enhanced_colour;
   setup.config.video_mode = mode;
 

@@ -10,6 +10,9 @@ namespace pc::host {
 struct HostProgram {
   const char* name;  // program name for messages, e.g. "pageman"
   bool full_screen;  // refuses to start without a terminal
+  // Names alone that are not in the current directory are opened from the suite's data folder
+  // (bin/../share/desk beside the executable): the help file, the manual.
+  bool finds_data = false;
 };
 
 // Runs `main` on a machine backed by this terminal; the command tail is built from argv[1..]

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <string>
 
 #include "pc/machine/address_map.h"
 #include "pc/dos/files/dos_files.h"
@@ -19,6 +20,8 @@
 namespace pc::host {
 
 namespace {
+
+constexpr int kForegroundCheckMs = 200;  // how often a program in the background looks again
 
 uint64_t monotonic_us() {
   timespec t{};
@@ -40,9 +43,11 @@ int key_buffer_room(Machine& m) {
 
 HostPc::HostPc(HostSetup setup)
     : terminal_(std::move(setup.terminal)),
-      input_(terminal_ ? terminal_->fd() : STDIN_FILENO),
+      input_(terminal_ ? -1 : STDIN_FILENO),  // the terminal is attached once it is taken for keys
       console_(terminal_.get(), setup.term_type),
-      sound_(terminal_.get(), [this] { console_.bell(); }) {
+      sound_(terminal_.get(), [this] { console_.bell(); }),
+      program_name_(setup.program_name) {
+  console_.set_claim([this] { hold_until_foreground(*machine_); });
   // The time of day and the date come from the host clock once, as DOS set them at boot.
   time_t t = time(nullptr);
   tm local{};
@@ -62,6 +67,7 @@ HostPc::~HostPc() = default;
 void HostPc::configure(Machine& m, const HostSetup& setup) {
   const PlatformSettings& s = setup.settings;
   map_drives(m.files().drives(), s.drives, setup.cwd);
+  m.files().set_data_folder(setup.data_folder);
 
   printers_ = printer_targets(s);
   set_printer_table(m, printers_);
@@ -73,12 +79,15 @@ uint64_t HostPc::now_us() { return monotonic_us(); }
 
 void HostPc::take_signals(Machine& m) {
   for (int sig : signals_.take()) {
+    // Only a terminal in use is redrawn, and only from the foreground (else hold_until_foreground
+    // redraws it once the program is brought there).
+    bool ours = terminal_ && terminal_->is_open() && terminal_->in_foreground();
     if (sig == SIGWINCH) {
-      console_.resized(m);
+      if (ours) console_.resized(m);
     } else if (sig == SIGCONT) {
       // The shell may have set the terminal its own way while the program was stopped.
-      if (key_mode_) terminal_->set_key_mode();
-      console_.repaint(m);
+      if (ours && key_mode_) terminal_->set_key_mode();
+      if (ours) console_.repaint(m);
     } else if (SignalWatch::is_end_request(sig)) {
       ending_signal_ = sig;
       throw ProgramEnd{128 + sig};
@@ -99,23 +108,53 @@ bool HostPc::feed_keys(Machine& m) {
 }
 
 void HostPc::update_locks(Machine& m) {
-  if (!terminal_) return;
+  if (!terminal_ || !key_mode_) return;
   if (auto bits = terminal_->lock_bits()) {
     if ((m.mem().read8(bios_data(bda::kKbdFlags)) & shift::kLocks) != *bits) m.keyboard().set_locks(m, *bits);
   }
 }
 
-// Only a program that waits reads keys: one that only prints leaves the terminal alone, and so
-// runs in the background too.
-void HostPc::use_key_mode() {
-  if (key_mode_ || !terminal_) return;
+// Only a program that waits for a key or draws its full screen takes the terminal for keys: one
+// that only prints (and checks for a break key as DOS does while it prints) leaves the terminal
+// alone, and so runs in the background too.
+void HostPc::use_key_mode(Machine& m) {
+  if (!terminal_) return;
+  hold_until_foreground(m);
+  if (key_mode_) return;
   terminal_->set_key_mode();
+  input_.attach(terminal_->fd());
   key_mode_ = true;
   console_.modes_changed();
 }
 
-void HostPc::wait(Machine& m, uint64_t until_us, WaitReason) {
-  use_key_mode();
+// A program in a background process group (started with &, or by a build tool) would be
+// stopped the moment it set the terminal's modes. It waits instead, touching nothing, until the
+// shell brings it to the foreground; requests to end still end it. Then it takes the terminal
+// as it left it and draws its screen anew.
+void HostPc::hold_until_foreground(Machine& m) {
+  if (!terminal_ || ending_signal_) return;
+  if (terminal_->in_foreground()) {
+    terminal_->keep_modes();
+    return;
+  }
+  if (!told_waiting_) {
+    told_waiting_ = true;
+    std::string note = program_name_ + ": in the background; waiting for the foreground (fg) to take the terminal\n";
+    write_stream(STDERR_FILENO, note);
+  }
+  while (!terminal_->in_foreground()) {
+    pollfd p{signals_.fd(), POLLIN, 0};
+    poll(&p, 1, kForegroundCheckMs);
+    take_signals(m);
+  }
+  terminal_->keep_modes();
+  if (key_mode_) terminal_->set_key_mode();
+  console_.resized(m);
+  console_.repaint(m);
+}
+
+void HostPc::wait(Machine& m, uint64_t until_us, WaitReason why) {
+  if (key_mode_ || why == WaitReason::key_block || console_.full_screen()) use_key_mode(m);
   take_signals(m);
   update_locks(m);
   if (feed_keys(m)) return;
@@ -123,13 +162,16 @@ void HostPc::wait(Machine& m, uint64_t until_us, WaitReason) {
   uint64_t now = monotonic_us();
   uint64_t left_ms = until_us > now ? (until_us - now + 999) / 1000 : 0;
   int timeout = input_.buffered() ? 0 : static_cast<int>(std::min<uint64_t>(left_ms, INT_MAX));
+  // The terminal is read only once it is ours: a read from the background would stop the program.
+  bool reads_keys = !terminal_ || key_mode_;
   pollfd fds[2];
   nfds_t n = 0;
   fds[n++] = {signals_.fd(), POLLIN, 0};
-  if (!input_.ended() && input_.fd() >= 0) fds[n++] = {input_.fd(), POLLIN, 0};
+  if (reads_keys && !input_.ended() && input_.fd() >= 0) fds[n++] = {input_.fd(), POLLIN, 0};
   if (poll(fds, n, timeout) < 0 && errno != EINTR) return;
   take_signals(m);
-  for (KeyStroke k : decode_keys(input_)) keys_.push_back(k);
+  if (reads_keys)
+    for (KeyStroke k : decode_keys(input_)) keys_.push_back(k);
   feed_keys(m);
 }
 

@@ -30,6 +30,8 @@ struct HostSetup {
   std::unique_ptr<Terminal> terminal;  // null: no terminal (keys then come from standard input)
   std::string term_type;               // TERM
   std::string cwd;                     // the host's current directory
+  std::string program_name;            // for the platform's own notes on standard error
+  std::string data_folder;             // the program's data folder (DosFiles::data_folder)
 };
 
 class HostPc : public Backend {
@@ -69,7 +71,8 @@ class HostPc : public Backend {
   void take_signals(Machine& m);
   bool feed_keys(Machine& m);
   void update_locks(Machine& m);
-  void use_key_mode();
+  void use_key_mode(Machine& m);
+  void hold_until_foreground(Machine& m);
   void write_stream(int handle, const std::string& text);
   void finish_printouts();
   bool end_requested();
@@ -84,8 +87,10 @@ class HostPc : public Backend {
   std::array<HostText, 3> streams_;
   std::deque<KeyStroke> keys_;  // typed, waiting for room in the BIOS key buffer
   std::function<bool(KeyStroke)> key_filter_;
+  std::string program_name_;
   int ending_signal_ = 0;
   bool key_mode_ = false;  // the terminal is set for reading keys
+  bool told_waiting_ = false;  // the note on waiting for the foreground was written
   std::unique_ptr<Machine> machine_;  // last: it asks this backend for the time as it powers on
 };
 

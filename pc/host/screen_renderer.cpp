@@ -188,6 +188,15 @@ void ScreenRenderer::bell() {
   beep();
 }
 
+void ScreenRenderer::abandon() {
+  if (!screen_) return;
+  set_term(screen_);
+  if (notice_) delwin(win(notice_));
+  delwin(win(pad_));
+  delscreen(screen_);
+  screen_ = nullptr;
+}
+
 bool ScreenRenderer::end(int text_rows) {
   if (!screen_) return false;
   set_term(screen_);

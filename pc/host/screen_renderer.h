@@ -49,6 +49,8 @@ class ScreenRenderer {
   // has an alternate screen), so the final screen is gone from it; else the final screen stays,
   // and the cursor is left at the start of row `text_rows`.
   bool end(int text_rows);
+  // Lets ncurses go without a word to the terminal, which belongs to another job now.
+  void abandon();
 
  private:
   ScreenRenderer(screen* s, FILE* out);

@@ -1,5 +1,7 @@
 // The process's terminal: its modes while a program runs, its size, and what the Linux console
-// adds (lock-key states, the speaker).
+// adds (lock-key states, the speaker). The device is opened only when a program first needs it
+// for more than printing (keys, its full screen): a program that only prints writes through its
+// standard streams and never opens, asks or changes the terminal.
 #pragma once
 
 #include <termios.h>
@@ -13,43 +15,57 @@ namespace pc::host {
 
 class Terminal {
  public:
-  // The controlling terminal (/dev/tty); null when the process has none.
-  static std::unique_ptr<Terminal> open_controlling();
+  // The controlling terminal (/dev/tty), not yet opened; null when the process has none.
+  static std::unique_ptr<Terminal> controlling();
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  int fd() const { return fd_; }
+  // The open device, opened now if it was not (-1 when it cannot be opened).
+  int fd();
+  bool is_open() const { return fd_ >= 0; }
 
+  // True while the process's group is the terminal's foreground group: only then may the
+  // program change the terminal's modes or draw on it (a background group would be stopped).
+  bool in_foreground();
+
+  // Notes the terminal's modes as the ones to give back, the first time it is called: when the
+  // program first takes the terminal, in the foreground (opened earlier in the background, it
+  // would have seen the modes of the shell's line editor).
+  void keep_modes();
   // Keys as they are typed: no echo, no line editing, no signal or flow-control keys, Enter as
   // CR. Output processing stays as the user had it.
   void set_key_mode();
-  // The modes the terminal had when it was opened.
+  // The modes the terminal had when it was opened, if they were changed and the program is in
+  // the foreground (in the background the terminal belongs to the foreground job and its modes).
   void restore_modes();
 
   struct Size {
     int rows, columns;
   };
-  Size size() const;
+  Size size();
 
   // Caps, Num and Scroll Lock as shift-flag bits, where the terminal can tell (Linux console).
-  std::optional<uint8_t> lock_bits() const;
+  std::optional<uint8_t> lock_bits();
 
-  // The console speaker, where the process may use it.
+  // The console speaker, where the process may use it; known once the device is open.
   bool has_speaker() const { return speaker_; }
   void speaker_tone(uint32_t hz);                  // sounds until speaker_off
   void speaker_off();
   void speaker_pulse(uint32_t hz, uint32_t ms);    // stops by itself
 
-  // Bytes straight to the terminal.
+  // Bytes to the terminal: through the open device, else through a standard stream that is a
+  // terminal, so that printing alone opens nothing.
   void write(std::string_view bytes);
 
  private:
-  explicit Terminal(int fd);
+  Terminal() = default;
 
-  int fd_;
+  int fd_ = -1;
+  bool open_failed_ = false;
   termios original_{};
   bool have_original_ = false;
+  bool changed_ = false;  // set_key_mode changed the modes
   bool speaker_ = false;
 };
 

@@ -6,18 +6,23 @@
 
 namespace pc::host {
 
-int terminal_colours(const char* term_type, int fd) {
-  if (!term_type || !*term_type) return -1;
+TerminalTraits terminal_traits(const char* term_type, int fd) {
+  TerminalTraits traits;
+  if (!term_type || !*term_type) return traits;
   int err = 0;
   TERMINAL* saved = cur_term;
   if (setupterm(const_cast<char*>(term_type), fd, &err) != OK || err != 1) {
     set_curterm(saved);
-    return -1;
+    return traits;
   }
+  traits.known = true;
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  traits.addressable = cup && cup != reinterpret_cast<const char*>(-1) && *cup;
   int colours = tigetnum(const_cast<char*>("colors"));
+  traits.colours = colours > 0 ? colours : 0;
   del_curterm(cur_term);
   set_curterm(saved);
-  return colours > 0 ? colours : 0;
+  return traits;
 }
 
 }  // namespace pc::host

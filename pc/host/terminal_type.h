@@ -3,7 +3,12 @@
 
 namespace pc::host {
 
-// Colours a terminal type offers (0 for none); -1 when the type is not known.
-int terminal_colours(const char* term_type, int fd);
+struct TerminalTraits {
+  bool known = false;        // terminfo has an entry for the type
+  bool addressable = false;  // it can move the cursor to a cell (cup): a full screen can be drawn
+  int colours = 0;           // colours it offers, 0 for none
+};
+
+TerminalTraits terminal_traits(const char* term_type, int fd);
 
 }  // namespace pc::host

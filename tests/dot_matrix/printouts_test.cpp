@@ -22,7 +22,8 @@ class Printouts : public ::testing::Test {
  protected:
   // What the program prints on LPT1 when run on copies of the built samples with `keys`.
   std::string printout(const pc::ProgramMain& main, const char* tail, std::initializer_list<pc::KeyStroke> keys) {
-    for (const char* name : {"TEL.DAT", "DESK.CON", "DESK.LUT", "DESK.QTA"})
+    fs::copy_file(fs::path(DESK_SAMPLES_DIR) / "TEL.DAT", folder_.at("TEL.DAT"), fs::copy_options::overwrite_existing);
+    for (const char* name : {"DESK.CON", "DESK.LUT", "DESK.QTA"})
       fs::copy_file(fs::path(DESK_SHARE_DIR) / name, folder_.at(name), fs::copy_options::overwrite_existing);
     HeadlessPc pc;
     pc.map_drive('C', folder_.root());

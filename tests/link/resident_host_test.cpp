@@ -207,7 +207,7 @@ TEST_F(ResidentHostTest, ANameAtDiInTheQueryTextTravelsWithIt) {
 
 // A program's writes into machine-wide memory: its own memory alone, the host's with one.
 TEST_F(ResidentHostTest, MachineWideWritesLandWhereTheResidentsAre) {
-  constexpr pc::FarPtr kArea{0x9000, 0x0100};
+  static constexpr pc::FarPtr kArea{0x9000, 0x0100};
   auto local_bytes = [](pc::Machine& m, std::size_t n) {
     std::string out(n, '\0');
     m.mem().copy_out(out.data(), kArea, n);

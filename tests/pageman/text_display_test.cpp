@@ -218,7 +218,9 @@ TEST_F(TextDisplayTest, LinesLongerThanTheTextAreaAreCutAtItsEdge) {
         ASSERT_EQ(shown.size(), static_cast<std::size_t>(kTextWidth)) << "row " << row << " is full";
         EXPECT_EQ(shown.substr(0, shown.find(' ')), "L" + std::to_string(first + row)) << row;
       }
-      if (!kWide) EXPECT_EQ(at(4, 70, 10), std::string(10, ' ')) << "nothing beyond the text area";
+      if (!kWide) {
+        EXPECT_EQ(at(4, 70, 10), std::string(10, ' ')) << "nothing beyond the text area";
+      }
       EXPECT_FALSE(notice_shown()) << "the text goes on";
     };
   };

@@ -66,6 +66,17 @@ TEST(DosFcb, OpenFillsTheBlock) {
   EXPECT_EQ(dos_fcb_open(c.m, c.block("T?L     ???")), 0);
 }
 
+// A block on the default drive finds the program's data folder, as a handle's name alone does;
+// one that names its drive does not.
+TEST(DosFcb, TheDataFolderAnswersBlocksOnTheDefaultDrive) {
+  DriveC c;
+  TestFolder data;
+  data.put("DESK.CON", "contents");
+  c.m.files().set_data_folder(data.root());
+  EXPECT_EQ(dos_fcb_open(c.m, c.block("DESK    CON")), 0);
+  EXPECT_EQ(dos_fcb_open(c.m, c.block("DESK    CON", 3)), 0xFF);
+}
+
 TEST(DosFcb, TheViewersChunksOfOneByteRecords) {
   DriveC c;
   const std::string text = pattern_bytes(25000);

@@ -132,6 +132,35 @@ TEST(DosHandles, NamesAreFoundWithoutRegardToCase) {
   EXPECT_TRUE(c.folder.has("NewFile.Txt"));
 }
 
+// The program's data folder (its help file, its manual) answers an open of a name alone that the
+// current directory does not hold, for reading only; a name with a drive or a folder, a name the
+// current directory holds and a create never go there.
+TEST(DosHandles, TheDataFolderAnswersNamesAloneForReading) {
+  DriveC c;
+  TestFolder data;
+  data.put("DKCFG.HLP", "help");
+  data.put("BOTH.TXT", "data copy");
+  c.folder.put("both.txt", "own copy");
+  c.m.files().set_data_folder(data.root());
+
+  uint16_t h = c.open("dkcfg.hlp", 2);
+  EXPECT_EQ(c.read_all(h), "help");
+  DosResult w = dos_write(c.m, h, "x", 1);
+  EXPECT_FALSE(w.ok) << "the program's data is never changed";
+  EXPECT_EQ(w.value, kAccessDenied);
+  EXPECT_EQ(data.get("DKCFG.HLP"), "help");
+  EXPECT_EQ(c.read_all(c.open("BOTH.TXT", 0)), "own copy");
+
+  for (const char* name : {"C:DKCFG.HLP", "\\DKCFG.HLP", ".\\DKCFG.HLP", "NONE.TXT"}) {
+    DosResult r = dos_open(c.m, name, 0);
+    EXPECT_FALSE(r.ok) << name;
+    EXPECT_EQ(r.value, kFileNotFound) << name;
+  }
+  c.write(c.create("DKCFG.HLP"), "mine");
+  EXPECT_EQ(c.folder.get("DKCFG.HLP"), "mine");
+  EXPECT_EQ(data.get("DKCFG.HLP"), "help");
+}
+
 TEST(DosHandles, PathsWithDrivesDotsAndSlashes) {
   DriveC c;
   TestFolder d_folder;

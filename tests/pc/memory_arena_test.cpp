@@ -90,7 +90,9 @@ TEST(MemoryArena, FailuresReportTheLargestBlockAndTheError) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.call.ok, c.expected.ok) << c.what;
     EXPECT_EQ(c.call.ax, c.expected.ax) << c.what;
-    if (c.expected.ax == 8) EXPECT_EQ(c.call.bx, c.expected.bx) << c.what;
+    if (c.expected.ax == 8) {
+      EXPECT_EQ(c.call.bx, c.expected.bx) << c.what;
+    }
   }
   // A broken chain is reported, not walked past.
   m.mem().write8({static_cast<uint16_t>(b - 1), mcb::kSignature}, 'X');

@@ -39,7 +39,9 @@ TEST(HotKeys, OnlyAltWithLeftShiftOnXOrBIsTakenOut) {
     t.pc.key_now(c.key);
     uint16_t key = 0;
     EXPECT_EQ(pc::kbd_check(t.m, &key), !c.hot) << c.what;
-    if (!c.hot) EXPECT_EQ(key, c.key.code()) << c.what;
+    if (!c.hot) {
+      EXPECT_EQ(key, c.key.code()) << c.what;
+    }
     EXPECT_EQ(t.m.mem().read8(pc::bios_data(pc::bda::kKbdFlags)) & shift::kHeld, 0) << c.what << ": modifiers released";
     uint16_t expected_waiting = !c.hot ? 4 : c.key.scan == 0x2D ? 0 : 5;
     EXPECT_EQ(t.waiting(), expected_waiting) << c.what;

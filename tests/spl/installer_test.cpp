@@ -136,8 +136,11 @@ TEST(Installer, TitleBoxIsThirtyEightColumnsByElevenLines) {
     EXPECT_EQ(lines[i].back(), '\xBA');
     std::string inner = lines[i].substr(1, 36);
     std::size_t first = inner.find_first_not_of(' '), last = inner.find_last_not_of(' ');
-    if (i % 2 == 0) EXPECT_EQ(first, std::string::npos) << "line " << i << " is blank";
-    else if (i != 9) EXPECT_LE(std::abs(static_cast<int>(first) - static_cast<int>(35 - last)), 1) << "line " << i;
+    if (i % 2 == 0) {
+      EXPECT_EQ(first, std::string::npos) << "line " << i << " is blank";
+    } else if (i != 9) {
+      EXPECT_LE(std::abs(static_cast<int>(first) - static_cast<int>(35 - last)), 1) << "line " << i;
+    }
   }
   EXPECT_EQ(lines[1].substr(1, 36), std::string(8, ' ') + "Printer Spool Warden" + std::string(8, ' '));
   EXPECT_EQ(lines[3].substr(1, 36), std::string(12, ' ') + "Version  1.1" + std::string(12, ' '));

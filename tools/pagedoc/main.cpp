@@ -16,9 +16,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: pagedoc [--wide] [--volume-size SIZE] SOURCE NAME\n"
+    "       pagedoc --help | --version\n"
     "Builds the document NAME (NAME.CON, NAME.LUT and the volumes NAME.QTA, NAME.QTB ...) from the\n"
-    "text in SOURCE, for pageman, or for pagemanw with --wide. NAME may begin with a folder; its\n"
-    "last part is the name given to the viewer: up to 8 letters, digits, '-' or '_'.\n"
+    "text in SOURCE (- is standard input), for pageman, or for pagemanw with --wide. NAME may\n"
+    "begin with a folder; its last part is the name given to the viewer: up to 8 letters, digits,\n"
+    "'-' or '_'.\n"
     "SIZE is what one volume file may take, in bytes or with k (1024) or M (1048576), from 1k to\n"
     "16777215 bytes (the default: one volume as large as the viewer reads).\n";
 
@@ -76,6 +78,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return 0;
+    } else if (arg == "--version") {
+      std::cout << "pagedoc (desk) " DESK_VERSION "\n";
+      return 0;
     } else if (arg.starts_with("--")) {
       return usage_error("unknown option " + arg);
     } else {
@@ -89,13 +94,17 @@ int main(int argc, char** argv) {
   for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!valid_base_name(base)) return usage_error("the document name " + target.filename().string() + " is not a name the viewer can open");
 
-  std::ifstream in(names[0], std::ios::binary);
-  if (!in) {
-    std::cerr << "pagedoc: cannot read " << names[0] << ": " << std::strerror(errno) << "\n";
-    return 2;
-  }
   std::stringstream text;
-  text << in.rdbuf();
+  if (names[0] == "-") {
+    text << std::cin.rdbuf();
+  } else {
+    std::ifstream in(names[0], std::ios::binary);
+    if (!in) {
+      std::cerr << "pagedoc: cannot read " << names[0] << ": " << std::strerror(errno) << "\n";
+      return 2;
+    }
+    text << in.rdbuf();
+  }
 
   std::vector<pagedoc::Problem> problems;
   pagedoc::Source source = pagedoc::read_source(text.str(), problems);

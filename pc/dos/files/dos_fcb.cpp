@@ -98,6 +98,7 @@ bool path_of(DosFiles& d, const Block& b, DosPath& out) {
   text += name_text(name);
   if (parse_dos_path(text, d.drives(), true, out) != PathSyntax::ok) return false;
   out.names_directory = false;  // a block names no folder
+  out.name_alone = drive_byte == 0;
   return true;
 }
 

@@ -65,6 +65,15 @@ OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mod
   HostPath where;
   AccessResult a = locate(d, path, HostAccess::lookup, where);
   if (a.result != Attempt::done) return {a, nullptr};
+  if (how == OpenHow::open && !where.exists && path.name_alone && !d.data_folder().empty()) {
+    HostPath data;
+    Drive folder{d.data_folder(), "", DriveFault::none};
+    DosPath name{path.drive, {}, path.leaf, false, true};
+    if (find_host_path(folder, name, data).error == 0 && data.exists) {
+      where = data;
+      mode = 0;  // the program's data is read, never changed
+    }
+  }
   auto f = std::make_shared<OpenFile>();
   f->drive = path.drive;
   f->access = mode;

@@ -68,6 +68,12 @@ class DosFiles {
   // retry.
   AccessResult access(int drive, HostAccess kind, DiskArea area, const std::function<HostStatus()>& attempt);
 
+  // The host folder of the program's own data (its help file, its documents), where an open of
+  // a name alone that is not in the current directory looks next, and opens for reading: so a
+  // program finds what was installed with it from any folder. Empty: none.
+  const std::string& data_folder() const { return data_folder_; }
+  void set_data_folder(std::string folder) { data_folder_ = std::move(folder); }
+
   // The rest of a console line that a handle read did not take yet.
   std::string& console_pending() { return console_pending_; }
 
@@ -81,6 +87,7 @@ class DosFiles {
   DriveTable drives_;
   FileTable files_;
   std::string console_pending_;
+  std::string data_folder_;
   std::vector<DirectorySearch> searches_;  // oldest first
   uint16_t next_search_id_ = 1;
 };

@@ -149,6 +149,7 @@ Device device_named(std::string_view name) {
 PathSyntax parse_dos_path(std::string_view text, const DriveTable& drives, bool wildcards, DosPath& out) {
   out = DosPath{};
   out.drive = drives.current;
+  out.name_alone = text.find_first_of(":\\/") == std::string_view::npos;
   if (text.size() >= 2 && text[1] == ':') {
     uint8_t letter = upper(static_cast<uint8_t>(text[0]));
     if (letter < 'A' || letter > 'Z') return PathSyntax::invalid;

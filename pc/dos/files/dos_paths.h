@@ -44,6 +44,7 @@ struct DosPath {
   std::vector<std::string> dirs;    // directories from the root
   std::string leaf;                 // last component; empty when the path names a root
   bool names_directory = false;     // the text named a directory before the leaf
+  bool name_alone = false;          // the text was a name alone: no drive, no folder
 };
 
 enum class PathSyntax : uint8_t { ok, invalid_drive, invalid };

@@ -204,6 +204,27 @@ TEST(Console, WaitingForAKeyDoesNotSpin) {
   EXPECT_TRUE(t.wait_for_text("Last key: 3B00")) << "still answering after the wait";
 }
 
+// A terminal that cannot draw a screen is refused before anything is drawn, as no terminal is.
+TEST(Console, FullScreenProgramRefusesATerminalItCannotDrawOn) {
+  const struct {
+    const char* term;
+    const char* reason;
+  } cases[] = {
+      {"dumb", "desk_console_probe: cannot draw on a terminal of type \"dumb\": it cannot move the cursor "
+               "(set TERM to the terminal's type)\n"},
+      {"no-such-terminal", "desk_console_probe: cannot draw on a terminal of type \"no-such-terminal\" "
+                           "(set TERM to the terminal's type)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    TmuxSession t(std::string("TERM=") + c.term + " " + kProbe + " 2>err.txt\necho EXIT=$?\nexec sleep 600");
+    ASSERT_TRUE(t.wait_for_text("EXIT=")) << t.screen();
+    EXPECT_NE(t.screen().find("EXIT=1"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.screen().find(kReady), std::string::npos) << "nothing drawn";
+    EXPECT_EQ(read_file(t.dir() + "/err.txt"), c.reason);
+  }
+}
+
 TEST(Console, FullScreenProgramRefusesToRunWithoutATerminal) {
   // setsid leaves the program without a controlling terminal.
   TmuxSession t("setsid -w " + kProbe + " </dev/null >out.txt 2>err.txt\necho EXIT=$?\nexec sleep 600");

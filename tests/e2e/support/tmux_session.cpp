@@ -2,11 +2,14 @@
 #include "tests/e2e/support/tmux_session.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace desk::e2e {
+
+namespace fs = std::filesystem;
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -24,8 +27,10 @@ std::string shell_quote(const std::string& s) {
 TmuxSession::TmuxSession(const std::string& script, int columns, int rows) {
   socket_ = dir_ + "/sock";
   std::ofstream(dir_ + "/run.sh") << "export TERM=tmux-256color\ncd " << shell_quote(dir_) << "\n" << script << "\n";
-  tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-       shell_quote("sh " + shell_quote(dir_ + "/run.sh")));
+  // The pane's shell is /bin/sh whatever the user's login shell is (bash, zsh, nologin ...), so
+  // the process tree below the pane is the same for everyone.
+  tmux("-f /dev/null start-server \\; set-option -g default-shell /bin/sh \\; new-session -d -x " +
+       std::to_string(columns) + " -y " + std::to_string(rows) + " " + shell_quote("exec sh " + shell_quote(dir_ + "/run.sh")));
 }
 
 TmuxSession::~TmuxSession() {
@@ -80,12 +85,19 @@ void TmuxSession::resize(int columns, int rows) {
   tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+// The first process below the pane that is not a shell: the pane's sh, the script's sh and any
+// sh a shell forks on the way are passed over, however a shell chooses to start commands.
 int TmuxSession::program_pid() {
-  std::string shell = pane("#{pane_pid}");
-  std::stringstream children(read_file("/proc/" + shell + "/task/" + shell + "/children"));
-  int pid = 0;
-  children >> pid;
-  return pid;
+  std::error_code ec;
+  fs::path shell = fs::canonical("/bin/sh", ec);
+  std::vector<std::string> queue{pane("#{pane_pid}")};
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    const std::string& pid = queue[i];
+    if (i > 0 && fs::read_symlink("/proc/" + pid + "/exe", ec) != shell) return std::stoi(pid);
+    std::stringstream children(read_file("/proc/" + pid + "/task/" + pid + "/children"));
+    for (std::string child; children >> child;) queue.push_back(child);
+  }
+  return 0;
 }
 
 long cpu_ticks(int pid) {

@@ -38,7 +38,8 @@ class TmuxSession {
   bool wait_for_text(const std::string& text, std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
   void resize(int columns, int rows);
-  // Process id of the program the script started (the pane shell's first child), 0 when none.
+  // Process id of the program the script started (the first process below the pane that is not
+  // a shell), 0 when none.
   int program_pid();
 
  private:

@@ -92,7 +92,9 @@ TEST_F(DeskprintCommand, WritesTheStreamsNameWithPdfOnTheChosenPaper) {
     EXPECT_EQ(deskprint(c.args, c.env), 0) << c.args << ": " << read("err");
     EXPECT_EQ(read("err"), "") << c.args;
     EXPECT_EQ(info(c.pdf, "Pages"), "2") << c.args;
-    if (*c.size) EXPECT_EQ(info(c.pdf, "Page size"), c.size) << c.args;
+    if (*c.size) {
+      EXPECT_EQ(info(c.pdf, "Page size"), c.size) << c.args;
+    }
   }
 }
 

@@ -1,0 +1,43 @@
+#!/bin/sh
+# The Debian package: made by cpack from the build tree into a folder of its own, its contents
+# listed and checked (every program on PATH, a man page for each where man looks, the data, no
+# tests or benchmarks), and lintian's errors, if lintian is there, fail the test.
+#   debian_package.sh BUILD_TREE CPACK
+set -eu
+build=$1
+cpack=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/desk_*.deb)
+echo "package: $deb"
+dpkg-deb -I "$deb" | sed -n 's/^ *\(Package\|Version\|Depends\|Description\):/&/p'
+dpkg-deb -c "$deb" | awk '{ print $1, $6 }' | tee "$work/contents"
+
+status=0
+expect() {
+  grep -q " \./$1\$" "$work/contents" || { echo "missing from the package: $1"; status=1; }
+}
+for name in dkcfg teledit pageman pagemanw spl splc tel telrestr telcsv pagedoc helpbuild deskprint; do
+  expect "usr/bin/$name"
+  expect "usr/share/man/man1/$name.1.gz"
+done
+expect usr/share/man/man7/desk.7.gz
+for f in DESK.CON DESK.LUT DESK.QTA DKCFG.HLP samples/DK.EXE samples/TEL.DAT; do expect "usr/share/desk/$f"; done
+for f in copyright changelog.gz README.md; do expect "usr/share/doc/desk/$f"; done
+# Nothing but programs and tools on PATH (no test, benchmark or probe): each has its man page.
+for program in $(sed -n 's|^.* \./usr/bin/\(.\{1,\}\)$|\1|p' "$work/contents"); do
+  grep -q " \./usr/share/man/man1/$program\.1\.gz\$" "$work/contents" || { echo "no man page for usr/bin/$program"; status=1; }
+done
+dpkg-deb -f "$deb" Depends | grep -q libncursesw || { echo "no dependency on ncursesw"; status=1; }
+
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
+  cat "$work/lintian"
+  if grep -q '^E:' "$work/lintian"; then
+    echo "lintian found errors"
+    status=1
+  fi
+fi
+exit $status
