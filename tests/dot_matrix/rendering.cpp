@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "pc/host/dot_matrix/interpreter.h"
-#include "pc/host/dot_matrix/pdf_writer.h"
-#include "pc/host/dot_matrix/printer_font.h"
+#include "pc/host/dot_matrix/pdf_printout.h"
 
 namespace dot_matrix::test {
 
@@ -20,13 +18,12 @@ int render(const std::string& stream, const std::filesystem::path& pdf, const Pa
   EXPECT_TRUE(fonts.load(error)) << error;
   int fd = ::open(pdf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   EXPECT_GE(fd, 0);
-  PdfWriter writer(fd, paper, fonts);
-  Interpreter printer(form_of(paper), [&](const Page& p) { writer.page(p); });
-  printer.feed(stream);
-  printer.finish();
-  EXPECT_TRUE(writer.finish(error)) << error;
+  PdfPrintout printout(fd, paper, fonts);
+  printout.feed(stream);
+  int pages = printout.finish(error);
+  EXPECT_GE(pages, 0) << error;
   ::close(fd);
-  return writer.pages();
+  return pages;
 }
 
 std::string command_output(const std::string& command) {

@@ -11,9 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "pc/host/dot_matrix/interpreter.h"
 #include "pc/host/dot_matrix/paper.h"
-#include "pc/host/dot_matrix/pdf_writer.h"
+#include "pc/host/dot_matrix/pdf_printout.h"
 #include "pc/host/dot_matrix/printer_font.h"
 
 namespace deskprint {
@@ -150,23 +149,21 @@ int deskprint_main(int argc, char** argv, const char* paper_setting, std::ostrea
   }
   if (!open_output(o, error)) return ::close(in), err << "deskprint: " << error << "\n", 1;
 
-  dot_matrix::PdfWriter pdf(o.fd, paper, fonts);
-  dot_matrix::Interpreter printer(dot_matrix::form_of(paper), [&](const dot_matrix::Page& p) { pdf.page(p); });
+  dot_matrix::PdfPrintout printout(o.fd, paper, fonts);
   char buf[65536];
-  bool read_ok = true;
+  bool ok = true;
   for (;;) {
     ssize_t n = ::read(in, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) read_ok = (error = a.stream + ": " + std::strerror(errno), false);
+    if (n < 0) ok = (error = a.stream + ": " + std::strerror(errno), false);
     if (n <= 0) break;
-    printer.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    printout.feed(std::string_view(buf, static_cast<std::size_t>(n)));
   }
   ::close(in);
-  printer.finish();
-  bool ok = read_ok;
-  if (ok && printer.pages_out() == 0) ok = (error = a.stream + ": nothing in it prints on paper", false);
   std::string write_error;
-  if (!pdf.finish(write_error) && ok) ok = (error = o.path + ": " + write_error, false);
+  int pages = printout.finish(write_error);
+  if (ok && pages < 0) ok = (error = o.path + ": " + write_error, false);
+  if (ok && pages == 0) ok = (error = a.stream + ": nothing in it prints on paper", false);
   if (!close_output(o, ok, error) || !ok) return err << "deskprint: " << error << "\n", 1;
   return 0;
 }
