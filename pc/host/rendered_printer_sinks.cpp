@@ -12,40 +12,12 @@
 #include <memory>
 #include <optional>
 
-#include "pc/host/dot_matrix/interpreter.h"
-#include "pc/host/dot_matrix/pdf_writer.h"
-#include "pc/host/dot_matrix/printer_font.h"
+#include "pc/host/dot_matrix/pdf_printout.h"
 #include "pc/host/printer_sink.h"
 
 namespace pc::host {
 
 namespace {
-
-// One printout on the virtual printer: the stream goes through the interpreter, and each page
-// it completes is drawn into the PDF document on `fd` at once.
-class Rendering {
- public:
-  Rendering(int fd, const dot_matrix::Paper& paper, const dot_matrix::PrinterFonts& fonts)
-      : pdf_(fd, paper, fonts),
-        printer_(dot_matrix::form_of(paper), [this](const dot_matrix::Page& p) { pdf_.page(p); }) {}
-  void feed(const char* data, std::size_t n) { printer_.feed(std::string_view(data, n)); }
-  int write_error() const { return pdf_.write_error(); }
-  // Completes the document; the pages it has (0: nothing printed). -1 with `err` set when the
-  // document could not be written.
-  int finish(int& err) {
-    printer_.finish();
-    std::string ignored;
-    if (!pdf_.finish(ignored)) {
-      err = pdf_.write_error() ? pdf_.write_error() : EIO;
-      return -1;
-    }
-    return pdf_.pages();
-  }
-
- private:
-  dot_matrix::PdfWriter pdf_;
-  dot_matrix::Interpreter printer_;
-};
 
 // The fonts are loaded for the first printout and kept.
 bool fonts_ready(std::optional<dot_matrix::PrinterFonts>& fonts, PrinterFault& fault) {
@@ -80,12 +52,12 @@ class PdfFolderSink : public PrinterSink {
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd_, 0666 & ~mask);
-    rendering_ = std::make_unique<Rendering>(fd_, paper_, *fonts_);
+    rendering_ = std::make_unique<dot_matrix::PdfPrintout>(fd_, paper_, *fonts_);
     return true;
   }
 
   long write(const char* data, std::size_t n, int, PrinterFault& fault) override {
-    rendering_->feed(data, n);
+    rendering_->feed(std::string_view(data, n));
     if (!rendering_->write_error()) return static_cast<long>(n);
     fault = fault_of(rendering_->write_error(), "cannot write into " + folder_);
     cancel_job();
@@ -93,8 +65,9 @@ class PdfFolderSink : public PrinterSink {
   }
 
   bool end_job(PrinterFault& fault) override {
-    int err = 0;
-    int pages = rendering_->finish(err);
+    std::string ignored;  // the host error says it
+    int pages = rendering_->finish(ignored);
+    int err = rendering_->write_error() ? rendering_->write_error() : EIO;
     if (pages > 0 && fsync(fd_) != 0) pages = -1, err = errno;
     if (pages < 0) {
       fault = fault_of(err, "cannot write into " + folder_);
@@ -151,7 +124,7 @@ class PdfFolderSink : public PrinterSink {
   std::string folder_, printer_;
   dot_matrix::Paper paper_;
   std::optional<dot_matrix::PrinterFonts> fonts_;
-  std::unique_ptr<Rendering> rendering_;
+  std::unique_ptr<dot_matrix::PdfPrintout> rendering_;
   std::string part_;  // the PDF while it is written
   int fd_ = -1;
   std::time_t begun_ = 0;
@@ -172,12 +145,12 @@ class CupsPdfSink : public PrinterSink {
     std::string folder = tmp && *tmp ? tmp : "/tmp";
     fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ < 0) return fault = fault_of(errno, "cannot make a temporary file in " + folder), false;
-    rendering_ = std::make_unique<Rendering>(fd_, paper_, *fonts_);
+    rendering_ = std::make_unique<dot_matrix::PdfPrintout>(fd_, paper_, *fonts_);
     return true;
   }
 
   long write(const char* data, std::size_t n, int, PrinterFault& fault) override {
-    rendering_->feed(data, n);
+    rendering_->feed(std::string_view(data, n));
     if (!rendering_->write_error()) return static_cast<long>(n);
     fault = fault_of(rendering_->write_error(), "cannot write the rendered printout");
     cancel_job();
@@ -185,10 +158,12 @@ class CupsPdfSink : public PrinterSink {
   }
 
   bool end_job(PrinterFault& fault) override {
-    int err = 0;
-    int pages = rendering_->finish(err);
+    std::string ignored;  // the host error says it
+    int pages = rendering_->finish(ignored);
     bool ok = pages >= 0;
-    if (!ok) fault = fault_of(err, "cannot write the rendered printout");
+    if (!ok)
+      fault = fault_of(rendering_->write_error() ? rendering_->write_error() : EIO,
+                       "cannot write the rendered printout");
     if (ok && pages > 0) ok = send(fault);
     cancel_job();
     return ok;
@@ -232,7 +207,7 @@ class CupsPdfSink : public PrinterSink {
   std::unique_ptr<PrinterSink> queue_;
   dot_matrix::Paper paper_;
   std::optional<dot_matrix::PrinterFonts> fonts_;
-  std::unique_ptr<Rendering> rendering_;
+  std::unique_ptr<dot_matrix::PdfPrintout> rendering_;
   int fd_ = -1;
   bool sending_ = false;
 };
