@@ -76,6 +76,19 @@ TEST(Settings, PaperOfTheVirtualPrinter) {
   EXPECT_EQ(error, "DESK_PAPER is \"a3\"; it must be a4 or letter");
 }
 
+TEST(Settings, FolderOfTheVirtualPrinter) {
+  PlatformSettings s;
+  std::string error;
+  ASSERT_TRUE(
+      read_settings(env_of({{"DESK_LPT1", "pdf:printouts"}, {"DESK_LPT2", "pdf:/var/p"}, {"DESK_LPT3", "cups-pdf:"}}),
+                    "/home/u", s, error));
+  EXPECT_EQ(s.printers[0], "pdf:/home/u/printouts");
+  EXPECT_EQ(s.printers[1], "pdf:/var/p");
+  EXPECT_EQ(s.printers[2], "cups-pdf:");
+  EXPECT_FALSE(read_settings(env_of({{"DESK_LPT2", "pdf:"}}), "/", s, error));
+  EXPECT_EQ(error, "DESK_LPT2 is \"pdf:\"; it must name the folder for the PDF files: pdf:FOLDER");
+}
+
 TEST(Settings, RuntimeFolder) {
   EXPECT_EQ(runtime_dir(env_of({{"DESK_RUNTIME_DIR", "/run/mine"}, {"XDG_RUNTIME_DIR", "/run/user/5"}}), 5),
             "/run/mine");

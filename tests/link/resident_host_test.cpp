@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "pc/calls/dos_calls.h"
@@ -23,7 +24,6 @@
 #include "resident_host/host_start.h"
 #include "pc/link/runtime_folder.h"
 #include "pc/link/unix_socket.h"
-#include "tests/support/test_folder.h"
 
 #include "tests/link/resident_host_fixture.h"
 
