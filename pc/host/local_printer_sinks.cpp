@@ -21,7 +21,6 @@ namespace {
 
 std::string error_text(int err) { return std::strerror(err); }
 
-
 std::string folder_of(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";

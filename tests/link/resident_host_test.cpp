@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <thread>
 
 #include "pc/calls/dos_calls.h"
@@ -24,6 +23,7 @@
 #include "resident_host/host_start.h"
 #include "pc/link/runtime_folder.h"
 #include "pc/link/unix_socket.h"
+#include "tests/support/test_folder.h"
 
 #include "tests/link/resident_host_fixture.h"
 
