@@ -138,7 +138,6 @@ TEST_F(SplHost, RefusedFunctionsSayWhyAndExitWithFour) {
       {" new-document", 0, "LPT1: "},
       {" pause", 0, "LPT1: paused"},
       {" reprint-document", 0, "LPT1: printing"},
-      {" resume", 4, "it is printing already"},
       {" off", 0, "switched off"},
       {" clear", 4, "the print buffer is switched off"},
       {" on", 0, "LPT1: "},
@@ -151,6 +150,21 @@ TEST_F(SplHost, RefusedFunctionsSayWhyAndExitWithFour) {
     EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
   }
+}
+
+// Resume while the buffer prints is refused. A printer that takes nothing (a command that never
+// reads) keeps the buffer printing, with more waiting than the printer and its pipe hold, until
+// its time-out: no race with the feeder.
+TEST_F(SplHost, ResumeWhilePrintingIsRefused) {
+  ASSERT_EQ(sh("DESK_LPT1='|exec sleep 20' " + kSpl).code, 0);
+  ASSERT_NE(host_pid(), 0);
+  write("doc.txt", text_of(300'000, 'p'));
+  sh("(" + kSplc + " print " + shell_quote(path("doc.txt")) + " >/dev/null 2>&1 &)");
+  ASSERT_TRUE(eventually([&] { return sh(kSplc).out.find("LPT1: printing, 16") != std::string::npos; }))
+      << sh(kSplc).out;
+  desk::e2e::CommandResult r = sh(kSplc + " resume");
+  EXPECT_EQ(r.code, 4) << r.out;
+  EXPECT_NE(r.out.find("it is printing already"), std::string::npos) << r.out;
 }
 
 TEST_F(SplHost, TwoProgramsPrintingAtOnceEachGetTheirWholeTurn) {
