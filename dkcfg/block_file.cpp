@@ -5,6 +5,7 @@
 #include "dkcfg/block_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,6 +55,17 @@ long find_in_chunks(const uint8_t* bytes, uint32_t chunks, std::size_t length, c
     from = (start / kChunk + 1) * kChunk;
   }
   return best;
+}
+
+// DOS takes a seek's offset as signed, so a position past 2 GB is reached in steps from where
+// the file pointer is.
+bool seek_to(pc::Machine& m, uint16_t handle, uint32_t position) {
+  pc::DosSeek here = pc::dos_seek(m, handle, 0, 1);
+  while (here.ok && here.position != position) {
+    int64_t step = std::clamp<int64_t>(int64_t{position} - here.position, INT32_MIN, INT32_MAX);
+    here = pc::dos_seek(m, handle, static_cast<int32_t>(step), 1);
+  }
+  return here.ok;
 }
 
 int read_error_report(int word) {
@@ -118,7 +130,7 @@ uint32_t locate_block(Dkcfg& d, const char* name) {
       pc::FarPtr area{static_cast<uint16_t>(m.process().data_seg + kSegmentParagraphs), 0};
       bool room = m.mem().read16({m.process().psp, kPspMemoryTop}) >= area.seg + (kSearchArea + 15) / 16;
       auto read_area = [&](uint32_t offset, uint8_t*, uint32_t count) {
-        if (!pc::dos_seek(m, handle, static_cast<int32_t>(offset), 0).ok) return false;
+        if (!seek_to(m, handle, offset)) return false;
         pc::Regs r;
         r.set_ah(0x3F);
         r.bx = handle;
@@ -129,7 +141,7 @@ uint32_t locate_block(Dkcfg& d, const char* name) {
         return !r.carry() && r.ax == count;
       };
       auto read_copy = [&](uint32_t offset, uint8_t* out, uint32_t count) {
-        if (!pc::dos_seek(m, handle, static_cast<int32_t>(offset), 0).ok) return false;
+        if (!seek_to(m, handle, offset)) return false;
         pc::DosResult r = pc::dos_read(m, handle, out, static_cast<uint16_t>(count));
         return r.ok && r.value == count;
       };
@@ -138,7 +150,7 @@ uint32_t locate_block(Dkcfg& d, const char* name) {
                       : search_signature(end.position, d.signature_pattern.data(), read_copy);
     }
     if (position) {
-      bool read = pc::dos_seek(m, handle, static_cast<int32_t>(position), 0).ok;
+      bool read = seek_to(m, handle, position);
       pc::DosResult r = read ? pc::dos_read(m, handle, d.work().data(), kBlockSize) : pc::DosResult{false, 0};
       if (!r.ok || r.value < kBlockSize) position = 0;
     }
@@ -158,7 +170,7 @@ uint32_t locate_block(Dkcfg& d, const char* name) {
 }
 
 int write_block(Dkcfg& d, const char* name, uint32_t position) {
-  pc::FilePatch patch = pc::patch_file(d.machine, name, position, d.work().data(), kBlockSize);
+  pc::FilePatch patch = pc::patch_file(d.machine, name, position, d.work().data(), kBlockSize, "dkcfg");
   int word = screen::take_critical_error(d.screen);
   if (patch.opened && patch.written && word == 0) return 1;
   show_error_screen(d, write_error_report(word, patch.opened), name);

@@ -26,11 +26,30 @@ std::vector<std::string> command_words(pc::Machine& m) {
   return words;
 }
 
-void put_line(pc::Machine& m, std::string_view text) {
-  constexpr uint16_t kStandardOutput = 1;
+namespace {
+void line_to(pc::Machine& m, uint16_t handle, std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  pc::dos_write(m, kStandardOutput, line.data(), static_cast<uint16_t>(line.size()));
+  pc::dos_write(m, handle, line.data(), static_cast<uint16_t>(line.size()));
+}
+}  // namespace
+
+void put_line(pc::Machine& m, std::string_view text) { line_to(m, 1, text); }
+
+void put_error(pc::Machine& m, std::string_view text) { line_to(m, 2, text); }
+
+bool answered_common_word(pc::Machine& m, const std::vector<std::string>& words, std::string_view name,
+                          std::string_view usage) {
+  if (words.size() != 1) return false;
+  if (words[0] == "--help") {
+    put_line(m, usage);
+    return true;
+  }
+  if (words[0] == "--version") {
+    put_line(m, std::string(name) + " " + DESK_VERSION);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace teledit

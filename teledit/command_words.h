@@ -1,5 +1,6 @@
 // The words of the running program's command tail, split at blanks and tabs as the start-up
-// code of the editor and its companion tools splits them; and a line of text to standard output.
+// code of the editor and its companion tools splits them; lines of text to standard output and
+// error; and the words every companion tool answers.
 #pragma once
 
 #include <string>
@@ -16,5 +17,13 @@ std::vector<std::string> command_words(pc::Machine& m);
 
 // The text and CR LF on standard output through DOS.
 void put_line(pc::Machine& m, std::string_view text);
+// The same on standard error: what the companion tools say when they refuse or fail.
+void put_error(pc::Machine& m, std::string_view text);
+
+// The words every companion tool knows, alone on its command line: `--help` prints `usage` on
+// standard output, `--version` the tool's name and the suite's version. True when one of them
+// was answered (the tool then ends with status 0).
+bool answered_common_word(pc::Machine& m, const std::vector<std::string>& words, std::string_view name,
+                          std::string_view usage);
 
 }  // namespace teledit

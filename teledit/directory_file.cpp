@@ -87,6 +87,7 @@ bool copy_file(pc::Machine& m, const char* from, const char* to) {
 
 bool replace_file(pc::Machine& m, const ReplaceNames& names, const std::function<bool(uint16_t handle)>& write,
                   const std::function<void()>& started) {
+  pc::dos_delete(m, names.new_file);  // one left by a crash: the new file is made with today's umask
   pc::DosResult created = pc::dos_create(m, names.new_file);
   if (!created.ok) return false;
   if (started) started();
@@ -96,9 +97,9 @@ bool replace_file(pc::Machine& m, const ReplaceNames& names, const std::function
     pc::dos_delete(m, names.new_file);
     return false;
   }
-  // The previous target stays where it is: the backup gets a copy of it.
+  // The previous target stays where it is: the backup gets a copy of it, as private as it.
   if (names.backup && copy_file(m, names.target, names.backup_copy) &&
-      !pc::dos_rename_replacing(m, names.backup_copy, names.backup).ok)
+      !pc::dos_rename_replacing(m, names.backup_copy, names.backup, names.target).ok)
     pc::dos_delete(m, names.backup_copy);
   if (pc::dos_rename_replacing(m, names.new_file, names.target).ok) return true;
   pc::dos_delete(m, names.new_file);

@@ -50,7 +50,9 @@ struct ReplaceNames {
 // puts it on the disk); a copy of the previous target is made and closed the same way and then
 // replaces the backup in one step; last the new file replaces the target in one step. Without a
 // previous target the backup is left alone, and a backup that cannot be made does not stop the
-// replacement. On any failure of the new file the target is as it was and false comes back.
+// replacement. The target keeps its owner, group, permissions and attributes, and the backup
+// takes the target's; a link is saved through, and a target that is no plain file is refused.
+// On any failure of the new file the target is as it was and false comes back.
 // `started` runs once the new file is open.
 bool replace_file(pc::Machine& m, const ReplaceNames& names, const std::function<bool(uint16_t handle)>& write,
                   const std::function<void()>& started = {});

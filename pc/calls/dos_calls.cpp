@@ -100,6 +100,10 @@ DosResult dos_open(Machine& m, const char* path, uint8_t mode) {
   return path_call(m, 0x3D, path, r);
 }
 
+DosResult dos_open_stream(Machine& m, const char* path, uint8_t mode) {
+  return dos_open(m, path, static_cast<uint8_t>(mode | kOpenHostStream));
+}
+
 DosResult dos_close(Machine& m, uint16_t handle) {
   Regs r;
   r.bx = handle;
@@ -178,8 +182,16 @@ DosResult rename_call(Machine& m, const char* from, const char* to, uint8_t al) 
 
 DosResult dos_rename(Machine& m, const char* from, const char* to) { return rename_call(m, from, to, 0); }
 
-DosResult dos_rename_replacing(Machine& m, const char* from, const char* to) {
-  return rename_call(m, from, to, kRenameReplacing);
+DosResult dos_rename_replacing(Machine& m, const char* from, const char* to, const char* like) {
+  if (!like) return rename_call(m, from, to, kRenameReplacing);
+  FarPtr model = stage_string(m, like, 0x200);  // in the segment DS gets
+  FarPtr target = stage_string(m, to, 0x100);
+  Regs r;
+  r.set_al(kRenameReplacingLike);
+  r.es = target.seg;
+  r.di = target.off;
+  r.si = model.off;
+  return path_call(m, 0x56, from, r);
 }
 
 DosResult dos_create_new(Machine& m, const char* path, uint16_t attributes) {

@@ -48,6 +48,10 @@ void dos_set_vector(Machine& m, uint8_t n, FarPtr p);    // 25h
 // Handles (3Ch-42h, 56h). Paths are zero-terminated code page 437 strings.
 DosResult dos_create(Machine& m, const char* path, uint16_t attributes = 0);
 DosResult dos_open(Machine& m, const char* path, uint8_t mode);  // 0 read, 1 write, 2 both
+// For the companion tools (this platform's AL bit 3): also a host pipe, terminal or device by
+// name, and "-" for the host's standard input (mode 0) or output (mode 1); the handle of such
+// a stream has the device bit (80h) in its device information.
+DosResult dos_open_stream(Machine& m, const char* path, uint8_t mode);
 DosResult dos_close(Machine& m, uint16_t handle);
 // Function 68h (DOS 3.30): what was written through the handle is put on the disk.
 DosResult dos_commit(Machine& m, uint16_t handle);
@@ -57,8 +61,9 @@ DosSeek dos_seek(Machine& m, uint16_t handle, int32_t offset, uint8_t origin);  
 DosResult dos_delete(Machine& m, const char* path);
 DosResult dos_rename(Machine& m, const char* from, const char* to);
 // Rename that replaces an existing file named `to` in one step (this platform's AL = 01h of 56h):
-// a crash leaves the old file or the new one under that name.
-DosResult dos_rename_replacing(Machine& m, const char* from, const char* to);
+// a crash leaves the old file or the new one under that name. The file under `to` afterwards has
+// the owner, group, permissions and attributes of the replaced one, or of the file `like` names.
+DosResult dos_rename_replacing(Machine& m, const char* from, const char* to, const char* like = nullptr);
 
 DosResult dos_create_new(Machine& m, const char* path, uint16_t attributes = 0);  // 5Bh: fails when it exists
 DosResult dos_duplicate(Machine& m, uint16_t handle);                             // 45h

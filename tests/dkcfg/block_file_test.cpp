@@ -2,6 +2,10 @@
 // while the file stays as it was.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -215,18 +219,33 @@ TEST(WriteBlock, ChangesOnlyTheBlock) {
 }
 
 // A running program cannot be opened for writing on Linux: a patched copy replaces it, with
-// its mode, and the running program goes on undisturbed.
+// its mode, and the running program goes on undisturbed. Copies that earlier runs killed part
+// way left behind go first, however many; a copy of a run still going stays.
 TEST(WriteBlock, PatchesARunningProgram) {
   Rig rig;
-  std::string program = rig.folder.at("PROG");
+  std::filesystem::create_directory(rig.folder.at("real"));
+  std::string program = rig.folder.at("real/PROG");
   std::filesystem::copy_file("/bin/sleep", program);
+  std::filesystem::create_symlink("real/PROG", rig.folder.at("PROG"));  // saved through the link
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  for (int n = 0; n < 16; ++n) rig.folder.put("real/.PROG.patch" + std::to_string(n), "stale");
+  rig.folder.put("real/.PROG.dkcfg-" + std::to_string(ended), "stale");
+  const std::string other_run = "real/.PROG.dkcfg-" + std::to_string(getppid());
+  rig.folder.put(other_run, "another run's");
   std::string pid_file = rig.folder.at("pid");
   ASSERT_EQ(std::system(("'" + program + "' 30 & echo $! > '" + pid_file + "'").c_str()), 0);
   std::string pid;
   for (int i = 0; i < 100 && pid.empty(); ++i) pid = rig.folder.get("pid");
   ASSERT_FALSE(pid.empty());
   while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-  std::string before = rig.folder.get("PROG");
+  // Running once the process's program is the file (the shell may not have started it yet); the
+  // test must not open the file for writing meanwhile, or the start fails.
+  std::error_code ignored;
+  for (int i = 0; i < 500 && std::filesystem::read_symlink("/proc/" + pid + "/exe", ignored) != program; ++i)
+    usleep(10000);
+  std::string before = rig.folder.get("real/PROG");
   auto mode = std::filesystem::status(program).permissions();
 
   int result = 0;
@@ -237,10 +256,35 @@ TEST(WriteBlock, PatchesARunningProgram) {
   std::system(("kill " + pid).c_str());
 
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(rig.folder.get("PROG"), before.replace(2000, kBlockSize, block_bytes(marked_block('5'))));
+  EXPECT_TRUE(std::filesystem::is_symlink(rig.folder.at("PROG")));
+  EXPECT_EQ(rig.folder.get("real/PROG"), before.replace(2000, kBlockSize, block_bytes(marked_block('5'))));
   EXPECT_EQ(std::filesystem::status(program).permissions(), mode);
-  for (auto& e : std::filesystem::directory_iterator(rig.folder.root()))
-    EXPECT_EQ(e.path().filename().string().find(".patch"), std::string::npos) << "no copy left behind";
+  std::vector<std::string> left;
+  for (auto& e : std::filesystem::directory_iterator(rig.folder.at("real"))) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{other_run.substr(5), "PROG"}));
+}
+
+// DOS's seek takes its offset as signed; the search still reaches a block past 2 GB, near the
+// end of a file of 3 GB (a sparse one, so nothing is written).
+TEST(LocateBlock, FindsTheBlockInAProgramFileOfThreeGigabytes) {
+  Rig rig;
+  const uint64_t size = 3ull << 30, at = size - 5000;
+  {
+    std::ofstream out(rig.folder.at("BIG.EXE"), std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(at));
+    out << block_bytes(organizer_block());
+    out.seekp(static_cast<std::streamoff>(size - 1));
+    out.put('\0');
+  }
+  uint32_t found = 0;
+  ConfigBlock work{};
+  rig.inside([&](Dkcfg& d) {
+    found = locate_block(d, "BIG.EXE");
+    work = d.work();
+  });
+  EXPECT_EQ(found, at);
+  EXPECT_EQ(block_bytes(work), block_bytes(organizer_block()));
 }
 
 }  // namespace

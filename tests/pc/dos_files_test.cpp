@@ -2,6 +2,7 @@
 // without regard to case, paths with drives and "..", the handle limit, devices by name,
 // duplicated handles, deleting, renaming, dates, directories and searches.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -112,6 +113,36 @@ TEST(DosHandles, OnlyPlainHostFilesOpen) {
   c.pc.map_drive('D', "/dev");
   EXPECT_EQ(dos_open(c.m, "D:\\NULL", 2).value, kAccessDenied);
   EXPECT_EQ(dos_create(c.m, "D:\\NULL").value, kAccessDenied);
+  EXPECT_EQ(dos_open(c.m, "D:\\STDOUT", 1).value, kAccessDenied) << "a link to the process's own descriptor";
+  // A pipe is no file to be replaced either.
+  ASSERT_EQ(mkfifo((c.folder.root() + "/PIPE").c_str(), 0600), 0);
+  c.folder.put("NEW", "new");
+  EXPECT_EQ(dos_rename_replacing(c.m, "NEW", "PIPE").value, kAccessDenied);
+  EXPECT_TRUE(c.folder.has("NEW"));
+}
+
+// The companion tools' stream open: a host device by name, read and written in order, and a
+// character device to the program; a plain file opens as ever.
+TEST(DosHandles, TheToolsOpenHostStreams) {
+  DriveC c;
+  c.pc.map_drive('D', "/dev");
+  DosResult null = dos_open_stream(c.m, "D:\\NULL", 1);
+  ASSERT_TRUE(null.ok) << null.value;
+  EXPECT_TRUE(dos_device_info(c.m, null.value).value & 0x80);
+  DosResult w = dos_write(c.m, null.value, "abc", 3);
+  EXPECT_TRUE(w.ok && w.value == 3);
+  dos_close(c.m, null.value);
+  DosResult zero = dos_open_stream(c.m, "D:\\ZERO", 0);
+  ASSERT_TRUE(zero.ok);
+  char got[4] = {1, 1, 1, 1};
+  EXPECT_EQ(dos_read(c.m, zero.value, got, 4).value, 4);
+  EXPECT_EQ(std::string(got, 4), std::string(4, '\0'));
+  dos_close(c.m, zero.value);
+  c.folder.put("PLAIN", "x");
+  DosResult plain = dos_open_stream(c.m, "PLAIN", 0);
+  ASSERT_TRUE(plain.ok);
+  EXPECT_FALSE(dos_device_info(c.m, plain.value).value & 0x80);
+  dos_close(c.m, plain.value);
 }
 
 TEST(DosHandles, NamesAreFoundWithoutRegardToCase) {

@@ -128,8 +128,9 @@ TEST_F(Tel, LooksNamesUpInItsCopy) {
     EXPECT_EQ(tel(c.tail), c.status) << c.tail;
     std::size_t at = 0;
     for (const std::string& line : c.lines) {
-      std::size_t found = out_.find(line, at);
-      EXPECT_NE(found, std::string::npos) << c.tail << ": " << line << " in order\n" << out_;
+      const std::string& said = c.status ? tool_errors : out_;  // a refusal goes to standard error
+      std::size_t found = said.find(line, at);
+      EXPECT_NE(found, std::string::npos) << c.tail << ": " << line << " in order\n" << said;
       if (found != std::string::npos) at = found;
     }
   }
@@ -161,7 +162,7 @@ TEST_F(Tel, RefusesWhatCannotBeDone) {
       ASSERT_EQ(tel(""), 0);
     }
     EXPECT_EQ(tel(c.tail), 1) << c.tail;
-    EXPECT_NE(out_.find(c.said), std::string::npos) << c.tail << "\n" << out_;
+    EXPECT_NE(tool_errors.find(c.said), std::string::npos) << c.tail << "\n" << tool_errors;
   }
 }
 
@@ -187,7 +188,7 @@ TEST_F(Tel, StaysWhenAnotherProgramHookedTheInterruptAfterIt) {
     mm.call_far(previous, r);
   }));
   EXPECT_EQ(tel(" remove"), 1);
-  EXPECT_NE(out_.find("TEL cannot be removed"), std::string::npos) << out_;
+  EXPECT_NE(tool_errors.find("TEL cannot be removed"), std::string::npos) << tool_errors;
   EXPECT_TRUE(ask().present);
 }
 

@@ -1,6 +1,7 @@
-// telcsv: a directory out to CSV and back unchanged, imports that follow the editor's rules
-// (upper case, trimming, lengths, insertion order, number formats, the limit), and bad rows
-// refused with their line numbers while TEL.DAT stays as it was.
+// telcsv and CSV: a directory out and back unchanged, every layout read, the number's format by
+// its shape, imports that follow the editor's rules (capitals, trimming, lengths, insertion
+// order, the limit), and bad rows refused with their line (and column) while TEL.DAT stays as
+// it was.
 #include "tests/teledit/teledit_fixture.h"
 #include "tools/telcsv/convert.h"
 
@@ -15,34 +16,80 @@ class Telcsv : public TeleditTest {
   std::string out_;
 };
 
+// The directory out with a header row and each number as the entry shows it, in UTF-8; the
+// same text imports into the same directory.
 TEST_F(Telcsv, ExportedDirectoryImportsUnchanged) {
-  // In the insertion order, as the editor keeps a directory it built itself.
   const std::string directory =
       record_bytes("BAKER", "J ", 1, "5551234", "12", "desk, 2nd floor") +
       record_bytes("BROWN", "  ", 1, " 55 123") +  // parts right-aligned by a format change
-      record_bytes("SMITH", "AB", 2, "3125550000") +
+      record_bytes("M\x9ALLER", "\x9A ", 2, "3125550000", "", "caf\x82") +
       record_bytes("SMITHERS", "  ", 3, std::string("123\0\0", 5), "", "say \"hi\"") +
-      record_bytes("SMYTHE", "Q ", 3, "     ") +
+      record_bytes("SMYTHE", "Q ", 1, "       ") +
       record_bytes("ZANE", "  ", 4, "00441234567890      ", "9");
   const std::string csv =
-      "BAKER,J,1,555,1234,12,\"desk, 2nd floor\"\r\n"
-      "BROWN,,1,\" 55\",\" 123\",,\r\n"
-      "SMITH,AB,2,312,555,0000,,\r\n"
-      "SMITHERS,,3,123,,\"say \"\"hi\"\"\"\r\n"
-      "SMYTHE,Q,3,,,\r\n"
-      "ZANE,,4,00441234567890,9,\r\n";
+      "last name,initials,number,extension,comments\r\n"
+      "BAKER,J,555-1234,12,\"desk, 2nd floor\"\r\n"
+      "BROWN,,\" 55- 123\",,\r\n"
+      "M\xc3\x9cLLER,\xc3\x9c,1(312)555-0000,,caf\xc3\xa9\r\n"
+      "SMITHERS,,123,,\"say \"\"hi\"\"\"\r\n"
+      "SMYTHE,Q,,,\r\n"
+      "ZANE,,00441234567890,9,\r\n";
   write_file("TEL.DAT", directory);
   EXPECT_EQ(telcsv(" export OUT.CSV"), 0);
   EXPECT_EQ(out_, "6 entries written to OUT.CSV.\r\n");
   EXPECT_EQ(read_file("OUT.CSV"), csv);
 
   write_file("TEL.DAT", kPrevious);
-  EXPECT_EQ(telcsv(" IMPORT out.csv"), 0);
+  EXPECT_EQ(telcsv(" IMPORT out.csv"), 0) << tool_errors;
   EXPECT_EQ(out_, "6 entries imported into TEL.DAT (" + std::to_string(directory.size()) +
                       " characters); the previous directory is TEL.BAK.\r\n");
   EXPECT_EQ(read_file("TEL.DAT"), directory);
   EXPECT_EQ(read_file("TEL.BAK"), kPrevious);
   EXPECT_FALSE(exists("TEL.$$$"));
+}
+
+// The format of an entry's number follows from how it is written; a long number past 20
+// characters keeps only what counts.
+TEST_F(Telcsv, TheNumbersShapeChoosesItsFormat) {
+  struct Case {
+    const char* written;
+    std::string stored;  // the record's number format and bytes
+  };
+  const Case cases[] = {
+      {"555-1234", std::string("\x01") + "5551234"},
+      {"555-12", std::string("\x01") + "55512  "},
+      {"1(312)555-0000", std::string("\x02") + "3125550000"},
+      {"4471", std::string("\x03") + std::string("4471\0", 5)},
+      {"12345", std::string("\x03") + "12345"},
+      {"+44 20 7946 0958", std::string("\x04") + "+44 20 7946 0958    "},
+      {"+1 (312) 555-0000 / 12 34 5", std::string("\x04") + "+1312555000012345   "},
+      {"", std::string("\x01") + "       "},
+  };
+  for (const Case& c : cases) {
+    write_file("IN.CSV", std::string("A,,\"") + c.written + "\",,\n");
+    ASSERT_EQ(telcsv(" import IN.CSV"), 0) << c.written << "\n" << tool_errors;
+    std::string dat = read_file("TEL.DAT");
+    EXPECT_EQ(dat.substr(5, c.stored.size()), c.stored) << c.written;
+  }
+}
+
+// With or without the header, in any column order with columns of other programs among them,
+// after a byte-order mark; and rows of the earlier layout, number format and parts.
+TEST_F(Telcsv, ReadsEveryLayout) {
+  const std::string expected = record_bytes("BAKER", "J ", 1, "5551234", "12", "desk") +
+                               record_bytes("SMITH", "AB", 2, "3125550000");
+  const char* const layouts[] = {
+      "last name,initials,number,extension,comments\r\nBAKER,J,555-1234,12,desk\r\nSMITH,AB,1(312)555-0000,,\r\n",
+      "\xEF\xBB\xBF" "Comments, Email ,Last Name,Number,Initials,Extension\n"
+      "desk,j@example.com,baker,555-1234,j,12\n,,smith,1(312)555-0000,ab,\n",
+      "BAKER,J,555-1234,12,desk\nSMITH,AB,1(312)555-0000,,\n",
+      "BAKER,J,1,555,1234,12,desk\nSMITH,AB,2,312,555,0000,,\n",
+  };
+  for (const char* text : layouts) {
+    write_file("IN.CSV", text);
+    EXPECT_EQ(telcsv(" import IN.CSV"), 0) << text << "\n" << tool_errors;
+    EXPECT_EQ(read_file("TEL.DAT"), expected) << text;
+  }
 }
 
 TEST_F(Telcsv, ImportFollowsTheEditorsRules) {
@@ -79,25 +126,28 @@ TEST_F(Telcsv, BadRowsAreListedAndNothingIsWritten) {
              "X,,1,555,1234,,\"open\r\n"
              "X,,1,555,1234,,tab\there\r\n"
              "\r\n"
-             "X,,1\r\n"
-             "X,,1,555,1234,,caf\xc3\xa9\r\n"
-             "X,,3,123456,,\r\n");
+             "X,,123456789012345678901,,\r\n"
+             "X,,1,555,1234,,euro \xe2\x82\xac\r\n"
+             "X,,3,123456,,\r\n"
+             "X,,1,555,1234,,\xff\r\n");
   EXPECT_EQ(telcsv(" import IN.CSV"), 1);
-  EXPECT_EQ(out_,
-            "line 2: the last name must have 1 to 20 characters\r\n"
-            "line 3: the last name must have 1 to 20 characters\r\n"
-            "line 4: at most 2 initials\r\n"
+  EXPECT_EQ(tool_errors,
+            "line 2: no last name\r\n"
+            "line 3: the last name \"ABCDEFGHIJKLMNOPQRSTU\" is longer than 20 characters\r\n"
+            "line 4: more than 2 initials\r\n"
             "line 5: the number format is not 1, 2, 3 or 4\r\n"
             "line 6: a number part is longer than 3 characters\r\n"
             "line 7: format 2 needs 8 fields, the row has 7\r\n"
             "line 8: the extension is longer than 5 characters\r\n"
             "line 9: the comments are longer than 28 characters\r\n"
             "line 10: unclosed or misplaced quote\r\n"
-            "line 11: a field holds a character that is not printable\r\n"
-            "line 13: format 1 needs 7 fields, the row has 3\r\n"
-            "line 14: a field holds a character that is not printable\r\n"
+            "line 11, column 19: the character U+0009 is a control character\r\n"
+            "line 13: the number \"123456789012345678901\" fits no number format (at most 20 characters)\r\n"
+            "line 14, column 21: the character U+20AC has no code page 437 form\r\n"
             "line 15: a number part is longer than 5 characters\r\n"
+            "line 16, column 16: byte FF is not UTF-8\r\n"
             "Nothing imported: TEL.DAT is as it was.\r\n");
+  EXPECT_EQ(out_, "");
   EXPECT_EQ(read_file("TEL.DAT"), kPrevious);
   EXPECT_FALSE(exists("TEL.BAK"));
 }
@@ -116,8 +166,8 @@ TEST_F(Telcsv, ImportStopsAtTheDirectoryLimit) {
   };
   write_file("IN.CSV", rows(512) + "SHORT,,3,1,,\n");  // 512 * 80 = 40960: the limit met exactly
   EXPECT_EQ(telcsv(" import IN.CSV"), 1);
-  EXPECT_EQ(out_, "line 513: the directory is already at its limit of 40960 characters\r\n"
-                  "Nothing imported: TEL.DAT is as it was.\r\n");
+  EXPECT_EQ(tool_errors, "entry 513: the directory would pass its limit of 40960 characters\r\n"
+                        "Nothing imported: TEL.DAT is as it was.\r\n");
 
   write_file("IN.CSV", "SHORT,,3,1,,\n" + rows(512));  // 17 + 511 * 80 is below; the last crosses
   EXPECT_EQ(telcsv(" import IN.CSV"), 0) << out_;
@@ -137,15 +187,18 @@ TEST_F(Telcsv, RefusesWhatCannotBeDone) {
        "TEL.DAT is damaged or too large: use TELRESTR to restore the backup."},
       {"import of a missing file", " import NONE.CSV", kPrevious, "Cannot read NONE.CSV."},
       {"import of an empty file", " import EMPTY.CSV", kPrevious, "No entries in EMPTY.CSV: TEL.DAT is as it was."},
-      {"no command", "", kPrevious, "Usage: telcsv export FILE.CSV"},
-      {"an unknown command", " merge A.CSV", kPrevious, "Usage: telcsv export FILE.CSV"},
+      {"no command", "", kPrevious, "Usage: telcsv [--format csv|vcard]"},
+      {"an unknown command", " merge A.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
+      {"an unknown format", " --format ldif export OUT.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
+      {"an unknown option", " --fast export OUT.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
   };
   write_file("EMPTY.CSV", "\r\n\r\n");
   for (const Case& c : cases) {
     std::filesystem::remove(path("TEL.DAT"));
     if (!c.dat.empty()) write_file("TEL.DAT", c.dat);
     EXPECT_EQ(telcsv(c.tail), 1) << c.name;
-    EXPECT_NE(out_.find(c.said), std::string::npos) << c.name << "\n" << out_;
+    EXPECT_NE(tool_errors.find(c.said), std::string::npos) << c.name << "\n" << tool_errors;
+    EXPECT_EQ(out_, "") << c.name;
     EXPECT_FALSE(exists("OUT.CSV")) << c.name;
     if (!c.dat.empty()) {
       EXPECT_EQ(read_file("TEL.DAT"), c.dat) << c.name;

@@ -55,9 +55,11 @@ int TeleditTest::run(const std::string& tail) { return pc_->run(teledit_main, ta
 
 int TeleditTest::run_tool(const pc::ProgramMain& main, const std::string& tail, std::string& out) {
   pc_->redirect(1);
-  std::size_t before = pc_->stream(1).size();
+  pc_->redirect(2);
+  std::size_t before = pc_->stream(1).size(), errors_before = pc_->stream(2).size();
   int status = pc_->run(main, tail);
   out = pc_->stream(1).substr(before);
+  tool_errors = pc_->stream(2).substr(errors_before);
   return status;
 }
 

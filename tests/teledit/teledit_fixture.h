@@ -39,8 +39,10 @@ class TeleditTest : public ::testing::Test {
   // Runs the editor with the keys queued so far; its exit status.
   int run(const std::string& tail = "");
   // Runs a companion tool on the same machine (a resident stays); its exit status, and in `out`
-  // what it wrote on standard output. `tail` as DOS keeps it, from its leading blank.
+  // what it wrote on standard output, in `tool_errors` what it wrote on standard error. `tail`
+  // as DOS keeps it, from its leading blank.
   int run_tool(const pc::ProgramMain& main, const std::string& tail, std::string& out);
+  std::string tool_errors;
   // Title screen passed with Enter.
   void past_title() { pc_->key(pc::keys::kEnter); }
   void type(const std::string& text) { pc_->type(text); }

@@ -37,6 +37,15 @@ TEST_F(Telrestr, PutsTheBackupBackSoTheEditorLoadsAgain) {
   EXPECT_NE(main_screen.find(std::to_string(kBackup.size()) + " characters"), std::string::npos) << main_screen;
 }
 
+TEST_F(Telrestr, AnswersHelpAndVersion) {
+  EXPECT_EQ(telrestr(" --help"), 0);
+  EXPECT_EQ(out_.rfind("Usage: telrestr", 0), 0u) << out_;
+  EXPECT_EQ(telrestr(" --version"), 0);
+  EXPECT_EQ(out_, std::string("telrestr ") + DESK_VERSION + "\r\n");
+  EXPECT_EQ(tool_errors, "");
+}
+
+// Only a backup the editor would load whole is restored; whatever else is said on standard error.
 TEST_F(Telrestr, RefusesAndChangesNothing) {
   struct Case {
     const char* name;
@@ -48,7 +57,13 @@ TEST_F(Telrestr, RefusesAndChangesNothing) {
   };
   const Case cases[] = {
       {"no backup", "", false, "", false, "There is no backup TEL.BAK to restore: nothing was changed."},
-      {"a damaged backup", "", true, kDamaged, false, "TEL.BAK is damaged too: nothing was changed."},
+      {"a damaged backup", "", true, kDamaged, false,
+       "TEL.BAK is damaged too (a record of a bad length): nothing was changed."},
+      {"an empty backup", "", true, "", false, "TEL.BAK is empty: nothing was changed."},
+      {"a backup over the editor's limit", "", true, std::string(41010 / 81 * 81, '\x51') + record_bytes("LAST"), false,
+       "TEL.BAK holds more than the editor's 40960 characters: nothing was changed."},
+      {"a last record cut short", "", true, kBackup.substr(0, kBackup.size() - 3), false,
+       "TEL.BAK ends in a record cut short: nothing was changed."},
       {"a drive that cannot be written", "", true, kBackup, true,
        "TEL.DAT could not be restored: check the drive. TEL.DAT and TEL.BAK are as they were."},
       {"an argument", " TEL.BAK", true, kBackup, false, "Usage: telrestr"},
@@ -62,7 +77,8 @@ TEST_F(Telrestr, RefusesAndChangesNothing) {
     if (c.backup) write_file("TEL.BAK", c.backup_bytes);
     if (c.write_protected) pc_->set_fault('C', pc::DriveFault::write_protected);
     EXPECT_EQ(telrestr(c.tail), 1) << c.name;
-    EXPECT_NE(out_.find(c.said), std::string::npos) << c.name << "\n" << out_;
+    EXPECT_NE(tool_errors.find(c.said), std::string::npos) << c.name << "\n" << tool_errors;
+    EXPECT_EQ(out_, "") << c.name;
     EXPECT_EQ(read_file("TEL.DAT"), dat) << c.name;
     EXPECT_EQ(exists("TEL.BAK"), c.backup) << c.name;
     if (c.backup) {

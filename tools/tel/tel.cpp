@@ -17,10 +17,11 @@ namespace tel {
 
 namespace {
 
+using teledit::put_error;
 using teledit::put_line;
 constexpr char kName[] = "TEL";
 constexpr char kUsage[] = "Usage: tel [SIZE]   install with a directory area of SIZE bytes (default 40960)\r\n"
-                          "       tel find NAME | tel list | tel remove";
+                          "       tel find NAME | tel list | tel remove | tel --help | tel --version";
 
 bool text_at(const pc::Memory& mem, pc::FarPtr at, const char* text) {
   for (std::size_t i = 0; i <= std::strlen(text); ++i)
@@ -97,7 +98,7 @@ std::vector<teledit::RecordFields> area_records(pc::Machine& m, const Area& a) {
 }
 
 int not_installed(pc::Machine& m) {
-  put_line(m, "TEL is not installed.");
+  put_error(m, "TEL is not installed.");
   return 1;
 }
 
@@ -112,7 +113,7 @@ int find(pc::Machine& m, std::string name) {
     put_line(m, teledit::listing_line(f));
     ++found;
   }
-  if (!found) put_line(m, "No entry for " + name + ".");
+  if (!found) put_error(m, "No entry for " + name + ".");
   return found ? 0 : 1;
 }
 
@@ -129,7 +130,7 @@ int remove(pc::Machine& m) {
   Area a;
   if (!find_area(m, a)) return not_installed(m);
   if (m.vector(0x11) != pc::FarPtr{a.segment, area::kEntry}) {
-    put_line(m, "TEL cannot be removed: a program installed after it uses interrupt 11h.");
+    put_error(m, "TEL cannot be removed: a program installed after it uses interrupt 11h.");
     return 1;
   }
   pc::dos_set_vector(m, 0x11, m.mem().read_far({a.segment, area::kSavedVector}));
@@ -159,11 +160,11 @@ bool parse_size(const std::string& word, uint32_t& size) {
 int install(pc::Machine& m, uint32_t size) {
   Area existing;
   if (find_area(m, existing)) {
-    put_line(m, "TEL is already installed.");
+    put_error(m, "TEL is already installed.");
     return 1;
   }
   if (pc::dos_version(m).major < 2) {
-    put_line(m, "TEL needs DOS 2 or later.");
+    put_error(m, "TEL needs DOS 2 or later.");
     return 1;
   }
   // Records are read whole, as the editor reads them, then copied while they fit.
@@ -183,7 +184,7 @@ int install(pc::Machine& m, uint32_t size) {
   r.bx = static_cast<uint16_t>((area::kAreaStart + size + 15) / 16);
   m.int86(0x21, r);
   if (shrink.carry() || r.carry()) {
-    put_line(m, "Not enough memory for a directory area of " + std::to_string(size) + " bytes.");
+    put_error(m, "Not enough memory for a directory area of " + std::to_string(size) + " bytes.");
     return 1;
   }
   uint16_t seg = r.ax;
@@ -210,7 +211,7 @@ int install(pc::Machine& m, uint32_t size) {
   pc::dos_set_vector(m, 0x11, {seg, area::kEntry});
 
   if (loaded == teledit::LoadResult::bad_length || loaded == teledit::LoadResult::too_large)
-    put_line(m, "TEL.DAT is damaged or too large: only its first records were read.");
+    put_error(m, "TEL.DAT is damaged or too large: only its first records were read.");
   put_line(m, "TEL installed: " + std::to_string(copied) + " entries, " + std::to_string(p - area::kAreaStart) +
                   " of " + std::to_string(size) + " bytes of its directory area.");
   if (left) put_line(m, std::to_string(left) + " entries did not fit.");
@@ -229,13 +230,14 @@ int tel_main(pc::Machine& m) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return lower == w;
   };
+  if (teledit::answered_common_word(m, words, "tel", kUsage)) return 0;
   uint32_t size = kDefaultAreaBytes;
   if (words.empty()) return install(m, size);
   if (words.size() == 1 && parse_size(words[0], size)) return install(m, size);
   if (words.size() == 2 && is(0, "find")) return find(m, words[1]);
   if (words.size() == 1 && is(0, "list")) return list(m);
   if (words.size() == 1 && is(0, "remove")) return remove(m);
-  put_line(m, kUsage);
+  put_error(m, kUsage);
   return 1;
 }
 

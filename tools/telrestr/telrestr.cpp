@@ -8,13 +8,16 @@
 #include "screen/heap.h"
 #include "teledit/command_words.h"
 #include "teledit/directory_file.h"
+#include "teledit/directory_store.h"
 #include "teledit/record.h"
 
 namespace telrestr {
 
 namespace {
+using teledit::put_error;
 using teledit::put_line;
 constexpr uint8_t kOpenRead = 0;
+constexpr uint16_t kLimit = teledit::kLargestLimit;  // the editor's directory limit
 
 // The whole backup; false when it cannot be opened or read.
 bool read_backup(pc::Machine& m, std::vector<uint8_t>& bytes) {
@@ -31,31 +34,51 @@ bool read_backup(pc::Machine& m, std::vector<uint8_t>& bytes) {
   pc::dos_close(m, open.value);
   return ok;
 }
+
+// Why the editor would not load `backup` whole, or empty when it would.
+std::string refusal(pc::Machine& m, const std::vector<uint8_t>& backup) {
+  if (backup.empty()) return "TEL.BAK is empty";
+  screen::Heap heap(0x20000);
+  teledit::DirectoryList check([&heap](uint16_t n) { return heap.allocate(n); });
+  switch (teledit::load_records(m, teledit::kBackupFile, check, kLimit)) {
+    case teledit::LoadResult::no_file: return "TEL.BAK cannot be read";
+    case teledit::LoadResult::bad_length: return "TEL.BAK is damaged too (a record of a bad length)";
+    case teledit::LoadResult::too_large:
+      return "TEL.BAK holds more than the editor's " + std::to_string(kLimit) + " characters";
+    case teledit::LoadResult::complete: break;
+  }
+  // The editor drops a last record cut short without a word: that would lose an entry.
+  if (check.size() != backup.size()) return "TEL.BAK ends in a record cut short";
+  return {};
+}
+
+constexpr char kUsage[] = "Usage: telrestr   restores the backup TEL.BAK as TEL.DAT\r\n"
+                          "       telrestr --help | telrestr --version";
+
 }  // namespace
 
 int telrestr_main(pc::Machine& m) {
-  if (!teledit::command_words(m).empty()) {
-    put_line(m, "Usage: telrestr   (restores TEL.BAK as TEL.DAT)");
+  std::vector<std::string> words = teledit::command_words(m);
+  if (teledit::answered_common_word(m, words, "telrestr", kUsage)) return 0;
+  if (!words.empty()) {
+    put_error(m, kUsage);
     return 1;
   }
   std::vector<uint8_t> backup;
   if (!read_backup(m, backup)) {
-    put_line(m, "There is no backup TEL.BAK to restore: nothing was changed.");
+    put_error(m, "There is no backup TEL.BAK to restore: nothing was changed.");
     return 1;
   }
-  // A backup that is itself damaged would only replace one damaged directory by another.
-  screen::Heap heap(0x20000);
-  teledit::DirectoryList check([&heap](uint16_t n) { return heap.allocate(n); });
-  if (teledit::load_records(m, teledit::kBackupFile, check, 40960) ==
-      teledit::LoadResult::bad_length) {
-    put_line(m, "TEL.BAK is damaged too: nothing was changed.");
+  // Only a backup the editor loads whole replaces the directory.
+  if (std::string why = refusal(m, backup); !why.empty()) {
+    put_error(m, why + ": nothing was changed.");
     return 1;
   }
   teledit::ReplaceNames names;
   names.backup = nullptr;
   auto write = [&m, &backup](uint16_t handle) { return teledit::write_bytes(m, handle, backup.data(), backup.size()); };
   if (!teledit::replace_file(m, names, write)) {
-    put_line(m, "TEL.DAT could not be restored: check the drive. TEL.DAT and TEL.BAK are as they were.");
+    put_error(m, "TEL.DAT could not be restored: check the drive. TEL.DAT and TEL.BAK are as they were.");
     return 1;
   }
   put_line(m, "TEL.DAT restored from TEL.BAK (" + std::to_string(backup.size()) + " bytes).");

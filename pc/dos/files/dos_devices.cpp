@@ -102,7 +102,9 @@ uint16_t device_information(DosFiles& d, const OpenFile& f) {
     case OpenFile::Kind::nul: return kNulInfo;
     case OpenFile::Kind::aux: return kAuxInfo;
     case OpenFile::Kind::printer: return kPrinterInfo;
-    case OpenFile::Kind::file: return static_cast<uint16_t>(f.drive | (f.written ? 0 : kFileNotWritten));
+    case OpenFile::Kind::file:
+      if (f.stream) return kAuxInfo;  // a host pipe or device: a character device, as AUX is
+      return static_cast<uint16_t>(f.drive | (f.written ? 0 : kFileNotWritten));
   }
   return 0;
 }

@@ -17,12 +17,12 @@ HostOpen host_mode(uint8_t mode) {
   return mode == 0 ? HostOpen::read : mode == 1 ? HostOpen::write : HostOpen::both;
 }
 
-HostStatus open_existing(const std::string& path, uint8_t mode, OpenFile& f) {
+HostStatus open_existing(const std::string& path, uint8_t mode, bool streams, OpenFile& f) {
   HostInfo info;
   if (int e = host_info(path, info)) return {e};
   if (info.directory) return {EISDIR};
   if (mode != 0 && info.read_only) return {EACCES};
-  int e = host_open(path, host_mode(mode), false, f.fd);
+  int e = host_open(path, host_mode(mode), false, f.fd, streams, &f.stream);
   if (e == EROFS && mode != 0) {
     // DOS opens a file on a write-protected diskette; the first write fails.
     e = host_open(path, HostOpen::read, false, f.fd);
@@ -49,7 +49,7 @@ AccessResult locate(DosFiles& d, const DosPath& path, HostAccess kind, HostPath&
   return d.access(path.drive, kind, DiskArea::directory, [&] { return find_host_path(drive, path, out); });
 }
 
-OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mode, uint8_t attributes) {
+OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mode, uint8_t attributes, bool streams) {
   if (Device dev = device_named(path.leaf); dev != Device::none) {
     // A device needs no disk, but a folder named before it must exist.
     if (path.names_directory) {
@@ -82,7 +82,7 @@ OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mod
   if (how == OpenHow::open) {
     if (!where.exists) return {{Attempt::failed, kFileNotFound, 0}, nullptr};
     a = d.access(path.drive, HostAccess::lookup, DiskArea::directory,
-                 [&] { return open_existing(where.full(), mode, *f); });
+                 [&] { return open_existing(where.full(), mode & 0x07, streams, *f); });
   } else {
     if (where.exists && how == OpenHow::create_new) return {{Attempt::failed, kFileExists, 0}, nullptr};
     a = d.access(path.drive, HostAccess::change, DiskArea::directory,
@@ -103,9 +103,9 @@ namespace {
 AccessResult write_through(DosFiles& d, OpenFile& f, uint32_t position, const uint8_t* data, uint32_t n) {
   AccessResult a = d.access(f.drive, HostAccess::write, DiskArea::data, [&] {
     if (f.write_protected) return HostStatus{EROFS};
-    return host_write(f.fd, position, data, n);
+    return f.stream ? host_stream_write(f.fd, data, n) : host_write(f.fd, position, data, n);
   });
-  if (a.result == Attempt::done && a.count) f.written = f.to_commit = true;
+  if (a.result == Attempt::done && a.count) f.written = f.to_commit = !f.stream;
   return a;
 }
 
@@ -144,6 +144,9 @@ AccessResult flush_writes(DosFiles& d, OpenFile& f) {
 
 AccessResult read_file(DosFiles& d, OpenFile& f, uint32_t position, uint8_t* out, uint32_t n) {
   if (!f.is_file()) return {Attempt::done, 0, device_read(d, f, out, n)};
+  // A stream is read in order, what is there now: nothing is read ahead.
+  if (f.stream)
+    return d.access(f.drive, HostAccess::read, DiskArea::data, [&] { return host_stream_read(f.fd, out, n); });
   // What was written to this file under any entry is read back as written.
   AccessResult w = flush_writes(d, f);
   d.files().for_each_file([&](OpenFile& other) {
@@ -177,6 +180,7 @@ AccessResult read_file(DosFiles& d, OpenFile& f, uint32_t position, uint8_t* out
 
 AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8_t* data, uint32_t n) {
   if (!f.is_file()) return device_write(d, f, data, n);
+  if (f.stream) return write_through(d, f, position, data, n);  // a pipe's reader sees each write at once
   n = static_cast<uint32_t>(std::min<uint64_t>(n, kLargestFile - position));
   if (AccessResult a = before_changing(d, f); a.result == Attempt::unwound) return a;
   if (f.write_error) return {Attempt::failed, f.write_error, 0};
@@ -195,7 +199,7 @@ AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8
 }
 
 AccessResult set_file_size(DosFiles& d, OpenFile& f, uint32_t size) {
-  if (!f.is_file()) return {};
+  if (!f.is_file() || f.stream) return {};
   if (AccessResult a = before_changing(d, f); a.result == Attempt::unwound) return a;
   if (AccessResult a = flush_writes(d, f); a.result == Attempt::unwound) return a;
   AccessResult a = d.access(f.drive, HostAccess::write, DiskArea::data, [&] {
@@ -208,7 +212,7 @@ AccessResult set_file_size(DosFiles& d, OpenFile& f, uint32_t size) {
 
 uint32_t file_size(const OpenFile& f) {
   HostInfo info;
-  if (!f.is_file() || host_info(f.fd, info) != 0) return 0;
+  if (!f.is_file() || f.stream || host_info(f.fd, info) != 0) return 0;
   uint64_t size = info.size;
   if (f.buffer.holds_writes()) size = std::max(size, f.buffer.end());  // writes not yet made count
   return static_cast<uint32_t>(std::min<uint64_t>(size, kLargestFile));

@@ -69,7 +69,9 @@ struct OpenOutcome {
 };
 // Opens or creates the file (or device) a DOS path names. `mode` 0 read, 1 write, 2 both;
 // `attributes` as function 3Ch takes them (read-only is kept).
-OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mode, uint8_t attributes);
+// `streams`: a host pipe, terminal or device under the name opens too (kOpenHostStream).
+OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mode, uint8_t attributes,
+                      bool streams = false);
 // Reads or writes at `position`; a file's position is the caller's to move.
 AccessResult read_file(DosFiles& d, OpenFile& f, uint32_t position, uint8_t* out, uint32_t n);
 AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8_t* data, uint32_t n);

@@ -21,6 +21,14 @@ namespace pc {
 // AL of function 56h (rename) asking this platform to replace an existing file under the new name
 // in one step; DOS itself leaves AL unused and refuses an existing name.
 inline constexpr uint8_t kRenameReplacing = 0x01;
+// The same, the new file taking the owner, group, permissions and attributes of the file named at
+// DS:SI (a backup those of the file it is a copy of) instead of the replaced file's.
+inline constexpr uint8_t kRenameReplacingLike = 0x02;
+
+// AL bit 3 of function 3Dh (open), which DOS reserves: this platform's companion tools, as Linux
+// tools do, may open a host pipe, terminal or device by its name, and "-" as the host's standard
+// input (reading) or output (writing). Such a handle is a character device to the program.
+inline constexpr uint8_t kOpenHostStream = 0x08;
 
 class Machine;
 

@@ -1,5 +1,7 @@
 // The handle functions of interrupt 21h: create, open, close, read, write, seek, device
 // information, duplicate, delete, rename, date and time.
+#include <fcntl.h>
+
 #include <cerrno>
 #include <vector>
 
@@ -35,13 +37,30 @@ void create(DosFiles& d, Regs& r, OpenHow how) {
   give_handle(d, r, open_path(d, path, how, 2, static_cast<uint8_t>(r.cx)));
 }
 
+// "-" opened as a host stream: the host's standard input or output, whatever it is.
+void open_host_standard(DosFiles& d, Regs& r, uint8_t mode) {
+  if (mode == 2) return fail_with(r, kInvalidAccess);
+  int fd = fcntl(mode == 0 ? 0 : 1, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return fail_with(r, dos_error_for(errno, HostAccess::lookup).code);
+  auto f = std::make_shared<OpenFile>();
+  f->fd = fd;
+  f->drive = d.drives().current;  // it lies on no drive: the current one stands for it
+  f->access = mode;
+  f->stream = true;
+  r.ax = static_cast<uint16_t>(d.files().add_handle(f));
+  r.set_carry(false);
+}
+
 void open(DosFiles& d, Regs& r) {
   uint8_t mode = r.al() & 0x07;  // sharing and inheritance bits do not matter to one program
+  bool streams = r.al() & kOpenHostStream;
   if (mode > 2) return fail_with(r, kInvalidAccess);
   if (!has_free_handle(d)) return fail_with(r, kTooManyOpenFiles);
+  std::string name;
+  if (streams && read_name(d.machine(), r.ds_dx(), name) && name == "-") return open_host_standard(d, r, mode);
   DosPath path;
   if (!take_path(d, r, r.ds_dx(), false, path)) return;
-  give_handle(d, r, open_path(d, path, OpenHow::open, mode, 0));
+  give_handle(d, r, open_path(d, path, OpenHow::open, mode, 0, streams));
 }
 
 // What the program wrote through the handle goes to the host: a close, and a commit.
@@ -202,10 +221,17 @@ void rename(DosFiles& d, Regs& r) {
   // asked this platform's replacing rename (AL = 01h, which DOS leaves unused) and the name is a
   // file that may be changed: then the file under it is replaced in one step, so a crash leaves
   // either the old file or the new one under that name, never none.
+  bool may_replace = r.al() == kRenameReplacing || r.al() == kRenameReplacingLike;
+  HostPath model;  // whose identity a replacing file takes, when not the replaced file's
+  if (r.al() == kRenameReplacingLike) {
+    DosPath like;
+    if (!take_path(d, r, {r.ds, r.si}, false, like)) return;
+    if (report_failure(r, locate(d, like, HostAccess::lookup, model))) return;
+  }
   bool replacing = target.exists && !host_same_file(source.full(), target.full());
   if (replacing) {
     HostInfo info;
-    if (r.al() != kRenameReplacing || host_info(target.full(), info) != 0 || info.directory || info.read_only)
+    if (!may_replace || host_info(target.full(), info) != 0 || info.directory || info.read_only)
       return fail_with(r, kAccessDenied);
   } else {
     target.name = to.leaf;  // a replaced file keeps the name the host has for it
@@ -214,9 +240,12 @@ void rename(DosFiles& d, Regs& r) {
     r.set_carry(false);
     return;
   }
-  bool overwrite = target.exists;
+  // A replacing rename goes through host_replace also for a new name, so a backup made beside a
+  // private file is as private as the file.
+  bool overwrite = target.exists || (may_replace && model.exists);
+  std::string like = model.exists ? model.full() : std::string();
   AccessResult a = d.access(from.drive, HostAccess::change, DiskArea::directory,
-                            [&] { return HostStatus{host_rename(source.full(), target.full(), overwrite)}; });
+                            [&] { return HostStatus{host_rename(source.full(), target.full(), overwrite, like)}; });
   if (report_failure(r, a)) return;
   r.set_carry(false);
 }

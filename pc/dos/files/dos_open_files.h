@@ -34,6 +34,8 @@ struct OpenFile {
   uint8_t access = 2;            // 0 read, 1 write, 2 both
   bool write_protected = false;  // opened for writing on a read-only medium: writes fail as on a
                                  // write-protected diskette
+  bool stream = false;           // a host pipe, terminal or device the companion tools asked for:
+                                 // read and written in order, a character device to DOS
   bool written = false;
   bool to_commit = false;        // made or written: closing puts data and entry on the disk
   std::string folder;            // files: the host folder that holds it

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "pc/dos/files/host_replace.h"
+
 namespace pc {
 
 namespace {
@@ -60,7 +62,7 @@ int host_info(int fd, HostInfo& out) {
   return 0;
 }
 
-int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd) {
+int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd, bool streams, bool* stream) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // non-blocking only until it is known to be a file
   switch (how) {
     case HostOpen::read: flags |= O_RDONLY; break;
@@ -72,12 +74,24 @@ int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd
   // DOS files are plain files: a folder, a pipe or a host device is not one of them (and a pipe
   // must not be opened at all: that may wait for its other end).
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  bool special = host_is_stream(path);
+  if (special && streams) {
+    // A pipe waits for its other end, as it does for any program that opens one.
+    if (how != HostOpen::read && how != HostOpen::write) return EACCES;
+    flags &= ~O_NONBLOCK;
+  } else if (special || (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  }
+  if (stream) *stream = special;
   int f;
   do {
     f = open(path.c_str(), flags, read_only_new ? 0444 : 0666);
   } while (f < 0 && errno == EINTR);
   if (f < 0) return errno;
+  if (special) {
+    fd = f;
+    return 0;
+  }
   if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {  // replaced meanwhile
     int e = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     close(f);
@@ -119,22 +133,45 @@ HostStatus host_read(int fd, uint64_t position, uint8_t* out, uint32_t n) {
   return s;
 }
 
-HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n) {
+namespace {
+// Writes all n bytes with `put(offset into the data)`, which gives what one write call gives.
+template <class Put>
+HostStatus write_all(uint32_t n, Put put) {
   HostStatus s;
   while (s.count < n) {
-    ssize_t put = pwrite(fd, data + s.count, n - s.count, static_cast<off_t>(position + s.count));
-    if (put < 0) {
+    ssize_t done = put(s.count);
+    if (done < 0) {
       if (errno == EINTR) continue;
       s.error = errno;
       break;
     }
-    if (put == 0) {
+    if (done == 0) {
       s.error = ENOSPC;
       break;
     }
-    s.count += static_cast<uint32_t>(put);
+    s.count += static_cast<uint32_t>(done);
   }
   return s;
+}
+}  // namespace
+
+HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n) {
+  return write_all(n, [&](uint32_t at) { return pwrite(fd, data + at, n - at, static_cast<off_t>(position + at)); });
+}
+
+HostStatus host_stream_read(int fd, uint8_t* out, uint32_t n) {
+  HostStatus s;
+  ssize_t got;
+  do {
+    got = read(fd, out, n);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) s.error = errno;
+  else s.count = static_cast<uint32_t>(got);
+  return s;
+}
+
+HostStatus host_stream_write(int fd, const uint8_t* data, uint32_t n) {
+  return write_all(n, [&](uint32_t at) { return write(fd, data + at, n - at); });
 }
 
 int host_truncate(int fd, uint64_t size) { return error_of(ftruncate(fd, static_cast<off_t>(size))); }
@@ -164,8 +201,7 @@ int host_rmdir(const std::string& path) { return synced(error_of(rmdir(path.c_st
 int host_unlink(const std::string& path) { return synced(error_of(unlink(path.c_str())), path); }
 
 namespace {
-int rename_entry(const std::string& from, const std::string& to, bool overwrite) {
-  if (overwrite) return error_of(rename(from.c_str(), to.c_str()));
+int rename_entry(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without the no-replace flag: look first.
@@ -175,8 +211,9 @@ int rename_entry(const std::string& from, const std::string& to, bool overwrite)
 }
 }  // namespace
 
-int host_rename(const std::string& from, const std::string& to, bool overwrite) {
-  int e = synced(rename_entry(from, to, overwrite), to);
+int host_rename(const std::string& from, const std::string& to, bool overwrite, const std::string& like) {
+  if (overwrite) return host_replace(from, to, like);
+  int e = synced(rename_entry(from, to), to);
   if (e == 0 && folder_of(from) != folder_of(to)) host_sync_folder(folder_of(from));
   return e;
 }

@@ -41,8 +41,12 @@ struct DosStamp {
 
 int host_info(const std::string& path, HostInfo& out);
 int host_info(int fd, HostInfo& out);
-// `read_only_new`: a file made by the call carries no write permission.
-int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd);
+// `read_only_new`: a file made by the call carries no write permission. Only plain files open,
+// unless `streams`: then also a pipe, a terminal or a device, or a name that leads to one of
+// the process's own descriptors (/dev/stdout), which `stream` then tells; they are read and
+// written in order with host_stream_read and host_stream_write.
+int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd, bool streams = false,
+              bool* stream = nullptr);
 int host_close(int fd);
 // Puts the file's data on the disk, as DOS does when it closes a file it wrote.
 int host_sync(int fd);
@@ -50,6 +54,8 @@ int host_sync(int fd);
 int host_sync_folder(const std::string& folder);
 HostStatus host_read(int fd, uint64_t position, uint8_t* out, uint32_t n);
 HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n);
+HostStatus host_stream_read(int fd, uint8_t* out, uint32_t n);  // what is there, at least 1 byte unless at the end
+HostStatus host_stream_write(int fd, const uint8_t* data, uint32_t n);
 int host_truncate(int fd, uint64_t size);
 int host_set_mtime(int fd, int64_t mtime);
 // The names in a folder (without "." and ".."), sorted by their bytes.
@@ -59,8 +65,9 @@ int host_mkdir(const std::string& path);
 int host_rmdir(const std::string& path);
 int host_unlink(const std::string& path);
 // Never replaces an existing `to`, unless `overwrite`: `to` names the file `from` in other letter
-// case (on a host folder that does not tell case apart), or is a file to be replaced in one step.
-int host_rename(const std::string& from, const std::string& to, bool overwrite = false);
+// case (on a host folder that does not tell case apart), or is a file to be replaced in one step,
+// as host_replace does it (`like`: the file whose identity the new one takes, see there).
+int host_rename(const std::string& from, const std::string& to, bool overwrite = false, const std::string& like = {});
 int host_set_read_only(const std::string& path, bool read_only);
 // Sizes in bytes of the file system that holds `path`.
 int host_space(const std::string& path, uint64_t& total, uint64_t& available);

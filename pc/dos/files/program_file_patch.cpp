@@ -4,8 +4,8 @@
 #include "pc/calls/program_file_patch.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 
 #include "pc/dos/files/dos_file_services.h"
 #include "pc/dos/dos_state.h"
+#include "pc/dos/files/host_replace.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -23,7 +24,11 @@ namespace pc {
 namespace {
 
 constexpr uint32_t kCopyPiece = 1u << 20;
-constexpr int kTemporaryNames = 16;  // tries at a free name for the patched copy
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool done(const AccessResult& a) { return a.result == Attempt::done; }
 
@@ -44,40 +49,25 @@ class HostFd {
   int fd_ = -1;
 };
 
-int error_of(int result) { return result == 0 ? 0 : errno; }
-
-// The extended attributes of `from` (ACLs among them) onto `to`. A file system without them
-// has nothing to copy.
-int copy_xattrs(int from, int to) {
-  ssize_t size = flistxattr(from, nullptr, 0);
-  if (size < 0) return errno == ENOTSUP ? 0 : errno;
-  std::vector<char> names(static_cast<std::size_t>(size));
-  size = flistxattr(from, names.data(), names.size());
-  if (size < 0) return errno;
-  for (ssize_t at = 0; at < size;) {
-    const char* name = names.data() + at;
-    at += static_cast<ssize_t>(std::char_traits<char>::length(name)) + 1;
-    ssize_t length = fgetxattr(from, name, nullptr, 0);
-    if (length < 0) return errno;
-    std::vector<char> value(static_cast<std::size_t>(length));
-    length = fgetxattr(from, name, value.data(), value.size());
-    if (length < 0) return errno;
-    if (fsetxattr(to, name, value.data(), static_cast<std::size_t>(length), 0) != 0) return errno;
-  }
-  return 0;
-}
-
 // Owner, group, permission bits and extended attributes of `from` onto `to`; a copy that could
 // not keep them would change the file, so it is refused.
 int keep_identity(int from, int to) {
-  struct stat st {};
-  if (fstat(from, &st) != 0) return errno;
-  struct stat mine {};
-  if (fstat(to, &mine) != 0) return errno;
-  if ((mine.st_uid != st.st_uid || mine.st_gid != st.st_gid) && fchown(to, st.st_uid, st.st_gid) != 0)
-    return errno == EPERM ? EACCES : errno;
-  if (int e = error_of(fchmod(to, st.st_mode & 07777))) return e;
-  return copy_xattrs(from, to);
+  int e = host_keep_identity(from, to);
+  return e == EPERM ? EACCES : e;
+}
+
+// A copy this platform left beside `leaf` in an earlier run: `.LEAF.MAKER-PID` of a process that
+// has ended (or is this one), or `.LEAF.patchN` as earlier versions named them.
+bool stale_copy(const std::string& entry, const std::string& leaf, const std::string& maker) {
+  const std::string own = "." + leaf + "." + maker + "-", earlier = "." + leaf + ".patch";
+  auto digits_after = [&](const std::string& prefix) {
+    return entry.size() > prefix.size() && entry.starts_with(prefix) &&
+           entry.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+  };
+  if (digits_after(earlier)) return true;
+  if (!digits_after(own) || entry.size() - own.size() > 9) return false;
+  pid_t pid = static_cast<pid_t>(std::stol(entry.substr(own.size())));
+  return pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH);
 }
 
 bool reads_back(DosFiles& d, int drive, int fd, uint32_t position, const uint8_t* data, uint32_t count) {
@@ -93,6 +83,7 @@ struct Target {
   uint32_t position = 0;
   const uint8_t* data = nullptr;
   uint32_t count = 0;
+  std::string maker;  // marks the patched copy's name as the maker's
 };
 
 bool write_in_place(DosFiles& d, const Target& t, int fd, bool write_protected) {
@@ -117,15 +108,18 @@ class PatchedCopy {
     if (!path_.empty()) host_unlink(path_);  // not renamed: the original stays as it was
   }
 
+  // The copy goes beside the file itself: behind a link, beside the file the link names.
   bool make(int original) {
     AccessResult a = d_.access(t_.drive, HostAccess::change, DiskArea::directory, [&] {
-      int e = EEXIST;
-      for (int n = 0; n < kTemporaryNames && e == EEXIST; ++n) {
-        std::string path = host_path_in(t_.where.folder, "." + t_.where.name + ".patch" + std::to_string(n));
-        e = host_open(path, HostOpen::create_new, false, fd_.get());
-        if (e == 0) path_ = path;
-      }
-      if (e) return HostStatus{e};
+      if (int e = host_final_name(t_.where.full(), file_)) return HostStatus{e};
+      const std::string folder = folder_of(file_), leaf = file_.substr(folder.size() + 1);
+      std::vector<std::string> names;
+      if (int e = host_list(folder, names)) return HostStatus{e};
+      for (const std::string& entry : names)
+        if (stale_copy(entry, leaf, t_.maker)) host_unlink(host_path_in(folder, entry));
+      std::string path = host_path_in(folder, "." + leaf + "." + t_.maker + "-" + std::to_string(getpid()));
+      if (int e = host_open(path, HostOpen::create_new, false, fd_.get())) return HostStatus{e};
+      path_ = path;
       return HostStatus{keep_identity(original, fd_.value())};
     });
     return done(a);
@@ -154,16 +148,15 @@ class PatchedCopy {
   // Renames the copy over the file and puts the folder on the disk; then reads the file as it
   // now is.
   bool replace() {
-    std::string file = t_.where.full();
     AccessResult a = d_.access(t_.drive, HostAccess::change, DiskArea::directory, [&] {
-      if (std::rename(path_.c_str(), file.c_str()) != 0) return HostStatus{errno};
+      if (std::rename(path_.c_str(), file_.c_str()) != 0) return HostStatus{errno};
       path_.clear();
-      return HostStatus{host_sync_folder(t_.where.folder)};
+      return HostStatus{host_sync_folder(folder_of(file_))};
     });
     fd_.reset();
     if (!done(a)) return false;
     HostFd check;
-    if (host_open(file, HostOpen::read, false, check.get())) return false;
+    if (host_open(file_, HostOpen::read, false, check.get())) return false;
     return reads_back(d_, t_.drive, check.value(), t_.position, t_.data, t_.count);
   }
 
@@ -177,6 +170,7 @@ class PatchedCopy {
   DosFiles& d_;
   const Target& t_;
   HostFd fd_;
+  std::string file_;  // the file replaced: the program file, or what its link names
   std::string path_;  // the copy, while it has not replaced the file
 };
 
@@ -188,9 +182,11 @@ FilePatch finished(Machine& m, FilePatch result) {
 
 }  // namespace
 
-FilePatch patch_file(Machine& m, const char* name, uint32_t position, const uint8_t* data, uint32_t count) {
+FilePatch patch_file(Machine& m, const char* name, uint32_t position, const uint8_t* data, uint32_t count,
+                     const char* maker) {
   DosFiles& d = m.files();
   Target t;
+  t.maker = maker;
   t.position = position;
   t.data = data;
   t.count = count;

@@ -126,9 +126,12 @@ TEST_F(SplHost, PauseHoldsWhatProgramsPrintAndResumeSendsIt) {
   EXPECT_EQ(read_file(lpt1_), all);
 }
 
+// The states the functions are refused in are kept still: the printer takes nothing, so what is
+// stored stays in the buffer whatever the feeder does meanwhile.
 TEST_F(SplHost, RefusedFunctionsSayWhyAndExitWithFour) {
   ASSERT_EQ(sh(kSpl).code, 0);
   ASSERT_NE(host_pid(), 0);
+  hold_printer();
   struct Case {
     const char* args;
     int code;

@@ -1,0 +1,212 @@
+// The replace-in-one-step of a saved file: identity kept, links followed, special files left alone.
+#include "pc/dos/files/host_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc/dos/files/host_files.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kLongestLinkChain = 40;  // as the kernel's own limit
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string leaf_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The names of the extended attributes of an open file; empty where the file system has none.
+int xattr_names(int fd, std::vector<std::string>& out) {
+  out.clear();
+  ssize_t size = flistxattr(fd, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP ? 0 : errno;
+  std::vector<char> names(static_cast<std::size_t>(size));
+  size = flistxattr(fd, names.data(), names.size());
+  if (size < 0) return errno;
+  for (ssize_t at = 0; at < size;) {
+    out.emplace_back(names.data() + at);
+    at += static_cast<ssize_t>(out.back().size()) + 1;
+  }
+  return 0;
+}
+
+int copy_xattrs(int from, int to) {
+  std::vector<std::string> wanted, present;
+  if (int e = xattr_names(from, wanted)) return e;
+  if (int e = xattr_names(to, present)) return e;
+  // What the new file got by itself (a folder's default ACL) but the old one had goes.
+  for (const std::string& name : present) {
+    bool kept = false;
+    for (const std::string& w : wanted) kept = kept || w == name;
+    if (!kept && fremovexattr(to, name.c_str()) != 0 && errno != ENODATA) return errno;
+  }
+  for (const std::string& name : wanted) {
+    ssize_t length = fgetxattr(from, name.c_str(), nullptr, 0);
+    if (length < 0) return errno;
+    std::vector<char> value(static_cast<std::size_t>(length));
+    length = fgetxattr(from, name.c_str(), value.data(), value.size());
+    if (length < 0) return errno;
+    if (fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(length), 0) != 0) return errno;
+  }
+  return 0;
+}
+
+int copy_data(int from, int to) {
+  std::vector<uint8_t> piece(1u << 20);
+  for (uint64_t at = 0;;) {
+    HostStatus r = host_read(from, at, piece.data(), static_cast<uint32_t>(piece.size()));
+    if (!r.ok()) return r.error;
+    if (r.count == 0) return 0;
+    HostStatus w = host_write(to, at, piece.data(), r.count);
+    if (!w.ok()) return w.error;
+    at += r.count;
+  }
+}
+
+// `from` copied whole into a new file beside `target`, identity and data on the disk; its name
+// in `out`. On failure nothing is left behind.
+int copy_beside(const std::string& from, const std::string& target, std::string& out) {
+  Fd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (source.get() < 0) return errno;
+  std::string name = folder_of(target) + "/." + leaf_of(target) + ".XXXXXX";
+  Fd copy(mkostemp(name.data(), O_CLOEXEC));
+  if (copy.get() < 0) return errno;
+  int e = copy_data(source.get(), copy.get());
+  if (!e) e = host_keep_identity(source.get(), copy.get());
+  if (!e) e = host_sync(copy.get());
+  if (e) {
+    unlink(name.c_str());
+    return e;
+  }
+  out = name;
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+// host_final_name, telling also whether a link led into /proc.
+int follow_links(const std::string& path, std::string& out, bool& through_proc) {
+  through_proc = false;
+  std::string name = path;
+  for (int hops = 0; hops <= kLongestLinkChain; ++hops) {
+    struct stat st{};
+    if (lstat(name.c_str(), &st) != 0) {
+      if (errno != ENOENT) return errno;
+      out = name;  // a link to a name not made yet: that name is what gets made
+      return 0;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      out = name;
+      return 0;
+    }
+    std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4095) + 1);
+    ssize_t n = readlink(name.c_str(), link.data(), link.size());
+    if (n < 0) return errno;
+    std::string next(link.data(), static_cast<std::size_t>(n));
+    name = next.starts_with('/') ? next : folder_of(name) + "/" + next;
+    through_proc = through_proc || name.starts_with("/proc/");
+  }
+  return ELOOP;
+}
+}  // namespace
+
+int host_final_name(const std::string& path, std::string& out) {
+  bool through_proc = false;
+  return follow_links(path, out, through_proc);
+}
+
+bool host_is_stream(const std::string& path) {
+  std::string target;
+  bool through_proc = false;
+  if (follow_links(path, target, through_proc) != 0) return false;
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return false;
+  return through_proc || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+}
+
+int host_keep_identity(int from, int to) {
+  struct stat st{};
+  if (fstat(from, &st) != 0) return errno;
+  struct stat mine{};
+  if (fstat(to, &mine) != 0) return errno;
+  if ((mine.st_uid != st.st_uid || mine.st_gid != st.st_gid) && fchown(to, st.st_uid, st.st_gid) != 0) return errno;
+  if (int e = copy_xattrs(from, to)) return e;
+  return fchmod(to, st.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+int host_replace(const std::string& from, const std::string& to, const std::string& like) {
+  if (host_is_stream(to)) return EACCES;  // a pipe or a device is written, never replaced
+  std::string target;
+  if (int e = host_final_name(to, target)) return e;
+  struct stat st{};
+  bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return EACCES;
+  struct stat source{};
+  if (stat(from.c_str(), &source) != 0) return errno;
+  if (exists && st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
+    // The same file under a name in other letter case.
+    return rename(from.c_str(), target.c_str()) == 0 ? 0 : errno;
+  }
+  const std::string& model = like.empty() ? target : like;
+  {
+    Fd self(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (self.get() < 0) return errno;
+    Fd original(open(model.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (original.get() >= 0) {
+      struct stat ms{};
+      if (fstat(original.get(), &ms) == 0 && S_ISREG(ms.st_mode)) {
+        if (int e = host_keep_identity(original.get(), self.get())) return e;
+      }
+    } else if (errno != ENOENT) {
+      return errno;
+    }
+  }
+  // On one file system the rename moves it beside the target; from another, a copy is made there.
+  std::string moved = from;
+  if (rename(from.c_str(), target.c_str()) != 0) {
+    if (errno != EXDEV) return errno;
+    if (int e = copy_beside(from, target, moved)) return e;
+    if (rename(moved.c_str(), target.c_str()) != 0) {
+      int e = errno;
+      unlink(moved.c_str());
+      return e;
+    }
+    unlink(from.c_str());
+  }
+  host_sync_folder(folder_of(target));
+  if (folder_of(from) != folder_of(target)) host_sync_folder(folder_of(from));
+  return 0;
+}
+
+}  // namespace pc
