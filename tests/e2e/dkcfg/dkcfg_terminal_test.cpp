@@ -1,5 +1,6 @@
-// dkcfg in tmux: the sample organizer file edited, saved and compared byte by byte; Esc writes
-// nothing; the title waits two seconds without -q; a running copy configures itself.
+// dkcfg in tmux: the sample organizer file edited, saved and compared byte by byte, also at the
+// end of a 5 GB file; Esc writes nothing; the title waits two seconds without -q; a running copy
+// configures itself.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
