@@ -1,5 +1,6 @@
 // The printer of the system's print service (`cups:QUEUE`, `cups:` for the default destination):
-// each printout is one raw job, streamed to the scheduler as it comes; the queue's state (a
+// each printout is one job, raw (or of the format a rendering printer gives), streamed to the
+// scheduler as it comes; the queue's state (a
 // stopped queue, one that refuses jobs, one that is not there) is the printer's condition.
 #include <sys/socket.h>
 
@@ -14,7 +15,8 @@ constexpr int kConnectTimeoutMs = 5000;
 
 class CupsSink : public PrinterSink {
  public:
-  CupsSink(std::string queue, std::string title) : queue_(std::move(queue)), title_(std::move(title)) {}
+  CupsSink(std::string queue, std::string title, std::string format)
+      : queue_(std::move(queue)), title_(std::move(title)), format_(std::move(format)) {}
   ~CupsSink() override {
     if (job_) cancel_job();
     if (probe_http_) cups_->httpClose(probe_http_);
@@ -32,7 +34,7 @@ class CupsSink : public PrinterSink {
       failed(fault, PrinterCondition::off_line, "the queue " + name_ + " refused the job: " + last_error_text());
       return close_job(), false;
     }
-    if (cups_->cupsStartDocument(http_, name_.c_str(), job_, title_.c_str(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+    if (cups_->cupsStartDocument(http_, name_.c_str(), job_, title_.c_str(), format_.c_str(), 1) != HTTP_STATUS_CONTINUE) {
       failed(fault, PrinterCondition::off_line, "the queue " + name_ + " refused the printout: " + last_error_text());
       cancel_job();
       return false;
@@ -143,7 +145,7 @@ class CupsSink : public PrinterSink {
   }
 
   const CupsLibrary* cups_ = nullptr;
-  std::string queue_, title_;
+  std::string queue_, title_, format_;
   std::string name_;  // the queue jobs go to
   http_t* http_ = nullptr;
   http_t* probe_http_ = nullptr;
@@ -152,8 +154,8 @@ class CupsSink : public PrinterSink {
 
 }  // namespace
 
-std::unique_ptr<PrinterSink> cups_sink(std::string queue, std::string title) {
-  return std::make_unique<CupsSink>(std::move(queue), std::move(title));
+std::unique_ptr<PrinterSink> cups_sink(std::string queue, std::string title, std::string format) {
+  return std::make_unique<CupsSink>(std::move(queue), std::move(title), std::move(format));
 }
 
 }  // namespace pc::host

@@ -1,5 +1,5 @@
 // What a printer target writes to: one class per kind of target (a file, a device, a command,
-// a print queue of the system's print service), behind one interface with a notion of jobs.
+// a print queue of the system's print service, the virtual printer's PDF), behind one interface with a notion of jobs.
 // Only the target's writer thread calls a sink, except probe() where quick_probe() says so;
 // a call may block for a while (a write at most its time-out), never for good.
 #pragma once
@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "pc/host/dot_matrix/paper.h"
 
 namespace pc::host {
 
@@ -53,6 +55,10 @@ class PrinterSink {
   virtual bool probe_tells_all() const { return false; }
 };
 
+// A host error of a write or an open as the printer's condition, with `what` and the error's text
+// as the reason.
+PrinterFault fault_of(int err, const std::string& what);
+
 // The BIOS status of a line-printer device's LPGETSTATUS byte (the time-out bit is the BIOS's).
 constexpr uint8_t bios_status_of_lp(int lp_status) { return static_cast<uint8_t>((lp_status & 0xF8) ^ 0x48); }
 
@@ -61,7 +67,12 @@ constexpr uint8_t bios_status_of_lp(int lp_status) { return static_cast<uint8_t>
 std::unique_ptr<PrinterSink> file_sink(std::string path, bool make_folder);
 std::unique_ptr<PrinterSink> device_sink(std::string path);
 std::unique_ptr<PrinterSink> command_sink(std::string command);
-// `queue` empty: the print service's default destination.
-std::unique_ptr<PrinterSink> cups_sink(std::string queue, std::string title);
+// `queue` empty: the print service's default destination. `format`: the documents' MIME type.
+std::unique_ptr<PrinterSink> cups_sink(std::string queue, std::string title,
+                                       std::string format = "application/vnd.cups-raw");
+// The virtual dot-matrix printer: each printout a PDF file in `folder`, named by the date and time
+// it began and `printer`; or the rendered PDF as the job of the print service's `queue`.
+std::unique_ptr<PrinterSink> pdf_folder_sink(std::string folder, std::string printer, dot_matrix::Paper paper);
+std::unique_ptr<PrinterSink> cups_pdf_sink(std::string queue, std::string title, dot_matrix::Paper paper);
 
 }  // namespace pc::host

@@ -54,11 +54,18 @@ uint8_t status_of(PrinterCondition c) {
   return kOffLine;
 }
 
-PrinterTarget::PrinterTarget(std::string setting, bool make_folder) : setting_(std::move(setting)) {
+PrinterTarget::PrinterTarget(std::string setting, bool make_folder, std::string printer, dot_matrix::Paper paper)
+    : setting_(std::move(setting)) {
   if (setting_.empty()) return;
   if (setting_[0] == '|') {
     kind_ = Kind::command;
     sink_ = command_sink(setting_.substr(1));
+  } else if (setting_.rfind("pdf:", 0) == 0) {
+    kind_ = Kind::pdf;
+    sink_ = pdf_folder_sink(setting_.substr(4), std::move(printer), paper);
+  } else if (setting_.rfind("cups-pdf:", 0) == 0) {
+    kind_ = Kind::cups_pdf;
+    sink_ = cups_pdf_sink(setting_.substr(9), "desk printout", paper);
   } else if (setting_.rfind("cups:", 0) == 0) {
     kind_ = Kind::cups;
     sink_ = cups_sink(setting_.substr(5), "desk printout");
@@ -378,7 +385,8 @@ PrinterTargets printer_targets(const PlatformSettings& s) {
   PrinterTargets out;
   for (int n = 0; n < 3; ++n) {
     bool fallback = n == 0 && s.printers[0].empty();
-    out[n] = std::make_unique<PrinterTarget>(fallback ? s.default_printer_file : s.printers[n], fallback);
+    out[n] = std::make_unique<PrinterTarget>(fallback ? s.default_printer_file : s.printers[n], fallback,
+                                             "LPT" + std::to_string(n + 1), s.paper);
   }
   return out;
 }

@@ -1,5 +1,7 @@
 // One parallel printer on the host: a line-printer device, a file, a command that receives the
-// output (`|command`), or a queue of the system's print service (`cups:QUEUE`). The machine
+// output (`|command`), a queue of the system's print service (`cups:QUEUE`), or the virtual
+// dot-matrix printer, whose printouts become PDF files (`pdf:FOLDER`) or PDF jobs of a queue
+// (`cups-pdf:QUEUE`). The machine
 // never waits on the host here: what the program prints goes into a bounded queue that a
 // writer thread of the target empties into its sink; the BIOS status tells the truth about the
 // queue and the target, and a character counts as printed only once the queue took it.
@@ -53,11 +55,15 @@ struct TargetReport {
 
 class PrinterTarget {
  public:
-  enum class Kind : uint8_t { none, device, file, command, cups };
+  enum class Kind : uint8_t { none, device, file, command, cups, pdf, cups_pdf };
 
-  // `setting` is a path (a character device is a device), "|command", "cups:QUEUE" or
-  // "cups:"; empty: no printer. `make_folder`: the file's folder is made when missing.
-  explicit PrinterTarget(std::string setting, bool make_folder = false);
+  // `setting` is a path (a character device is a device), "|command", "cups:QUEUE" or "cups:",
+  // "pdf:FOLDER", "cups-pdf:QUEUE" or "cups-pdf:"; empty: no printer. `make_folder`: the file's
+  // folder is made when missing. The printers that render their printouts on the virtual
+  // dot-matrix printer (`pdf:`, `cups-pdf:`) print on `paper` and name a PDF file after
+  // `printer` ("LPT1").
+  explicit PrinterTarget(std::string setting, bool make_folder = false, std::string printer = "LPT1",
+                         dot_matrix::Paper paper = dot_matrix::kA4);
   // Any kind of sink, for a printer of another kind (and for tests).
   PrinterTarget(std::string setting, Kind kind, std::unique_ptr<PrinterSink> sink);
   ~PrinterTarget();

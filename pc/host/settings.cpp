@@ -39,7 +39,18 @@ EnvLookup process_environment() {
 
 bool read_settings(const EnvLookup& env, const std::string& cwd, PlatformSettings& out, std::string& error) {
   out = PlatformSettings{};
-  for (int n = 0; n < 3; ++n) out.printers[n] = value_of(env, "DESK_LPT" + std::to_string(n + 1));
+  for (int n = 0; n < 3; ++n) {
+    std::string name = "DESK_LPT" + std::to_string(n + 1);
+    std::string& printer = out.printers[n] = value_of(env, name);
+    // The virtual printer's folder, like a drive's, is taken from the current directory.
+    if (printer.rfind("pdf:", 0) == 0) {
+      if (printer.size() == 4) {
+        error = name + " is \"pdf:\"; it must name the folder for the PDF files: pdf:FOLDER";
+        return false;
+      }
+      printer = "pdf:" + absolute(printer.substr(4), cwd);
+    }
+  }
   for (int d = 0; d < 26; ++d) {
     std::string name = std::string("DESK_DRIVE_") + static_cast<char>('A' + d);
     out.drives[d] = absolute(value_of(env, name), cwd);
@@ -52,6 +63,7 @@ bool read_settings(const EnvLookup& env, const std::string& cwd, PlatformSetting
     }
     out.video_mode = static_cast<uint8_t>(video[0] - '0');
   }
+  if (!dot_matrix::paper_of_setting(env("DESK_PAPER"), out.paper, error)) return false;
   out.default_printer_file = default_printer_file(env);
   return true;
 }

@@ -1,5 +1,6 @@
 // The platform's settings: environment variables with the DESK_ prefix (printer targets, drive
-// folders, the console's video mode, the runtime folder), read once when a program starts.
+// folders, the console's video mode, the virtual printer's paper, the runtime folder), read once
+// when a program starts.
 #pragma once
 
 #include <array>
@@ -7,6 +8,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "pc/host/dot_matrix/paper.h"
 
 namespace pc::host {
 
@@ -19,6 +22,7 @@ struct PlatformSettings {
   std::array<std::string, 3> printers;  // DESK_LPT1..3 as given; empty: not set
   std::array<std::string, 26> drives;   // DESK_DRIVE_A..Z as absolute folders; empty: unmapped
   std::optional<uint8_t> video_mode;    // DESK_VIDEO; none: chosen from the terminal
+  dot_matrix::Paper paper = dot_matrix::kA4;  // DESK_PAPER, else the locale's paper size
   std::string default_printer_file;     // where LPT1 prints when DESK_LPT1 is not set
 };
 

@@ -206,5 +206,45 @@ TEST_F(CupsPrinterTest, LpAsACommandPrinterReportsAMissingQueue) {
   EXPECT_EQ(printer_.jobs()[0], "through lp\f");
 }
 
+// The virtual printer in front of a queue (`cups-pdf:`): the rendered PDF is the job.
+std::string pdf_text(const std::string& pdf, const std::string& folder) {
+  std::string path = folder + "/job.pdf";
+  std::ofstream(path, std::ios::binary) << pdf;
+  std::string command = std::string("'") + PDFTOTEXT + "' -layout '" + path + "' -";
+  FILE* f = popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; f && (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  if (f) pclose(f);
+  return out;
+}
+
+TEST_F(CupsPrinterTest, RenderedPrintoutsAreOnePdfJobEach) {
+  for (const char* setting : {"cups-pdf:desk", "cups-pdf:"}) {
+    PrinterTarget p(setting);
+    EXPECT_EQ(p.kind(), PrinterTarget::Kind::cups_pdf);
+    print(p, "\x1B@Phone Directory\r\n\r\n\xDA\xC4\xC4\xBF \x0F" "condensed\x12\r\n\x0C");
+    p.end_printout();
+    ASSERT_TRUE(p.settle(20'000'000)) << p.report().reason;
+    EXPECT_TRUE(p.take_failures().empty());
+  }
+  ASSERT_TRUE(jobs_arrive(2));
+  for (const std::string& job : printer_.jobs()) {
+    EXPECT_EQ(job.rfind("%PDF-", 0), 0u) << "the job is the rendered PDF, not the printer's bytes";
+    std::string text = pdf_text(job, dir_);
+    EXPECT_NE(text.find("Phone Directory"), std::string::npos) << text;
+    EXPECT_NE(text.find("\u250C\u2500\u2500\u2510 condensed"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\x1B"), std::string::npos) << "no control code prints";
+  }
+}
+
+TEST_F(CupsPrinterTest, RenderedPrinterOnAStoppedQueueIsOffLine) {
+  PrinterTarget p("cups-pdf:stopped");
+  p.status();
+  for (int i = 0; i < 300 && p.status() != kOffLine; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(p.status(), kOffLine);
+  EXPECT_NE(p.report().reason.find("the queue stopped is stopped"), std::string::npos) << p.report().reason;
+}
+
 }  // namespace
 }  // namespace pc::host

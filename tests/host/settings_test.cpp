@@ -25,6 +25,7 @@ TEST(Settings, ReadsEveryVariable) {
                                     {"DESK_DRIVE_D", "docs"},
                                     {"DESK_DRIVE_Z", ""},
                                     {"DESK_VIDEO", "7"},
+                                    {"DESK_PAPER", "letter"},
                                     {"HOME", "/home/u"}}),
                             "/home/u/work", s, error))
       << error;
@@ -36,6 +37,7 @@ TEST(Settings, ReadsEveryVariable) {
   EXPECT_EQ(s.drives[2], "") << "C: is left to the default";
   EXPECT_EQ(s.drives[25], "");
   EXPECT_EQ(s.video_mode, 7);
+  EXPECT_STREQ(s.paper.name, "letter");
   EXPECT_EQ(s.default_printer_file, "/home/u/.local/share/desk/LPT1.PRN");
 }
 
@@ -44,7 +46,7 @@ TEST(Settings, VideoModes) {
     const char* value;
     bool ok;
     int mode;
-  } cases[] = {{"7", true, 7}, {"0", true, 0}, {"3", true, 3}, {"4", false, 0},
+  } cases[] = {{"7", true, 7},   {"0", true, 0},     {"3", true, 3},  {"4", false, 0},
                {"33", false, 0}, {"mono", false, 0}, {"-1", false, 0}};
   for (const Case& c : cases) {
     PlatformSettings s;
@@ -61,6 +63,30 @@ TEST(Settings, VideoModes) {
   std::string error;
   ASSERT_TRUE(read_settings(env_of({}), "/", s, error));
   EXPECT_FALSE(s.video_mode.has_value()) << "unset: the terminal decides";
+}
+
+TEST(Settings, PaperOfTheVirtualPrinter) {
+  PlatformSettings s;
+  std::string error;
+  ASSERT_TRUE(read_settings(env_of({{"DESK_PAPER", "A4"}}), "/", s, error));
+  EXPECT_STREQ(s.paper.name, "a4");
+  ASSERT_TRUE(read_settings(env_of({}), "/", s, error));
+  EXPECT_STREQ(s.paper.name, dot_matrix::paper_of_locale().name) << "unset: the locale decides";
+  EXPECT_FALSE(read_settings(env_of({{"DESK_PAPER", "a3"}}), "/", s, error));
+  EXPECT_EQ(error, "DESK_PAPER is \"a3\"; it must be a4 or letter");
+}
+
+TEST(Settings, FolderOfTheVirtualPrinter) {
+  PlatformSettings s;
+  std::string error;
+  ASSERT_TRUE(
+      read_settings(env_of({{"DESK_LPT1", "pdf:printouts"}, {"DESK_LPT2", "pdf:/var/p"}, {"DESK_LPT3", "cups-pdf:"}}),
+                    "/home/u", s, error));
+  EXPECT_EQ(s.printers[0], "pdf:/home/u/printouts");
+  EXPECT_EQ(s.printers[1], "pdf:/var/p");
+  EXPECT_EQ(s.printers[2], "cups-pdf:");
+  EXPECT_FALSE(read_settings(env_of({{"DESK_LPT2", "pdf:"}}), "/", s, error));
+  EXPECT_EQ(error, "DESK_LPT2 is \"pdf:\"; it must name the folder for the PDF files: pdf:FOLDER");
 }
 
 TEST(Settings, RuntimeFolder) {

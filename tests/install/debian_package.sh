@@ -19,7 +19,7 @@ status=0
 expect() {
   grep -q " \./$1\$" "$work/contents" || { echo "missing from the package: $1"; status=1; }
 }
-for name in dkcfg teledit pageman pagemanw spl splc tel telrestr telcsv pagedoc helpbuild; do
+for name in dkcfg teledit pageman pagemanw spl splc tel telrestr telcsv pagedoc helpbuild deskprint; do
   expect "usr/bin/$name"
   expect "usr/share/man/man1/$name.1.gz"
 done

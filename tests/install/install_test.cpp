@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 using desk::e2e::shell_quote;
 using desk::e2e::TmuxSession;
 
-const char* const kPrograms[] = {"dkcfg", "teledit", "pageman", "pagemanw", "spl",      "splc",
-                                 "tel",   "telrestr", "telcsv", "pagedoc",  "helpbuild"};
+const char* const kPrograms[] = {"dkcfg", "teledit",  "pageman", "pagemanw", "spl",       "splc",
+                                 "tel",   "telrestr", "telcsv",  "pagedoc",  "helpbuild", "deskprint"};
 
 int install(const std::string& prefix, const std::string& destdir = "") {
   std::string command = (destdir.empty() ? "" : "DESTDIR=" + shell_quote(destdir) + " ") + shell_quote(DESK_CMAKE) +

@@ -1,0 +1,136 @@
+// The virtual printer as a printer target (`pdf:FOLDER`): each printout one PDF file in the
+// folder, named by the date and time it began and the printer, never over another file; nothing
+// printed, no file; a missing folder is a printer that is off line, and prints once it is there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "pc/host/printer_target.h"
+#include "tests/support/test_folder.h"
+
+namespace pc::host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace printer_bits;
+using namespace std::chrono_literals;
+
+bool eventually(const std::function<bool()>& ok) {
+  for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+    if (ok()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return ok();
+}
+
+class PdfPrinterTest : public ::testing::Test {
+ protected:
+  static void print(PrinterTarget& p, const std::string& text) {
+    for (char c : text)
+      ASSERT_TRUE(eventually([&] { return !(p.write(static_cast<uint8_t>(c)) & kNotTaken); })) << p.report().reason;
+  }
+  static void finish(PrinterTarget& p) {
+    p.end_printout();
+    ASSERT_TRUE(p.settle(10'000'000)) << p.report().reason;
+  }
+  // The files of the folder, by name.
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(folder_.root()))
+      out[e.path().filename().string()] = folder_.get(e.path().filename().string());
+    return out;
+  }
+  // The text of a PDF in the folder, as pdftotext reads it.
+  std::string text_of(const std::string& pdf) const {
+    std::string command = std::string("'") + PDFTOTEXT + "' '" + folder_.at(pdf).string() + "' -";
+    FILE* f = popen(command.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; f && (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    if (f) pclose(f);
+    return out;
+  }
+  static std::string name_at(std::time_t t, const std::string& printer) {
+    char stamp[32];
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    return std::string(stamp) + "_" + printer;
+  }
+  test_support::TestFolder folder_{"pdf-printer-test"};
+};
+
+TEST_F(PdfPrinterTest, EachPrintoutIsOnePdfNamedByItsTimeAndPrinter) {
+  PrinterTarget p("pdf:" + folder_.root(), false, "LPT2", dot_matrix::kLetter);
+  EXPECT_EQ(p.kind(), PrinterTarget::Kind::pdf);
+  EXPECT_EQ(p.status(), kReady);
+  print(p, "First printout\r\n\x0C");
+  finish(p);
+  print(p, "Second, page one\x0CSecond, page two\r\n\x0C");
+  finish(p);
+
+  std::map<std::string, std::string> got = files();
+  ASSERT_EQ(got.size(), 2u) << "one file a printout, nothing else left in the folder";
+  const std::regex name(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_LPT2(-2)?\.pdf)");
+  int with_one = 0, with_two = 0;
+  for (const auto& [file, bytes] : got) {
+    EXPECT_TRUE(std::regex_match(file, name)) << file;
+    EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u) << file;
+    std::string text = text_of(file);
+    if (text.find("First printout") != std::string::npos) ++with_one;
+    if (text.find("Second, page one") != std::string::npos && text.find("Second, page two") != std::string::npos)
+      ++with_two;
+    EXPECT_NE(bytes.find("/MediaBox [ 0 0 612 792 ]"), std::string::npos) << "Letter, as asked";
+  }
+  EXPECT_EQ(with_one, 1);
+  EXPECT_EQ(with_two, 1);
+}
+
+TEST_F(PdfPrinterTest, APrintoutNeverReplacesAFile) {
+  // Every name the printout may take in the next seconds is there already.
+  std::time_t now = std::time(nullptr);
+  for (int s = 0; s < 10; ++s) folder_.put(name_at(now + s, "LPT1") + ".pdf", "kept");
+  PrinterTarget p("pdf:" + folder_.root());
+  print(p, "New\r\n\x0C");
+  finish(p);
+  std::map<std::string, std::string> got = files();
+  ASSERT_EQ(got.size(), 11u);
+  int kept = 0, new_ones = 0;
+  for (const auto& [file, bytes] : got) {
+    if (bytes == "kept") ++kept;
+    else if (bytes.rfind("%PDF-", 0) == 0 && file.size() > 6 && file.substr(file.size() - 6) == "-2.pdf") ++new_ones;
+  }
+  EXPECT_EQ(kept, 10);
+  EXPECT_EQ(new_ones, 1) << "the printout takes the name with -2";
+}
+
+TEST_F(PdfPrinterTest, NothingPrintedMakesNoFile) {
+  PrinterTarget p("pdf:" + folder_.root());
+  print(p, "\x1B@\x1BW1\r\n");
+  finish(p);
+  EXPECT_TRUE(files().empty());
+  EXPECT_TRUE(p.take_failures().empty());
+}
+
+TEST_F(PdfPrinterTest, AMissingFolderIsOffLineUntilItIsThere) {
+  std::string later = folder_.at("later").string();
+  PrinterTarget p("pdf:" + later);
+  EXPECT_EQ(p.status(), kOffLine);
+  EXPECT_EQ(p.report().reason, "the folder " + later + ": No such file or directory");
+  EXPECT_EQ(p.write('x') & kNotTaken, kNotTaken);
+  fs::create_directory(later);
+  ASSERT_TRUE(eventually([&] { return p.status() == kReady; }));
+  print(p, "Now\r\n");
+  finish(p);
+  EXPECT_EQ(std::distance(fs::directory_iterator(later), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace pc::host
