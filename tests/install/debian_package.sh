@@ -31,7 +31,10 @@ for program in $(sed -n 's|^.* \./usr/bin/\(.\{1,\}\)$|\1|p' "$work/contents"); 
   grep -q " \./usr/share/man/man1/$program\.1\.gz\$" "$work/contents" || { echo "no man page for usr/bin/$program"; status=1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libncursesw || { echo "no dependency on ncursesw"; status=1; }
-dpkg-deb -f "$deb" Depends | grep -q libcups2 || { echo "no dependency on the print service's library"; status=1; }
+# The libraries the programs open when first needed, which the shared-library scan cannot see.
+for library in libcups2 libcairo2 libfontconfig1 libfreetype6; do
+  dpkg-deb -f "$deb" Depends | grep -q "$library" || { echo "no dependency on $library"; status=1; }
+done
 
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
