@@ -26,6 +26,7 @@ done
 expect usr/share/man/man7/desk.7.gz
 for f in DESK.CON DESK.LUT DESK.QTA DKCFG.HLP samples/DK.EXE samples/TEL.DAT; do expect "usr/share/desk/$f"; done
 for f in copyright changelog.gz README.md; do expect "usr/share/doc/desk/$f"; done
+expect usr/lib/desk/desk-printers.so
 # Nothing but programs and tools on PATH (no test, benchmark or probe): each has its man page.
 for program in $(sed -n 's|^.* \./usr/bin/\(.\{1,\}\)$|\1|p' "$work/contents"); do
   grep -q " \./usr/share/man/man1/$program\.1\.gz\$" "$work/contents" || { echo "no man page for usr/bin/$program"; status=1; }
