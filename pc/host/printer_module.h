@@ -41,6 +41,7 @@ class PrinterModule {
                                              dot_matrix::Paper paper) const;
 
  private:
+  const PrinterModuleEntries* entries() const;
   std::unique_ptr<PrinterSink> made(PrinterSink* sink) const;
 
   const PrinterModuleEntries* entries_ = nullptr;

@@ -46,7 +46,6 @@ PrinterModule PrinterModule::load(const std::string& path) {
     auto entry = reinterpret_cast<PrinterModuleEntry>(dlsym(handle, kPrinterModuleEntry));
     if (entry) {
       module.entries_ = entry();
-      module.entries_->adopt_log(debug_log::descriptor());
     } else {
       module.error_ = dl_error_text();
       dlclose(handle);
@@ -58,6 +57,13 @@ PrinterModule PrinterModule::load(const std::string& path) {
   return module;
 }
 
+// The module writes to the log the program writes to now: a resident host opens its own after
+// the fork.
+const PrinterModuleEntries* PrinterModule::entries() const {
+  if (entries_) entries_->adopt_log(debug_log::descriptor());
+  return entries_;
+}
+
 std::unique_ptr<PrinterSink> PrinterModule::made(PrinterSink* sink) const {
   if (!entries_) return std::make_unique<UnloadedSink>("the print service module cannot be loaded: " + error_);
   if (!sink) return std::make_unique<UnloadedSink>("the print service module cannot make the printer (out of memory)");
@@ -66,17 +72,20 @@ std::unique_ptr<PrinterSink> PrinterModule::made(PrinterSink* sink) const {
 
 std::unique_ptr<PrinterSink> PrinterModule::cups_sink(const std::string& queue, const std::string& title,
                                                       const std::string& format) const {
-  return made(entries_ ? entries_->cups_sink(queue.c_str(), title.c_str(), format.c_str()) : nullptr);
+  const PrinterModuleEntries* e = entries();
+  return made(e ? e->cups_sink(queue.c_str(), title.c_str(), format.c_str()) : nullptr);
 }
 
 std::unique_ptr<PrinterSink> PrinterModule::pdf_folder_sink(const std::string& folder, const std::string& printer,
                                                             dot_matrix::Paper paper) const {
-  return made(entries_ ? entries_->pdf_folder_sink(folder.c_str(), printer.c_str(), paper) : nullptr);
+  const PrinterModuleEntries* e = entries();
+  return made(e ? e->pdf_folder_sink(folder.c_str(), printer.c_str(), paper) : nullptr);
 }
 
 std::unique_ptr<PrinterSink> PrinterModule::cups_pdf_sink(const std::string& queue, const std::string& title,
                                                           dot_matrix::Paper paper) const {
-  return made(entries_ ? entries_->cups_pdf_sink(queue.c_str(), title.c_str(), paper) : nullptr);
+  const PrinterModuleEntries* e = entries();
+  return made(e ? e->cups_pdf_sink(queue.c_str(), title.c_str(), paper) : nullptr);
 }
 
 std::string installed_printer_module_path() {
