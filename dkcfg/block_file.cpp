@@ -57,15 +57,9 @@ long find_in_chunks(const uint8_t* bytes, uint32_t chunks, std::size_t length, c
   return best;
 }
 
-// DOS takes a seek's offset as signed, so a position past 2 GB is reached in steps from where
-// the file pointer is.
-bool seek_to(pc::Machine& m, uint16_t handle, uint32_t position) {
-  pc::DosSeek here = pc::dos_seek(m, handle, 0, 1);
-  while (here.ok && here.position != position) {
-    int64_t step = std::clamp<int64_t>(int64_t{position} - here.position, INT32_MIN, INT32_MAX);
-    here = pc::dos_seek(m, handle, static_cast<int32_t>(step), 1);
-  }
-  return here.ok;
+// DOS's own seek ends within 4 GB; the platform's wide one reaches the whole file.
+bool seek_to(pc::Machine& m, uint16_t handle, uint64_t position) {
+  return pc::dos_seek_wide(m, handle, static_cast<int64_t>(position), 0).ok;
 }
 
 int read_error_report(int word) {
@@ -84,28 +78,28 @@ int write_error_report(int word, bool opened) {
 
 }  // namespace
 
-uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read) {
+uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read) {
   std::vector<uint8_t> area(kSearchArea);
   return search_signature(size, signature, read, area.data());
 }
 
-uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read, uint8_t* area) {
+uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read, uint8_t* area) {
   uint8_t carry[kCarried];
   uint32_t carried = 0;  // nothing follows the last chunk of the file
-  for (uint32_t top = size; top >= kChunk;) {
-    uint32_t chunks = std::min(kChunksPerRead, top / kChunk);
-    uint32_t start = top - chunks * kChunk;
+  for (uint64_t top = size; top >= kChunk;) {
+    auto chunks = static_cast<uint32_t>(std::min<uint64_t>(kChunksPerRead, top / kChunk));
+    uint64_t start = top - uint64_t{chunks} * kChunk;
     if (read(start, area, chunks * kChunk)) {
       std::memcpy(area + chunks * kChunk, carry, carried);
       long at = find_in_chunks(area, chunks, chunks * kChunk + carried, signature);
-      if (at >= 0) return start + static_cast<uint32_t>(at);
+      if (at >= 0) return start + static_cast<uint64_t>(at);
       std::memcpy(carry, area, kCarried);
     } else {
       for (uint32_t j = chunks; j-- > 0;) {
-        if (!read(start + j * kChunk, area, kChunk)) return 0;
+        if (!read(start + uint64_t{j} * kChunk, area, kChunk)) return 0;
         std::memcpy(area + kChunk, carry, carried);
         long at = find_in(area, kChunk + carried, signature);
-        if (at >= 0) return start + j * kChunk + static_cast<uint32_t>(at);
+        if (at >= 0) return start + uint64_t{j} * kChunk + static_cast<uint64_t>(at);
         std::memcpy(carry, area, kCarried);
         carried = kCarried;
       }
@@ -116,20 +110,20 @@ uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& re
   return 0;
 }
 
-uint32_t locate_block(Dkcfg& d, const char* name) {
+uint64_t locate_block(Dkcfg& d, const char* name) {
   pc::Machine& m = d.machine;
-  uint32_t position = 0;
+  uint64_t position = 0;
   pc::DosResult opened = pc::dos_open(m, name, 0);
   if (opened.ok) {
     uint16_t handle = opened.value;
     fill_signature_pattern(d.signature_pattern);
-    pc::DosSeek end = pc::dos_seek(m, handle, 0, 2);
+    pc::DosSeekWide end = pc::dos_seek_wide(m, handle, 0, 2);
     if (end.ok) {
       // The search looks at the bytes where DOS put them: in the program's own memory, the
       // segment after its data, when its memory reaches that far (it has all free memory).
       pc::FarPtr area{static_cast<uint16_t>(m.process().data_seg + kSegmentParagraphs), 0};
       bool room = m.mem().read16({m.process().psp, kPspMemoryTop}) >= area.seg + (kSearchArea + 15) / 16;
-      auto read_area = [&](uint32_t offset, uint8_t*, uint32_t count) {
+      auto read_area = [&](uint64_t offset, uint8_t*, uint32_t count) {
         if (!seek_to(m, handle, offset)) return false;
         pc::Regs r;
         r.set_ah(0x3F);
@@ -140,7 +134,7 @@ uint32_t locate_block(Dkcfg& d, const char* name) {
         m.int86(0x21, r);
         return !r.carry() && r.ax == count;
       };
-      auto read_copy = [&](uint32_t offset, uint8_t* out, uint32_t count) {
+      auto read_copy = [&](uint64_t offset, uint8_t* out, uint32_t count) {
         if (!seek_to(m, handle, offset)) return false;
         pc::DosResult r = pc::dos_read(m, handle, out, static_cast<uint16_t>(count));
         return r.ok && r.value == count;
@@ -169,7 +163,7 @@ uint32_t locate_block(Dkcfg& d, const char* name) {
   return position;
 }
 
-int write_block(Dkcfg& d, const char* name, uint32_t position) {
+int write_block(Dkcfg& d, const char* name, uint64_t position) {
   pc::FilePatch patch = pc::patch_file(d.machine, name, position, d.work().data(), kBlockSize, "dkcfg");
   int word = screen::take_critical_error(d.screen);
   if (patch.opened && patch.written && word == 0) return 1;

@@ -13,7 +13,7 @@ inline constexpr uint32_t kChunk = 1024;  // the search goes through the file in
 inline constexpr uint32_t kCarried = 6;   // bytes of the chunk after, searched with each chunk
 
 // Reads `count` bytes at `offset`; false unless all of them could be read.
-using ReadAt = std::function<bool(uint32_t offset, uint8_t* out, uint32_t count)>;
+using ReadAt = std::function<bool(uint64_t offset, uint8_t* out, uint32_t count)>;
 
 // Where the signature is, searching 1024-byte chunks counted from the end of a file of `size`
 // bytes: the chunk nearest the end that holds it, and in it the lowest offset; a chunk is
@@ -23,14 +23,15 @@ using ReadAt = std::function<bool(uint32_t offset, uint8_t* out, uint32_t count)
 // bytes there straight from DOS); the three-argument form brings its own.
 inline constexpr uint32_t kChunksPerRead = 63;  // 64,512 bytes: one DOS read, within one segment
 inline constexpr uint32_t kSearchArea = kChunksPerRead * kChunk + kCarried;
-uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read, uint8_t* area);
-uint32_t search_signature(uint32_t size, const char* signature, const ReadAt& read);
+uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read, uint8_t* area);
+uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read);
 
 // The block's position in the named program file, its 365 bytes read into the work block; 0
-// when the file does not open, holds no block or cannot be read. Reports as it fails.
-uint32_t locate_block(Dkcfg& d, const char* name);
+// when the file does not open, holds no block or cannot be read. Reports as it fails. The whole
+// file is searched, however large the host lets it be, so the position is 64 bits.
+uint64_t locate_block(Dkcfg& d, const char* name);
 
 // Writes the work block at `position`; 1 when all of it went in, else 0 after the error report.
-int write_block(Dkcfg& d, const char* name, uint32_t position);
+int write_block(Dkcfg& d, const char* name, uint64_t position);
 
 }  // namespace dkcfg

@@ -40,7 +40,7 @@ struct Dkcfg {
 
   screen::HeapBlock work_memory;  // the work block, taken once at start-up
   ConfigBlock& work() { return *reinterpret_cast<ConfigBlock*>(work_memory.data()); }
-  uint32_t block_position = 0;
+  uint64_t block_position = 0;  // 0: not found; in memory only, so as wide as the file
 
   FieldBuffers fields{};
   Forms forms;

@@ -69,7 +69,7 @@ double memchr_scan(const std::string& path, std::size_t& found) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double locate(pc::headless::HeadlessPc& pc, const char* name, uint32_t& position) {
+double locate(pc::headless::HeadlessPc& pc, const char* name, uint64_t& position) {
   double seconds = 0;
   pc.run([&](pc::Machine& m) {
     dkcfg::Dkcfg d(m);
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
 
   pc::headless::HeadlessPc pc;
   pc.map_drive('C', folder.string());
-  uint32_t position = 0;
+  uint64_t position = 0;
   std::size_t found = 0;
   locate(pc, "BIG.EXE", position);  // warm the cache
   memchr_scan((folder / "BIG.EXE").string(), found);
@@ -106,14 +106,15 @@ int main(int argc, char** argv) {
     best_scan = std::min(best_scan, memchr_scan((folder / "BIG.EXE").string(), found));
   }
   double bytes = static_cast<double>(megabytes << 20);
-  std::printf("locate_block, %zu MB, block at %u (found at %u): %.1f ms, %.2f GB/s\n", megabytes, kBlockAt, position,
-              best_locate * 1e3, bytes / best_locate / 1e9);
+  std::printf("locate_block, %zu MB, block at %u (found at %llu): %.1f ms, %.2f GB/s\n", megabytes, kBlockAt,
+              static_cast<unsigned long long>(position), best_locate * 1e3, bytes / best_locate / 1e9);
   std::printf("memchr scan (reference), same file:              %.1f ms, %.2f GB/s (found at %zu)\n",
               best_scan * 1e3, bytes / best_scan / 1e9, found);
   std::printf("locate_block / memchr scan: %.2fx\n", best_locate / best_scan);
 
   double best_real = 1e9;
   for (int i = 0; i < 20; ++i) best_real = std::min(best_real, locate(pc, "REAL.EXE", position));
-  std::printf("locate_block, 1 MB program file: %.3f ms (found at %u)\n", best_real * 1e3, position);
+  std::printf("locate_block, 1 MB program file: %.3f ms (found at %llu)\n", best_real * 1e3,
+              static_cast<unsigned long long>(position));
   return 0;
 }

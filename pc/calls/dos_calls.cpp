@@ -167,6 +167,20 @@ DosSeek dos_seek(Machine& m, uint16_t handle, int32_t offset, uint8_t origin) {
   return {true, uint32_t{r.dx} << 16 | r.ax, 0};
 }
 
+DosSeekWide dos_seek_wide(Machine& m, uint16_t handle, int64_t offset, uint8_t origin) {
+  auto bits = static_cast<uint64_t>(offset);
+  Regs r;
+  r.set_al(static_cast<uint8_t>(origin | kSeekWide));
+  r.bx = handle;
+  r.si = static_cast<uint16_t>(bits >> 48);
+  r.di = static_cast<uint16_t>(bits >> 32);
+  r.cx = static_cast<uint16_t>(bits >> 16);
+  r.dx = static_cast<uint16_t>(bits);
+  r = dos(m, 0x42, r);
+  if (r.carry()) return {false, 0, r.ax};
+  return {true, uint64_t{r.si} << 48 | uint64_t{r.di} << 32 | uint64_t{r.dx} << 16 | r.ax, 0};
+}
+
 DosResult dos_delete(Machine& m, const char* path) { return path_call(m, 0x41, path); }
 
 namespace {

@@ -32,6 +32,11 @@ struct DosSeek {
   uint32_t position;  // new position on success
   uint16_t error;
 };
+struct DosSeekWide {
+  bool ok;
+  uint64_t position;  // new position on success
+  uint16_t error;
+};
 struct FcbRead {
   uint8_t status;   // 0 all read, 1 end of file with nothing read, 2 transfer area too small, 3 partial
   uint16_t count;   // records read
@@ -58,6 +63,8 @@ DosResult dos_commit(Machine& m, uint16_t handle);
 DosResult dos_read(Machine& m, uint16_t handle, void* buffer, uint16_t count);
 DosResult dos_write(Machine& m, uint16_t handle, const void* data, uint16_t count);
 DosSeek dos_seek(Machine& m, uint16_t handle, int32_t offset, uint8_t origin);  // 0 start, 1 here, 2 end
+// This platform's wide seek (AL bit 7 of 42h): the 64-bit file pointer of files beyond DOS's 4 GB.
+DosSeekWide dos_seek_wide(Machine& m, uint16_t handle, int64_t offset, uint8_t origin);
 DosResult dos_delete(Machine& m, const char* path);
 DosResult dos_rename(Machine& m, const char* from, const char* to);
 // Rename that replaces an existing file named `to` in one step (this platform's AL = 01h of 56h):

@@ -5,8 +5,9 @@
 // extended attributes; the copy's name, `.NAME.MAKER-PID`, marks it as the maker's, and copies
 // that a run killed part way left behind are removed before the next one is made. Either way nothing
 // but the patched bytes changes, the data and the folder reach the disk, and what was written is
-// read back. Failures reach the program as DOS's would: a device failure through interrupt 24h,
-// anything else as a file that did not open or a write that did not complete.
+// read back. The position is 64 bits: a program file may be larger than DOS's 4 GB. Failures
+// reach the program as DOS's would: a device failure through interrupt 24h, anything else as a
+// file that did not open or a write that did not complete.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct FilePatch {
   bool written = false;  // every byte went out, is on the disk and reads back as written
 };
 
-FilePatch patch_file(Machine& m, const char* name, uint32_t position, const uint8_t* data, uint32_t count,
+FilePatch patch_file(Machine& m, const char* name, uint64_t position, const uint8_t* data, uint32_t count,
                      const char* maker);
 
 }  // namespace pc

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "dkcfg/block_file.h"
@@ -53,7 +54,7 @@ TEST_P(LocateBlock, FindsTheBlockOfTheRightChunk) {
   file.resize(l.size);
   Rig rig;
   rig.folder.put("PROG.EXE", file);
-  uint32_t found = 1;
+  uint64_t found = 1;
   rig.inside([&](Dkcfg& d) { found = locate_block(d, "PROG.EXE"); });
   EXPECT_EQ(found, l.found) << l.what;
   if (l.found) {
@@ -82,7 +83,7 @@ TEST(LocateBlock, AgreesWithTheSearchOneChunkAtATime) {
     uint32_t size = 1024 + random() % 120000;
     std::string file(size, 'x');
     for (int n = random() % 4; n > 0; --n) file.replace(random() % (size - 5), 5, "ZTQDK");
-    uint32_t found = search_signature(size, "ZTQDK", [&](uint32_t offset, uint8_t* out, uint32_t count) {
+    uint64_t found = search_signature(size, "ZTQDK", [&](uint64_t offset, uint8_t* out, uint32_t count) {
       std::memcpy(out, file.data() + offset, count);
       return true;
     });
@@ -95,7 +96,7 @@ TEST(LocateBlock, AReadThatFailsPartWayGoesOnChunkByChunkAsFarAsItCan) {
   file.replace(3 * 1024 + 10, 5, "ZTQDK");    // behind the unreadable part: never reached
   file.replace(20 * 1024 + 10, 5, "ZTQDK");
   uint32_t bad_from = 10 * 1024, bad_to = 11 * 1024;  // one unreadable chunk
-  auto read = [&](uint32_t offset, uint8_t* out, uint32_t count) {
+  auto read = [&](uint64_t offset, uint8_t* out, uint32_t count) {
     if (offset < bad_to && offset + count > bad_from) return false;
     std::memcpy(out, file.data() + offset, count);
     return true;
@@ -139,7 +140,7 @@ TEST_P(LocateBlockFailure, ShowsTheErrorScreenThenAClearedScreen) {
   std::string shown;
   rig.pc.action([&] { shown = rig.row(1); });
   rig.pc.key(pc::keys::kEnter);
-  uint32_t found = 1;
+  uint64_t found = 1;
   rig.inside([&](Dkcfg& d) { found = locate_block(d, f.name); });
   EXPECT_EQ(found, 0u);
   EXPECT_EQ(shown.substr(0, f.first_line.size()), f.first_line);
@@ -265,26 +266,62 @@ TEST(WriteBlock, PatchesARunningProgram) {
   EXPECT_EQ(left, (std::vector<std::string>{other_run.substr(5), "PROG"}));
 }
 
-// DOS's seek takes its offset as signed; the search still reaches a block past 2 GB, near the
-// end of a file of 3 GB (a sparse one, so nothing is written).
-TEST(LocateBlock, FindsTheBlockInAProgramFileOfThreeGigabytes) {
+// A program file of 5 GB (a sparse one, so only the marks take disk): the block near its end,
+// past DOS's 4 GB, is found rather than an older one within the first 4 GB, and the save
+// changes its 365 bytes and nothing else.
+TEST(LocateBlock, FindsAndSavesTheBlockOfAProgramFileOfFiveGigabytes) {
   Rig rig;
-  const uint64_t size = 3ull << 30, at = size - 5000;
+  const uint64_t size = 5ull << 30, at = size - 5000, older = 3ull << 30;
+  const std::string path = rig.folder.at("BIG.EXE").string();
+  struct Mark {
+    uint64_t at;
+    std::string bytes;
+  };
+  const std::vector<Mark> marks = {
+      {0, "MZ head"},
+      {older, block_bytes(marked_block('3'))},
+      {0xFFFFFFFFull - 3, "across 4 GB"},
+      {at - 7, "before"},
+      {at, block_bytes(organizer_block())},
+      {at + kBlockSize, "after"},
+      {size - 4, "tail"},
+  };
   {
-    std::ofstream out(rig.folder.at("BIG.EXE"), std::ios::binary);
-    out.seekp(static_cast<std::streamoff>(at));
-    out << block_bytes(organizer_block());
-    out.seekp(static_cast<std::streamoff>(size - 1));
-    out.put('\0');
+    std::ofstream out(path, std::ios::binary);
+    for (const Mark& k : marks) {
+      out.seekp(static_cast<std::streamoff>(k.at));
+      out << k.bytes;
+    }
   }
-  uint32_t found = 0;
+  auto bytes_at = [&](uint64_t from, std::size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::string out(n, '\0');
+    in.seekg(static_cast<std::streamoff>(from));
+    in.read(out.data(), static_cast<std::streamsize>(n));
+    return out;
+  };
+  uint64_t found = 0;
   ConfigBlock work{};
+  int saved = 0;
   rig.inside([&](Dkcfg& d) {
     found = locate_block(d, "BIG.EXE");
     work = d.work();
+    d.work() = marked_block('9');
+    saved = write_block(d, "BIG.EXE", found);
   });
   EXPECT_EQ(found, at);
   EXPECT_EQ(block_bytes(work), block_bytes(organizer_block()));
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+  EXPECT_EQ(bytes_at(at, kBlockSize), block_bytes(marked_block('9')));
+  for (const Mark& k : marks) {
+    if (k.at == at) continue;
+    EXPECT_EQ(bytes_at(k.at, k.bytes.size()), k.bytes) << "at " << k.at;
+  }
+  // Between the marks the file is still all zeros, in the pieces around the block and the line.
+  const uint64_t zeros[] = {4096, 0xFFFFFFFFull - 4096 - 3, 0xFFFFFFFFull + 8, at - 4096 - 7, at + kBlockSize + 5};
+  for (uint64_t from : zeros)
+    EXPECT_EQ(bytes_at(from, 4096), std::string(4096, '\0')) << "at " << from;
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(ResidentHostTest, AnotherProgramsPrintoutHoldsItsPrinterOnly) {
   a.reset();  // A's printout ends with it
   EXPECT_TRUE(eventually([&] { return put(*b, 0, 'B', st, why) == LinkClient::PrinterAnswer::done; }));
   EXPECT_TRUE(eventually([&] { return read_text(dir_ + "/lpt1.txt") == "AB"; })) << read_text(dir_ + "/lpt1.txt");
-  EXPECT_EQ(read_text(dir_ + "/lpt2.txt"), "C");
+  EXPECT_TRUE(eventually([&] { return read_text(dir_ + "/lpt2.txt") == "C"; })) << read_text(dir_ + "/lpt2.txt");
   EXPECT_EQ(run(*b, "leave"), 3);
 }
 

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,67 @@ TEST(DosHandles, WriteSeekReadAndCut) {
   EXPECT_EQ(c.folder.get("DATA.BIN"), std::string("012345\0\0", 8));
   EXPECT_TRUE(dos_close(c.m, h).ok);
   EXPECT_EQ(dos_close(c.m, h).value, kBadHandle);
+}
+
+// A file beyond DOS's 4 GB (a sparse one, so nothing is written to the disk but the marks):
+// DOS's own seek sees its first 4 GB - 1 byte and never ends past them; the wide seek reaches
+// every byte, and reads and writes follow it there.
+TEST(DosHandles, TheWideSeekReachesAFileBeyondFourGigabytes) {
+  DriveC c;
+  const uint64_t size = 5ull << 30, far = (4ull << 30) + 100;
+  {
+    std::ofstream out(c.folder.at("HUGE.BIN"), std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(far));
+    out << "far";
+    out.seekp(static_cast<std::streamoff>(size - 4));
+    out << "last";
+  }
+  uint16_t h = c.open("HUGE.BIN", 2);
+  EXPECT_EQ(dos_seek(c.m, h, 0, 2).position, 0xFFFFFFFFu);
+  struct Case {
+    int64_t offset;
+    uint8_t origin;
+    uint64_t position;
+    std::string next;  // what a read of 4 gives there
+  } cases[] = {
+      {0, 2, size, ""}, {-4, 2, size - 4, "last"}, {static_cast<int64_t>(far), 0, far, std::string("far\0", 4)},
+      {-104, 1, 4ull << 30, std::string(4, '\0')}, {10, 0, 10, std::string(4, '\0')},
+  };
+  for (const Case& k : cases) {
+    DosSeekWide s = dos_seek_wide(c.m, h, k.offset, k.origin);
+    ASSERT_TRUE(s.ok) << k.offset << "/" << int(k.origin);
+    EXPECT_EQ(s.position, k.position);
+    EXPECT_EQ(c.read_all(h, 4), k.next) << k.offset << "/" << int(k.origin);
+  }
+  // Past 4 GB, DOS's seek cannot say where the pointer is: a seek error, and it stays.
+  ASSERT_TRUE(dos_seek_wide(c.m, h, static_cast<int64_t>(far), 0).ok);
+  EXPECT_EQ(dos_seek(c.m, h, 0, 1).error, 25);
+  EXPECT_EQ(dos_seek_wide(c.m, h, 0, 1).position, far);
+  // Before the start, beyond the host's offsets, or an unknown origin: errors, the pointer stays.
+  EXPECT_EQ(dos_seek_wide(c.m, h, -static_cast<int64_t>(far) - 1, 1).error, 25);
+  EXPECT_EQ(dos_seek_wide(c.m, h, INT64_MAX, 2).error, 25);
+  EXPECT_EQ(dos_seek_wide(c.m, h, 0, 3).error, 1);
+  EXPECT_EQ(dos_seek_wide(c.m, h, 0, 1).position, far);
+  // Writes go where the wide seek put the pointer; a write across DOS's 4 GB line within the
+  // larger file goes whole, and from beyond it the file grows.
+  c.write(h, "FAR");
+  ASSERT_TRUE(dos_seek(c.m, h, -2, 2).ok);  // DOS's end: 4 GB - 1 byte
+  c.write(h, "line");
+  ASSERT_TRUE(dos_seek_wide(c.m, h, 0, 2).ok);
+  c.write(h, "more");
+  EXPECT_EQ(dos_seek_wide(c.m, h, 0, 1).position, size + 4);
+  EXPECT_TRUE(dos_close(c.m, h).ok);
+  std::ifstream in(c.folder.at("HUGE.BIN"), std::ios::binary);
+  auto bytes_at = [&](uint64_t at, std::size_t n) {
+    std::string out(n, '\0');
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(out.data(), static_cast<std::streamsize>(n));
+    return out;
+  };
+  EXPECT_EQ(bytes_at(far, 3), "FAR");
+  EXPECT_EQ(bytes_at(0xFFFFFFFDull, 4), "line");
+  EXPECT_EQ(bytes_at(size - 4, 8), "lastmore");
+  EXPECT_EQ(std::filesystem::file_size(c.folder.at("HUGE.BIN")), size + 4);
 }
 
 TEST(DosHandles, AccessModesAreKept) {

@@ -203,7 +203,7 @@ Records read_records(DosFiles& d, const Block& b, uint32_t first, uint32_t count
   uint64_t position = uint64_t{first} * size;
   if (!f || !f->can_read() || position > 0xFFFFFFFF) return {kEndOfFile, 0};
   std::vector<uint8_t> data(count * size);
-  AccessResult a = read_file(d, *f, static_cast<uint32_t>(position), data.data(), static_cast<uint32_t>(data.size()));
+  AccessResult a = read_file(d, *f, position, data.data(), static_cast<uint32_t>(data.size()));
   if (a.result == Attempt::unwound) return {kEndOfFile, 0, true};
   if (a.result == Attempt::failed) return {kEndOfFile, 0};
   uint32_t whole = a.count / size, part = a.count % size;
@@ -227,7 +227,7 @@ Records write_records(DosFiles& d, const Block& b, uint32_t first, uint32_t coun
   if (!f || !f->can_write() || position > 0xFFFFFFFF) return {kDiskFull, 0};
   std::vector<uint8_t> data(count * size);
   mem.copy_out(data.data(), dta, data.size());
-  AccessResult a = write_file(d, *f, static_cast<uint32_t>(position), data.data(), static_cast<uint32_t>(data.size()));
+  AccessResult a = write_file(d, *f, position, data.data(), static_cast<uint32_t>(data.size()));
   if (a.result == Attempt::unwound) return {kDiskFull, 0, true};
   if (a.result == Attempt::failed) return {kDiskFull, 0};
   mem.write32(b.at.plus(fcb::kFileSize), file_size(*f));
@@ -271,7 +271,7 @@ void random_block(DosFiles& d, Regs& r, bool writing) {
     if (!f || size > 0xFFFFFFFF) {
       t.status = kDiskFull;
     } else {
-      AccessResult a = set_file_size(d, *f, static_cast<uint32_t>(size));
+      AccessResult a = set_file_size(d, *f, size);
       if (a.result == Attempt::unwound) return;
       if (a.result == Attempt::failed) t.status = kDiskFull;
       mem.write32(b.at.plus(fcb::kFileSize), file_size(*f));

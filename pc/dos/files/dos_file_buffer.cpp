@@ -6,21 +6,21 @@
 
 namespace pc {
 
-uint32_t FileBuffer::copy_out(uint32_t position, uint8_t* out, uint32_t n) const {
+uint32_t FileBuffer::copy_out(uint64_t position, uint8_t* out, uint32_t n) const {
   if (position < start_ || position >= end()) return 0;
   auto count = static_cast<uint32_t>(std::min<uint64_t>(n, end() - position));
   std::memcpy(out, bytes_.data() + (position - start_), count);
   return count;
 }
 
-uint8_t* FileBuffer::read_area(uint32_t position) {
+uint8_t* FileBuffer::read_area(uint64_t position) {
   writes_ = false;
   start_ = position;
   bytes_.resize(kSize);
   return bytes_.data();
 }
 
-bool FileBuffer::gather(uint32_t position, const uint8_t* data, uint32_t n) {
+bool FileBuffer::gather(uint64_t position, const uint8_t* data, uint32_t n) {
   if (!writes_) {
     clear();
     writes_ = true;

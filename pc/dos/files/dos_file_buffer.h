@@ -16,24 +16,24 @@ class FileBuffer {
 
   bool holds_writes() const { return writes_; }
   bool empty() const { return bytes_.empty(); }
-  uint32_t start() const { return start_; }
+  uint64_t start() const { return start_; }
   // The position after the last byte held.
-  uint64_t end() const { return uint64_t{start_} + bytes_.size(); }
+  uint64_t end() const { return start_ + bytes_.size(); }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 
   // Copies up to `n` bytes held from `position` on; the count copied (0: not held here).
-  uint32_t copy_out(uint32_t position, uint8_t* out, uint32_t n) const;
+  uint32_t copy_out(uint64_t position, uint8_t* out, uint32_t n) const;
   // Space for a read ahead from `position`; `filled` says how much of it the host gave.
-  uint8_t* read_area(uint32_t position);
+  uint8_t* read_area(uint64_t position);
   void filled(uint32_t count) { bytes_.resize(count); }
   // Joins a write to the bytes gathered: true when it fits right after them (or starts a run).
-  bool gather(uint32_t position, const uint8_t* data, uint32_t n);
+  bool gather(uint64_t position, const uint8_t* data, uint32_t n);
   // Lets go of whatever is held.
   void clear();
 
  private:
   std::vector<uint8_t> bytes_;
-  uint32_t start_ = 0;    // file position of bytes_[0]
+  uint64_t start_ = 0;    // file position of bytes_[0]
   bool writes_ = false;   // bytes_ are writes not yet made, rather than bytes read ahead
 };
 

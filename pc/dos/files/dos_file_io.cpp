@@ -2,6 +2,7 @@
 // control blocks: devices by name, read-only files, write-protected media.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "pc/dos/files/dos_file_services.h"
 
@@ -11,7 +12,8 @@ namespace {
 
 using namespace dos_error;
 
-constexpr uint64_t kLargestFile = 0xFFFFFFFF;  // sizes and positions are 32 bits
+constexpr uint64_t kLargestFile = 0xFFFFFFFF;  // DOS's sizes and positions are 32 bits
+constexpr uint64_t kLargestHostFile = INT64_MAX;  // the host's offsets are signed 64 bits
 
 HostOpen host_mode(uint8_t mode) {
   return mode == 0 ? HostOpen::read : mode == 1 ? HostOpen::write : HostOpen::both;
@@ -100,7 +102,7 @@ OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mod
 namespace {
 
 // One host write of the program's bytes, through the critical-error path.
-AccessResult write_through(DosFiles& d, OpenFile& f, uint32_t position, const uint8_t* data, uint32_t n) {
+AccessResult write_through(DosFiles& d, OpenFile& f, uint64_t position, const uint8_t* data, uint32_t n) {
   AccessResult a = d.access(f.drive, HostAccess::write, DiskArea::data, [&] {
     if (f.write_protected) return HostStatus{EROFS};
     return f.stream ? host_stream_write(f.fd, data, n) : host_write(f.fd, position, data, n);
@@ -133,7 +135,7 @@ bool writes_through(DosFiles& d, const OpenFile& f, uint32_t n) {
 AccessResult flush_writes(DosFiles& d, OpenFile& f) {
   if (!f.buffer.holds_writes() || f.fd < 0) return {};
   std::vector<uint8_t> bytes = f.buffer.bytes();
-  uint32_t at = f.buffer.start();
+  uint64_t at = f.buffer.start();
   f.buffer.clear();
   AccessResult a = write_through(d, f, at, bytes.data(), static_cast<uint32_t>(bytes.size()));
   // The program was told these bytes were written: a failure now is reported by later calls.
@@ -142,7 +144,7 @@ AccessResult flush_writes(DosFiles& d, OpenFile& f) {
   return a;
 }
 
-AccessResult read_file(DosFiles& d, OpenFile& f, uint32_t position, uint8_t* out, uint32_t n) {
+AccessResult read_file(DosFiles& d, OpenFile& f, uint64_t position, uint8_t* out, uint32_t n) {
   if (!f.is_file()) return {Attempt::done, 0, device_read(d, f, out, n)};
   // A stream is read in order, what is there now: nothing is read ahead.
   if (f.stream)
@@ -178,10 +180,15 @@ AccessResult read_file(DosFiles& d, OpenFile& f, uint32_t position, uint8_t* out
   return a;
 }
 
-AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8_t* data, uint32_t n) {
+AccessResult write_file(DosFiles& d, OpenFile& f, uint64_t position, const uint8_t* data, uint32_t n) {
   if (!f.is_file()) return device_write(d, f, data, n);
   if (f.stream) return write_through(d, f, position, data, n);  // a pipe's reader sees each write at once
-  n = static_cast<uint32_t>(std::min<uint64_t>(n, kLargestFile - position));
+  // A write that starts within DOS's 4 GB grows the file to 4 GB - 1 byte at most (a larger file
+  // it writes whole); one from beyond, where only the wide seek leads, to the host's largest size.
+  if (position + n > kLargestFile) {
+    const uint64_t limit = position <= kLargestFile ? std::max(kLargestFile, file_length(f)) : kLargestHostFile;
+    n = static_cast<uint32_t>(std::min<uint64_t>(n, limit - position));
+  }
   if (AccessResult a = before_changing(d, f); a.result == Attempt::unwound) return a;
   if (f.write_error) return {Attempt::failed, f.write_error, 0};
   if (writes_through(d, f, n)) {
@@ -198,7 +205,7 @@ AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8
   return {Attempt::done, 0, n};
 }
 
-AccessResult set_file_size(DosFiles& d, OpenFile& f, uint32_t size) {
+AccessResult set_file_size(DosFiles& d, OpenFile& f, uint64_t size) {
   if (!f.is_file() || f.stream) return {};
   if (AccessResult a = before_changing(d, f); a.result == Attempt::unwound) return a;
   if (AccessResult a = flush_writes(d, f); a.result == Attempt::unwound) return a;
@@ -210,12 +217,14 @@ AccessResult set_file_size(DosFiles& d, OpenFile& f, uint32_t size) {
   return a;
 }
 
-uint32_t file_size(const OpenFile& f) {
+uint64_t file_length(const OpenFile& f) {
   HostInfo info;
   if (!f.is_file() || f.stream || host_info(f.fd, info) != 0) return 0;
   uint64_t size = info.size;
   if (f.buffer.holds_writes()) size = std::max(size, f.buffer.end());  // writes not yet made count
-  return static_cast<uint32_t>(std::min<uint64_t>(size, kLargestFile));
+  return size;
 }
+
+uint32_t file_size(const OpenFile& f) { return static_cast<uint32_t>(std::min(file_length(f), kLargestFile)); }
 
 }  // namespace pc

@@ -73,14 +73,16 @@ struct OpenOutcome {
 OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mode, uint8_t attributes,
                       bool streams = false);
 // Reads or writes at `position`; a file's position is the caller's to move.
-AccessResult read_file(DosFiles& d, OpenFile& f, uint32_t position, uint8_t* out, uint32_t n);
-AccessResult write_file(DosFiles& d, OpenFile& f, uint32_t position, const uint8_t* data, uint32_t n);
+AccessResult read_file(DosFiles& d, OpenFile& f, uint64_t position, uint8_t* out, uint32_t n);
+AccessResult write_file(DosFiles& d, OpenFile& f, uint64_t position, const uint8_t* data, uint32_t n);
 // Cuts or extends the file to `size`, as a write of nothing does.
-AccessResult set_file_size(DosFiles& d, OpenFile& f, uint32_t size);
+AccessResult set_file_size(DosFiles& d, OpenFile& f, uint64_t size);
 // Writes out what the file's buffer gathered; a failure is kept in `write_error` for the calls
 // that report it (later writes, the commit, the close).
 AccessResult flush_writes(DosFiles& d, OpenFile& f);
-// The file's length; a device's is 0.
+// The file's length; a device's is 0. DOS's own functions see at most 4 GB - 1 byte
+// (`file_size`); the wide seek sees the host's whole length (`file_length`).
+uint64_t file_length(const OpenFile& f);
 uint32_t file_size(const OpenFile& f);
 // Looks a DOS path up on its drive; the access fails as DOS's would.
 AccessResult locate(DosFiles& d, const DosPath& path, HostAccess kind, HostPath& out);

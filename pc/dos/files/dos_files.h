@@ -30,6 +30,11 @@ inline constexpr uint8_t kRenameReplacingLike = 0x02;
 // input (reading) or output (writing). Such a handle is a character device to the program.
 inline constexpr uint8_t kOpenHostStream = 0x08;
 
+// AL bit 7 of function 42h (move the file pointer), which DOS leaves unused: this platform's wide
+// seek, for files larger than DOS's 4 GB. The signed 64-bit offset is SI:DI:CX:DX (SI the highest
+// word), the origin AL's low bits as DOS takes them; the new position comes back in SI:DI:DX:AX.
+inline constexpr uint8_t kSeekWide = 0x80;
+
 class Machine;
 
 // Where on the disk DOS was working, as interrupt 24h is told (bits 1-2 of AH).

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "pc/dos/files/dos_file_services.h"
@@ -142,23 +143,36 @@ void write(DosFiles& d, Regs& r) {
   r.set_carry(false);
 }
 
+// Function 42h: DOS's 32-bit file pointer, or with kSeekWide this platform's 64-bit one.
 void seek(DosFiles& d, Regs& r) {
   std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
-  if (r.al() > 2) return fail_with(r, kInvalidFunction);
-  auto offset = static_cast<int32_t>(uint32_t{r.cx} << 16 | r.dx);
+  const bool wide = r.al() & kSeekWide;
+  const auto origin = static_cast<uint8_t>(r.al() & ~kSeekWide);
+  if (origin > 2) return fail_with(r, kInvalidFunction);
+  const uint32_t low = uint32_t{r.cx} << 16 | r.dx;
+  const int64_t offset = wide ? static_cast<int64_t>(uint64_t{r.si} << 48 | uint64_t{r.di} << 32 | low)
+                              : int64_t{static_cast<int32_t>(low)};
   if (f->is_file()) {
-    int64_t base = r.al() == 0 ? 0 : r.al() == 1 ? int64_t{f->position} : int64_t{file_size(*f)};
-    int64_t to = base + offset;
-    if (to < 0 || to > 0xFFFFFFFFll) return fail_with(r, kSeekError);
+    // DOS's seek ends within its 4 GB and sees a larger file as 4 GB long; the wide one ends
+    // anywhere the host's offsets reach.
+    const uint64_t length = wide ? file_length(*f) : file_size(*f);
+    const int64_t base = origin == 0 ? 0 : static_cast<int64_t>(origin == 1 ? f->position : length);
+    const int64_t largest = wide ? INT64_MAX : int64_t{0xFFFFFFFF};
+    int64_t to = 0;
+    if (__builtin_add_overflow(base, offset, &to) || to < 0 || to > largest) return fail_with(r, kSeekError);
     // A move away from the end of the writes gathered puts them out (a failure shows later).
     if (f->buffer.holds_writes() && static_cast<uint64_t>(to) != f->buffer.end() &&
         flush_writes(d, *f).result == Attempt::unwound)
       return;
-    f->position = static_cast<uint32_t>(to);
+    f->position = static_cast<uint64_t>(to);
   }
   r.dx = static_cast<uint16_t>(f->position >> 16);  // a device stays at 0
   r.ax = static_cast<uint16_t>(f->position);
+  if (wide) {
+    r.si = static_cast<uint16_t>(f->position >> 48);
+    r.di = static_cast<uint16_t>(f->position >> 32);
+  }
   r.set_carry(false);
 }
 

@@ -39,7 +39,7 @@ struct OpenFile {
   bool written = false;
   bool to_commit = false;        // made or written: closing puts data and entry on the disk
   std::string folder;            // files: the host folder that holds it
-  uint32_t position = 0;         // the handles' file pointer
+  uint64_t position = 0;         // the handles' file pointer (past 4 GB only by the wide seek)
   bool stamp_set = false;        // function 57h set `stamp`: it outlasts later writes
   DosStamp stamp;
   uint64_t device = 0, inode = 0;  // files: the host file, to tell it under another entry

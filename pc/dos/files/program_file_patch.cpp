@@ -70,7 +70,7 @@ bool stale_copy(const std::string& entry, const std::string& leaf, const std::st
   return pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH);
 }
 
-bool reads_back(DosFiles& d, int drive, int fd, uint32_t position, const uint8_t* data, uint32_t count) {
+bool reads_back(DosFiles& d, int drive, int fd, uint64_t position, const uint8_t* data, uint32_t count) {
   std::vector<uint8_t> back(count);
   AccessResult a = d.access(drive, HostAccess::read, DiskArea::data,
                             [&] { return host_read(fd, position, back.data(), count); });
@@ -80,7 +80,7 @@ bool reads_back(DosFiles& d, int drive, int fd, uint32_t position, const uint8_t
 struct Target {
   int drive = 0;
   HostPath where;
-  uint32_t position = 0;
+  uint64_t position = 0;
   const uint8_t* data = nullptr;
   uint32_t count = 0;
   std::string maker;  // marks the patched copy's name as the maker's
@@ -141,7 +141,7 @@ class PatchedCopy {
     if (!done(a)) return false;
     HostInfo copy, source;
     if (host_info(fd_.value(), copy) || host_info(original, source)) return false;
-    uint64_t expected = std::max<uint64_t>(source.size, uint64_t{t_.position} + t_.count);
+    uint64_t expected = std::max<uint64_t>(source.size, t_.position + t_.count);
     return copy.size == expected && reads_back(d_, t_.drive, fd_.value(), t_.position, t_.data, t_.count);
   }
 
@@ -182,7 +182,7 @@ FilePatch finished(Machine& m, FilePatch result) {
 
 }  // namespace
 
-FilePatch patch_file(Machine& m, const char* name, uint32_t position, const uint8_t* data, uint32_t count,
+FilePatch patch_file(Machine& m, const char* name, uint64_t position, const uint8_t* data, uint32_t count,
                      const char* maker) {
   DosFiles& d = m.files();
   Target t;

@@ -1,10 +1,12 @@
-// dkcfg in tmux: the sample organizer file edited, saved and compared byte by byte; Esc writes
-// nothing; the title waits two seconds without -q; a running copy configures itself.
+// dkcfg in tmux: the sample organizer file edited, saved and compared byte by byte, also at the
+// end of a 5 GB file; Esc writes nothing; the title waits two seconds without -q; a running copy
+// configures itself.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +58,45 @@ TEST(DkcfgOnTerminal, EditsAndSavesTheSampleChangingOnlyTheBlock) {
   std::string expect = before;
   expect[at + kTimeFormat] = '2';
   EXPECT_TRUE(after == expect) << "only the time format byte of the block changed";
+}
+
+// A program file of 5 GB (sparse: only the copies take disk) holding the sample at its start and
+// again at its end, past DOS's 4 GB: the copy at the end is the one edited and saved, and nothing
+// else in the file changes.
+TEST(DkcfgOnTerminal, EditsTheBlockOfAProgramFileOfFiveGigabytes) {
+  TmuxSession t("exec sleep 600");
+  Sample s(t);
+  const std::string sample = read_file(s.dir + "/DK.EXE"), big = s.dir + "/BIG.EXE";
+  const std::uint64_t size = 5ull << 30, tail = size - sample.size();
+  {
+    std::ofstream out(big, std::ios::binary);
+    out << sample;
+    out.seekp(static_cast<std::streamoff>(tail));
+    out << sample;
+  }
+  TmuxSession run(script(s.dir, shell_quote(DKCFG_PROGRAM), "-q BIG.EXE"));
+  ASSERT_TRUE(run.wait_for_text("Datebook Keeper Profile Menu", std::chrono::seconds(30))) << run.screen();
+  run.send_keys("Down");
+  run.send_text("2");  // 24-hour time format
+  ASSERT_TRUE(run.wait_for_text("[24 hour]")) << run.screen();
+  run.send_keys("F10");
+  ASSERT_TRUE(run.wait_for_text("EXIT=0", std::chrono::seconds(30))) << run.screen();
+
+  ASSERT_EQ(fs::file_size(big), size);
+  auto bytes_at = [&](std::uint64_t at, std::size_t n) {
+    std::ifstream in(big, std::ios::binary);
+    std::string out(n, '\0');
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(out.data(), static_cast<std::streamsize>(n));
+    return out;
+  };
+  std::string edited = sample;
+  edited[block_at(sample) + kTimeFormat] = '2';
+  EXPECT_TRUE(bytes_at(tail, sample.size()) == edited) << "only the time format byte of the last block changed";
+  EXPECT_TRUE(bytes_at(0, sample.size()) == sample) << "the copy at the start stays";
+  const std::uint64_t zeros[] = {sample.size(), 0xFFFFFFFFull - 4096, tail - 4096};
+  for (std::uint64_t at : zeros)
+    EXPECT_EQ(bytes_at(at, 4096), std::string(4096, '\0')) << "at " << at;
 }
 
 TEST(DkcfgOnTerminal, EscWritesNothing) {
