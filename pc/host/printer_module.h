@@ -56,4 +56,5 @@ const PrinterModule& installed_printer_module();
 
 }  // namespace pc::host
 
+// The module's entry, named kPrinterModuleEntry.
 extern "C" const pc::host::PrinterModuleEntries* desk_printer_module_v1();

@@ -1,8 +1,8 @@
 // `cmake --install` as a user runs it: to a prefix whose folder names DOS cannot write (a blank,
 // a leading point, more than eight letters) and through DESTDIR, with every program, tool, data
 // file, document and man page where it belongs and no test or benchmark; then the installed
-// dkcfg and pageman, started from another folder in a real terminal, find their help file and
-// the manual beside themselves.
+// dkcfg and pageman, started from another folder in a real terminal, find their help file, the
+// manual and the printers' module beside themselves.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
