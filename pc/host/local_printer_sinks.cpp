@@ -164,15 +164,6 @@ class DeviceSink : public PrinterSink {
 
 }  // namespace
 
-PrinterFault fault_of(int err, const std::string& what) {
-  switch (err) {
-    case ENOSPC:
-    case EDQUOT: return {PrinterCondition::out_of_paper, what + ": " + error_text(err)};
-    case EIO: return {PrinterCondition::io_error, what + ": " + error_text(err)};
-    default: return {PrinterCondition::off_line, what + ": " + error_text(err)};
-  }
-}
-
 std::unique_ptr<PrinterSink> file_sink(std::string path, bool make_folder) {
   return std::make_unique<FileSink>(std::move(path), make_folder);
 }

@@ -63,7 +63,8 @@ PrinterFault fault_of(int err, const std::string& what);
 constexpr uint8_t bios_status_of_lp(int lp_status) { return static_cast<uint8_t>((lp_status & 0xF8) ^ 0x48); }
 
 // The sinks, by kind. `path` of a file whose folder is made when missing (the default file)
-// has `make_folder` set.
+// has `make_folder` set. The print service's and the virtual printer's sinks come from the
+// printers' module (printer_module.h).
 std::unique_ptr<PrinterSink> file_sink(std::string path, bool make_folder);
 std::unique_ptr<PrinterSink> device_sink(std::string path);
 std::unique_ptr<PrinterSink> command_sink(std::string command);

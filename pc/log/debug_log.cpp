@@ -46,6 +46,7 @@ bool open_from_environment(std::string& error) {
 
 bool enabled() { return log_fd().load() >= 0; }
 int descriptor() { return log_fd().load(); }
+void adopt(int fd) { log_fd().store(fd); }
 
 void write(std::string_view topic, std::string_view text) {
   int fd = log_fd().load();

@@ -17,6 +17,9 @@ bool open(const std::string& path, std::string& error);
 bool enabled();
 // The file descriptor of the log, or -1 (for a process whose own output should go there).
 int descriptor();
+// Writes to `fd`, the log another copy of this code in the same process opened (-1: none): a
+// loaded module's copy shares the program's log. The copy never closes it.
+void adopt(int fd);
 // "2026-12-24 19:30:01.123 [pid] topic: text".
 void write(std::string_view topic, std::string_view text);
 

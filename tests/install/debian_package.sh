@@ -26,15 +26,12 @@ done
 expect usr/share/man/man7/desk.7.gz
 for f in DESK.CON DESK.LUT DESK.QTA DKCFG.HLP samples/DK.EXE samples/TEL.DAT; do expect "usr/share/desk/$f"; done
 for f in copyright changelog.gz README.md; do expect "usr/share/doc/desk/$f"; done
+expect usr/lib/desk/desk-printers.so
 # Nothing but programs and tools on PATH (no test, benchmark or probe): each has its man page.
 for program in $(sed -n 's|^.* \./usr/bin/\(.\{1,\}\)$|\1|p' "$work/contents"); do
   grep -q " \./usr/share/man/man1/$program\.1\.gz\$" "$work/contents" || { echo "no man page for usr/bin/$program"; status=1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libncursesw || { echo "no dependency on ncursesw"; status=1; }
-# The libraries the programs open when first needed, which the shared-library scan cannot see.
-for library in libcups2 libcairo2 libfontconfig1 libfreetype6; do
-  dpkg-deb -f "$deb" Depends | grep -q "$library" || { echo "no dependency on $library"; status=1; }
-done
 
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true

@@ -1,12 +1,14 @@
 // `cmake --install` as a user runs it: to a prefix whose folder names DOS cannot write (a blank,
 // a leading point, more than eight letters) and through DESTDIR, with every program, tool, data
 // file, document and man page where it belongs and no test or benchmark; then the installed
-// dkcfg and pageman, started from another folder in a real terminal, find their help file and
-// the manual beside themselves.
+// dkcfg and pageman, started from another folder in a real terminal, find their help file, the
+// manual and the printers' module beside themselves.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/e2e/support/tmux_session.h"
@@ -37,6 +39,7 @@ void expect_installed(const fs::path& p) {
     EXPECT_TRUE(fs::is_regular_file(p / "share/desk" / data)) << data;
   EXPECT_TRUE(fs::is_regular_file(p / "share/doc/desk/README.md"));
   EXPECT_TRUE(fs::is_regular_file(p / "share/doc/desk/platform.md"));
+  EXPECT_TRUE(fs::is_regular_file(p / DESK_LIBDIR / "desk/desk-printers.so"));
   // Nothing but programs and tools in bin (no test, benchmark or probe): each has its man page.
   for (const auto& entry : fs::directory_iterator(p / "bin")) {
     std::string name = entry.path().filename().string();
@@ -84,6 +87,45 @@ TEST_F(Installed, TheProgramsFindTheirDataFromAnyFolder) {
   pageman.send_keys("Escape");
   ASSERT_TRUE(pageman.wait_for_text("EXIT=0")) << pageman.screen();
   EXPECT_FALSE(fs::exists(work / "DESK.CON")) << "the manual is read where it was installed";
+}
+
+// The printers that need the print service or the PDF renderer come from the module installed
+// beside the programs; without it they are off line, and the debug log says why.
+TEST_F(Installed, TheProgramsLoadThePrintersModuleBesideThemselves) {
+  fs::path prefix = root_ / "Desk Suite" / ".local";
+  ASSERT_EQ(install(prefix.string()), 0);
+  fs::path work = root_ / "elsewhere";
+  fs::create_directories(work / "out");
+  std::string bin = (prefix / "bin").string();
+  std::string run = "cd " + shell_quote(work.string()) +
+                    " && printf '@contents\\n THE TEST MANUAL\\n@section One\\n@topic Only | 1\\nOnly~\\nPrinted.\\n'"
+                    " >m.txt && " + shell_quote(bin + "/pagedoc") + " m.txt MANUAL >/dev/null && DESK_LOG=log" +
+                    " DESK_LPT1=pdf:out " + shell_quote(bin + "/pageman") + " MANUAL\necho EXIT=$?\nexec sleep 600";
+  auto print = [&](const char* answer) {
+    TmuxSession t(run);
+    ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();
+    t.send_keys("F6");
+    ASSERT_TRUE(t.wait_for_text("Press Enter to print or Esc to cancel.")) << t.screen();
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for_text(answer)) << t.screen();
+    // Esc (the prompt's, then the menu's) until the viewer has ended: keys typed while it prints are dropped.
+    for (int i = 0; i < 15 && !t.wait_for_text("EXIT=0", std::chrono::seconds(1)); ++i) t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
+  };
+
+  print("F6-Print All");
+  EXPECT_EQ(std::distance(fs::directory_iterator(work / "out"), fs::directory_iterator()), 1) << "one PDF";
+
+  fs::path module = prefix / DESK_LIBDIR / "desk/desk-printers.so";
+  fs::remove(module);
+  print("Make sure printer is switched on.");
+  EXPECT_EQ(std::distance(fs::directory_iterator(work / "out"), fs::directory_iterator()), 1) << "no new PDF";
+  std::ifstream log(work / "log");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("printer: the print service module cannot be loaded: " + module.lexically_normal().string() +
+                      ": cannot open shared object file: No such file or directory"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

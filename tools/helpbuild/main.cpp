@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::cout << "helpbuild (desk) " DESK_VERSION "\n";
+    std::cout << "helpbuild " DESK_VERSION "\n";
     return 0;
   }
   if (argc != 3) {

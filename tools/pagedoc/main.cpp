@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     } else if (arg == "--version") {
-      std::cout << "pagedoc (desk) " DESK_VERSION "\n";
+      std::cout << "pagedoc " DESK_VERSION "\n";
       return 0;
     } else if (arg.starts_with("--")) {
       return usage_error("unknown option " + arg);

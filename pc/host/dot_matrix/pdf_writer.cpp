@@ -2,6 +2,7 @@
 // by cell (so text extraction reads the characters), stretched to the run's pitch and height.
 #include "pc/host/dot_matrix/pdf_writer.h"
 
+#include <cairo-pdf.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,13 +26,12 @@ PdfWriter::PdfWriter(int fd, const Paper& paper, const PrinterFonts& fonts)
     : fd_(fd),
       paper_(paper),
       fonts_(fonts),
-      lib_(fonts.libraries()),
-      surface_(lib_.cairo_pdf_surface_create_for_stream(write_out, this, paper.width_pt, paper.height_pt)),
-      cr_(lib_.cairo_create(surface_)) {}
+      surface_(cairo_pdf_surface_create_for_stream(write_out, this, paper.width_pt, paper.height_pt)),
+      cr_(cairo_create(surface_)) {}
 
 PdfWriter::~PdfWriter() {
-  lib_.cairo_destroy(cr_);
-  lib_.cairo_surface_destroy(surface_);
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
 }
 
 cairo_status_t PdfWriter::write_out(void* self, const unsigned char* data, unsigned int length) {
@@ -60,9 +60,9 @@ void PdfWriter::draw(const GlyphRun& run) {
   const double cell_top = line_top + (s.script == Script::sub ? cell_h : 0);
 
   cairo_matrix_t m;
-  lib_.cairo_matrix_init_scale(&m, cell_w / fonts_.advance_em(), cell_h / fonts_.cell_height_em());
-  lib_.cairo_set_font_face(cr_, fonts_.face(bold));
-  lib_.cairo_set_font_matrix(cr_, &m);
+  cairo_matrix_init_scale(&m, cell_w / fonts_.advance_em(), cell_h / fonts_.cell_height_em());
+  cairo_set_font_face(cr_, fonts_.face(bold));
+  cairo_set_font_matrix(cr_, &m);
 
   const double baseline = cell_top + fonts_.cell_top_em() * m.yy;
   std::string utf8;
@@ -75,33 +75,33 @@ void PdfWriter::draw(const GlyphRun& run) {
     glyphs.push_back({fonts_.glyph(ch, bold), left + static_cast<double>(i) * cell_w, baseline});
     clusters.push_back({static_cast<int>(utf8.size() - before), 1});
   }
-  lib_.cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+  cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
                          static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
                          static_cast<cairo_text_cluster_flags_t>(0));
   if (s.underline) {
-    lib_.cairo_rectangle(cr_, left, line_top + kUnderlineTopPt, run.end_x() * kPtAcross - run.x * kPtAcross, kUnderlinePt);
-    lib_.cairo_fill(cr_);
+    cairo_rectangle(cr_, left, line_top + kUnderlineTopPt, run.end_x() * kPtAcross - run.x * kPtAcross, kUnderlinePt);
+    cairo_fill(cr_);
   }
 }
 
 void PdfWriter::page(const Page& p) {
-  lib_.cairo_set_source_rgb(cr_, 0, 0, 0);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
   for (const GlyphRun& run : p.runs) draw(run);
-  lib_.cairo_show_page(cr_);
+  cairo_show_page(cr_);
   ++pages_;
 }
 
 bool PdfWriter::finish(std::string& error) {
   if (!finished_) {
-    lib_.cairo_surface_finish(surface_);
+    cairo_surface_finish(surface_);
     finished_ = true;
   }
   if (write_error_) {
     error = std::strerror(write_error_);
     return false;
   }
-  if (lib_.cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-    error = lib_.cairo_status_to_string(lib_.cairo_surface_status(surface_));
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    error = cairo_status_to_string(cairo_surface_status(surface_));
     return false;
   }
   return true;

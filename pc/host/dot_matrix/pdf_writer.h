@@ -34,7 +34,6 @@ class PdfWriter {
   int fd_;
   Paper paper_;
   const PrinterFonts& fonts_;
-  const PdfLibraries& lib_;
   cairo_surface_t* surface_;
   cairo_t* cr_;
   int pages_ = 0;

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/host/dot_matrix/pdf_libraries.h"
-
 namespace dot_matrix {
 
 class PrinterFonts {
@@ -33,9 +31,6 @@ class PrinterFonts {
   double cell_top_em() const { return cell_top_em_; }
   double cell_height_em() const { return cell_height_em_; }
 
-  // The rendering libraries' calls, once load() has opened them.
-  const PdfLibraries& libraries() const { return *lib_; }
-
   static constexpr const char* kFamily = "DejaVu Sans Mono";
 
  private:
@@ -45,7 +40,6 @@ class PrinterFonts {
   };
   bool load_face(const char* style, Face& into, std::string& error);
 
-  const PdfLibraries* lib_ = nullptr;
   Face regular_, bold_;
   double advance_em_ = 0, cell_top_em_ = 0, cell_height_em_ = 0;
 };

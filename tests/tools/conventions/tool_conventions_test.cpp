@@ -52,7 +52,7 @@ TEST_F(ToolConventions, HelpVersionAndWrongCommandLines) {
 
     Outcome version = run(quoted(t.path) + " --version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string(t.name) + " (desk) " DESK_VERSION "\n");
+    EXPECT_EQ(version.out, std::string(t.name) + " " DESK_VERSION "\n");  // as every tool of the suite says it
     EXPECT_EQ(version.err, "");
 
     Outcome wrong = run(quoted(t.path) + " " + t.wrong);

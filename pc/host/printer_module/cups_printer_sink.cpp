@@ -2,9 +2,10 @@
 // each printout is one job, raw (or of the format a rendering printer gives), streamed to the
 // scheduler as it comes; the queue's state (a
 // stopped queue, one that refuses jobs, one that is not there) is the printer's condition.
+#include <cups/cups.h>
+
 #include <sys/socket.h>
 
-#include "pc/host/cups_library.h"
 #include "pc/host/printer_sink.h"
 
 namespace pc::host {
@@ -13,28 +14,36 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 5000;
 
+http_t* connect_to_scheduler() {
+  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr);
+}
+
+std::string last_error_text() {
+  const char* text = cupsLastErrorString();
+  return text && *text ? text : "the print service gave no reason";
+}
+
 class CupsSink : public PrinterSink {
  public:
   CupsSink(std::string queue, std::string title, std::string format)
       : queue_(std::move(queue)), title_(std::move(title)), format_(std::move(format)) {}
   ~CupsSink() override {
     if (job_) cancel_job();
-    if (probe_http_) cups_->httpClose(probe_http_);
+    if (probe_http_) httpClose(probe_http_);
   }
 
   bool begin_job(PrinterFault& fault) override {
-    if (!loaded(fault)) return false;
     http_ = connect_to_scheduler();
     if (!http_)
       return failed(fault, PrinterCondition::off_line,
-                    "cannot reach the print service at " + std::string(cups_->cupsServer()));
+                    "cannot reach the print service at " + std::string(cupsServer()));
     if (!destination(http_, fault)) return close_job(), false;
-    job_ = cups_->cupsCreateJob(http_, name_.c_str(), title_.c_str(), 0, nullptr);
+    job_ = cupsCreateJob(http_, name_.c_str(), title_.c_str(), 0, nullptr);
     if (!job_) {
       failed(fault, PrinterCondition::off_line, "the queue " + name_ + " refused the job: " + last_error_text());
       return close_job(), false;
     }
-    if (cups_->cupsStartDocument(http_, name_.c_str(), job_, title_.c_str(), format_.c_str(), 1) != HTTP_STATUS_CONTINUE) {
+    if (cupsStartDocument(http_, name_.c_str(), job_, title_.c_str(), format_.c_str(), 1) != HTTP_STATUS_CONTINUE) {
       failed(fault, PrinterCondition::off_line, "the queue " + name_ + " refused the printout: " + last_error_text());
       cancel_job();
       return false;
@@ -43,14 +52,14 @@ class CupsSink : public PrinterSink {
   }
 
   long write(const char* data, std::size_t n, int, PrinterFault& fault) override {
-    if (cups_->cupsWriteRequestData(http_, data, n) == HTTP_STATUS_CONTINUE) return static_cast<long>(n);
+    if (cupsWriteRequestData(http_, data, n) == HTTP_STATUS_CONTINUE) return static_cast<long>(n);
     failed(fault, PrinterCondition::io_error, "sending the printout to " + name_ + " failed: " + last_error_text());
     cancel_job();
     return -1;
   }
 
   bool end_job(PrinterFault& fault) override {
-    bool ok = cups_->cupsFinishDocument(http_, name_.c_str()) <= IPP_STATUS_OK_CONFLICTING;
+    bool ok = cupsFinishDocument(http_, name_.c_str()) <= IPP_STATUS_OK_CONFLICTING;
     if (!ok)
       failed(fault, PrinterCondition::io_error,
              "the queue " + name_ + " did not take the printout: " + last_error_text());
@@ -62,58 +71,39 @@ class CupsSink : public PrinterSink {
     if (job_) {
       // The job's own connection is in the middle of a request: the cancel goes on another.
       if (http_t* other = connect_to_scheduler()) {
-        cups_->cupsCancelJob2(other, name_.c_str(), job_, 0);
-        cups_->httpClose(other);
+        cupsCancelJob2(other, name_.c_str(), job_, 0);
+        httpClose(other);
       }
     }
     close_job();
   }
 
   PrinterFault probe() override {
-    PrinterFault fault;
-    if (!loaded(fault)) return fault;
     if (!probe_http_) probe_http_ = connect_to_scheduler();
     if (!probe_http_)
-      return {PrinterCondition::off_line, "cannot reach the print service at " + std::string(cups_->cupsServer())};
+      return {PrinterCondition::off_line, "cannot reach the print service at " + std::string(cupsServer())};
+    PrinterFault fault;
     cups_dest_t* dest = nullptr;
     if (!find(probe_http_, dest, fault)) {
-      cups_->httpClose(probe_http_);  // a scheduler that restarted: connect afresh next time
+      httpClose(probe_http_);  // a scheduler that restarted: connect afresh next time
       probe_http_ = nullptr;
       return fault;
     }
-    const char* state = cups_->cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char* accepting = cups_->cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const char* message = cups_->cupsGetOption("printer-state-message", dest->num_options, dest->options);
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const char* message = cupsGetOption("printer-state-message", dest->num_options, dest->options);
     std::string why = message && *message ? std::string(": ") + message : std::string();
     if (state && std::string(state) == "5")
       fault = {PrinterCondition::off_line, "the queue " + name_ + " is stopped" + why};
     else if (accepting && std::string(accepting) == "false")
       fault = {PrinterCondition::off_line, "the queue " + name_ + " does not accept jobs" + why};
-    cups_->cupsFreeDests(1, dest);
+    cupsFreeDests(1, dest);
     return fault;
   }
 
   bool quick_probe() const override { return false; }
 
  private:
-  // The library, opened on the first printout or look at the queue.
-  bool loaded(PrinterFault& fault) {
-    if (cups_) return true;
-    std::string why;
-    cups_ = cups_library(why);
-    return cups_ || failed(fault, PrinterCondition::off_line, "cannot load the print service's library: " + why);
-  }
-
-  http_t* connect_to_scheduler() {
-    return cups_->httpConnect2(cups_->cupsServer(), cups_->ippPort(), nullptr, AF_UNSPEC, cups_->cupsEncryption(), 1,
-                               kConnectTimeoutMs, nullptr);
-  }
-
-  std::string last_error_text() {
-    const char* text = cups_->cupsLastErrorString();
-    return text && *text ? text : "the print service gave no reason";
-  }
-
   bool failed(PrinterFault& fault, PrinterCondition c, std::string reason) {
     fault = {c, std::move(reason)};
     return false;
@@ -121,7 +111,7 @@ class CupsSink : public PrinterSink {
 
   // The queue's name (the default destination's for `cups:`) and its entry.
   bool find(http_t* http, cups_dest_t*& dest, PrinterFault& fault) {
-    dest = cups_->cupsGetNamedDest(http, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
+    dest = cupsGetNamedDest(http, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
     if (!dest) {
       return failed(fault, PrinterCondition::off_line,
                     queue_.empty() ? "the print service has no default destination"
@@ -134,17 +124,16 @@ class CupsSink : public PrinterSink {
   bool destination(http_t* http, PrinterFault& fault) {
     cups_dest_t* dest = nullptr;
     if (!find(http, dest, fault)) return false;
-    cups_->cupsFreeDests(1, dest);
+    cupsFreeDests(1, dest);
     return true;
   }
 
   void close_job() {
-    if (http_) cups_->httpClose(http_);
+    if (http_) httpClose(http_);
     http_ = nullptr;
     job_ = 0;
   }
 
-  const CupsLibrary* cups_ = nullptr;
   std::string queue_, title_, format_;
   std::string name_;  // the queue jobs go to
   http_t* http_ = nullptr;
