@@ -95,7 +95,8 @@ Dkcfg::Dkcfg(pc::Machine& m) : Dkcfg(m, read_own_block()) {}
 
 Dkcfg::Dkcfg(pc::Machine& m, const ConfigBlock& own_block)
     : machine(m),
-      screen(m, [this](int16_t* key, uint8_t code, const char** message) { return validate_key(*this, key, code, message); }),
+      screen(m, [this](int16_t* key, uint8_t code,
+                       const char** message) { return validate_key(*this, key, code, message); }),
       own(own_block),
       signature_pattern(initial_signature_pattern()) {
   screen.beep = [this] { dkcfg::beep(*this); };

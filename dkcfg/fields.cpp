@@ -149,8 +149,10 @@ void load_fields(Dkcfg& d) {
   }
   load_help_file(d, f);
   switch (b[field::kDateFormat]) {
-    case 'D': case 'd': std::strcpy(f.date_format, "dd-mm-yy"); break;
-    case 'Y': case 'y': std::strcpy(f.date_format, "yy-mm-dd"); break;
+    case 'D':
+    case 'd': std::strcpy(f.date_format, "dd-mm-yy"); break;
+    case 'Y':
+    case 'y': std::strcpy(f.date_format, "yy-mm-dd"); break;
     default: std::strcpy(f.date_format, "mm-dd-yy");
   }
   std::strcpy(f.time_format, b[field::kTimeFormat] == '2' ? "24" : "12");
@@ -158,7 +160,8 @@ void load_fields(Dkcfg& d) {
   std::strcpy(f.tel_alarms, yes_no(b[field::kTelAlarms] != 0));
   put_number(f.lead_time, get16(b, field::kAlarmLead), 3);
   int alarm = get16(b, field::kAlarmTime);
-  if (alarm < kNoAlarmTime && alarm >= 0) format_time(f.alarm_time, alarm, static_cast<char>(d.own[field::kTimeFormat]));
+  if (alarm < kNoAlarmTime && alarm >= 0)
+    format_time(f.alarm_time, alarm, static_cast<char>(d.own[field::kTimeFormat]));
   else std::strcpy(f.alarm_time, "  :  am");
 }
 
@@ -167,8 +170,8 @@ void store_fields(Dkcfg& d) {
   FieldBuffers& f = d.fields;
   for (int i = 0; i < kEditedAttributes; ++i) {
     const ColourFields& c = f.colours[i];
-    b[kEditedAttributeRows[i].offset] =
-        static_cast<uint8_t>(compose_attribute(c.foreground, c.background, c.intensified, c.blinking));
+    b[kEditedAttributeRows[i].offset] = static_cast<uint8_t>(
+        compose_attribute(c.foreground, c.background, c.intensified, c.blinking));
   }
   store_number(b, field::kLinesPerPage, f.lines_per_page, 3);
   store_number(b, field::kAdvanceNotice, f.advance_notice, 2);

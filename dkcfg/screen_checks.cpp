@@ -28,7 +28,8 @@ bool block_filespec(Dkcfg& d, uint16_t at) {
 }
 
 bool reminder_files(Dkcfg& d) {
-  std::string copy(text_at(d.work(), field::kReminderFile), strnlen(text_at(d.work(), field::kReminderFile), kTextField));
+  std::string copy(text_at(d.work(), field::kReminderFile),
+                   strnlen(text_at(d.work(), field::kReminderFile), kTextField));
   copy += ".dat";
   std::string dir, name;
   return check_filespec(d.machine, copy.data(), dir, name);

@@ -27,7 +27,8 @@ int lower(int k) { return (k >= 'A' && k <= 'Z') ? k + 32 : k; }
 
 bool file_spec_character(int k) {
   constexpr std::string_view kMarks = "$&@!%`'()-{}_\\.: ";
-  return is_letter(k) || is_digit(k) || (k > 0 && k < 0x80 && kMarks.find(static_cast<char>(k)) != std::string_view::npos);
+  return is_letter(k) || is_digit(k) ||
+         (k > 0 && k < 0x80 && kMarks.find(static_cast<char>(k)) != std::string_view::npos);
 }
 
 // Writes the word of the key at the cursor (Insert off); false when the key has no word.

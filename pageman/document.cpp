@@ -73,8 +73,8 @@ void read_contents(Viewer& v) {
   d.contents_read = read_block(v, d.contents_fcb, d.contents_buffer, 0, kContentsSize);
   // A shorter file ends with its end mark, which the menu never draws.
   d.contents_end = d.contents_read == kContentsSize ? kContentsSize
-                   : d.contents_read > 0           ? static_cast<uint16_t>(d.contents_read - 1)
-                                                   : 0;
+                 : d.contents_read > 0              ? static_cast<uint16_t>(d.contents_read - 1)
+                                                    : 0;
 }
 
 void read_lookup_table(Viewer& v) {

@@ -4,5 +4,6 @@
 #include "pc/host/host_main.h"
 
 int main(int argc, char** argv) {
-  return pc::host::run_on_host(argc, argv, pageman::pageman_main, {pageman::kWide ? "pagemanw" : "pageman", true, true});
+  return pc::host::run_on_host(argc, argv, pageman::pageman_main,
+                               {pageman::kWide ? "pagemanw" : "pageman", true, true});
 }

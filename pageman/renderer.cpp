@@ -32,7 +32,9 @@ class Drawer {
  public:
   explicit Drawer(Viewer& v)
       : v_(v),
-        kind_(v.window.help_shown ? Kind::help : v.screen.window_mode == WindowMode::menu ? Kind::menu : Kind::text),
+        kind_(v.window.help_shown                        ? Kind::help
+              : v.screen.window_mode == WindowMode::menu ? Kind::menu
+                                                         : Kind::text),
         src_{v.m.mem(), kind_ == Kind::menu ? v.doc.contents_buffer : v.text.chunk,
              kind_ == Kind::help ? v.window.help_panel : nullptr},
         end_(kind_ == Kind::menu   ? v.doc.contents_end

@@ -83,11 +83,11 @@ struct Movement {
 };
 
 constexpr Movement kMovements[] = {
-    {'2', kScanDown, line_down, true},        {'3', kScanPgDn, page_down, true},
-    {'6', kScanRight, next_topic, true},      {'7', kScanHome, stay, true},
-    {'1', kScanEnd, stay, true},              {'8', kScanUp, line_up, false},
-    {'9', kScanPgUp, page_up, false},         {'4', kScanLeft, previous_topic, false},
-    {'5', kScanCentre, stay, false},          {0, kScanGreyMinus, stay, false},
+    {'2', kScanDown, line_down, true},   {'3', kScanPgDn, page_down, true},
+    {'6', kScanRight, next_topic, true}, {'7', kScanHome, stay, true},
+    {'1', kScanEnd, stay, true},         {'8', kScanUp, line_up, false},
+    {'9', kScanPgUp, page_up, false},    {'4', kScanLeft, previous_topic, false},
+    {'5', kScanCentre, stay, false},     {0, kScanGreyMinus, stay, false},
     {0, kScanGreyPlus, stay, false},
 };
 

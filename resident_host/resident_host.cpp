@@ -238,7 +238,7 @@ void ResidentHost::serve(Connection& c, const Message& msg) {
   quiet_ticks_ = 0;  // whatever it asked for may need the clock
   if (debug_log::enabled())
     debug_log::write("host", "pid " + std::to_string(c.pid) + ": " + type_name(msg.type) + ", " +
-                                       std::to_string(msg.payload.size()) + " bytes");
+                                 std::to_string(msg.payload.size()) + " bytes");
   c.busy = true;
   ++depth_;
   bool ok = answer(c, msg);
@@ -434,8 +434,7 @@ bool ResidentHost::cancel_for(Connection& c, std::string_view payload) {
   auto printer = decode_printer_request(payload);
   if (!printer) return false;
   int n = *printer;
-  debug_log::write("host",
-                         "pid " + std::to_string(c.pid) + " cancels the printout on LPT" + std::to_string(n + 1));
+  debug_log::write("host", "pid " + std::to_string(c.pid) + " cancels the printout on LPT" + std::to_string(n + 1));
   if (Connection* owner = print_owner_[n]; owner && owner->block && owner->block->printer == n) {
     uint32_t accepted = owner->block->accepted;
     owner->block.reset();

@@ -30,12 +30,11 @@ void install_break_handlers(Screen& s) {
 
   pc::FarPtr code = m.near_alloc(2 * kEntryBytes);
   pc::FarPtr ignore = m.install_entry(code, [](pc::Machine&, pc::Regs&, pc::FarPtr) {});
-  pc::FarPtr critical =
-      m.install_entry(code.plus(kEntryBytes), [&s](pc::Machine& mm, pc::Regs& r, pc::FarPtr) {
-        uint16_t disk = (r.ah() & kNotDiskDevice) ? 0 : 1;
-        s.critical_error_word = static_cast<uint16_t>(disk << 8 | (r.di & 0xFF));
-        pc::critical_return_to_program(mm);
-      });
+  pc::FarPtr critical = m.install_entry(code.plus(kEntryBytes), [&s](pc::Machine& mm, pc::Regs& r, pc::FarPtr) {
+    uint16_t disk = (r.ah() & kNotDiskDevice) ? 0 : 1;
+    s.critical_error_word = static_cast<uint16_t>(disk << 8 | (r.di & 0xFF));
+    pc::critical_return_to_program(mm);
+  });
   pc::dos_set_vector(m, kCtrlBreakVector, ignore);
   pc::dos_set_vector(m, kCtrlCVector, ignore);
   pc::dos_set_vector(m, kCriticalVector, critical);

@@ -11,7 +11,8 @@
 namespace screen {
 
 HeapBlock::HeapBlock(HeapBlock&& other) noexcept
-    : heap_(std::exchange(other.heap_, nullptr)), bytes_(std::move(other.bytes_)),
+    : heap_(std::exchange(other.heap_, nullptr)),
+      bytes_(std::move(other.bytes_)),
       size_(std::exchange(other.size_, 0)) {}
 
 HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {

@@ -45,8 +45,7 @@ struct TeleditParts {
 using BuildParts = std::conditional_t<kDkcfgBuild, DkcfgParts, TeleditParts>;
 
 struct Screen : BuildParts {
-  explicit Screen(pc::Machine& m, FieldValidator validator = {})
-      : machine(m), validate_key(std::move(validator)) {}
+  explicit Screen(pc::Machine& m, FieldValidator validator = {}) : machine(m), validate_key(std::move(validator)) {}
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 

@@ -27,8 +27,7 @@ void fill_window(Screen& s, int top, int left, int bottom, int right, int attrib
       mem.write16(p.plus(offset_of(2 * i)), cell);
     }
   }
-  update_display(s, cell_address(a, top, left),
-                 static_cast<uint16_t>((bottom - top) * a.bytes_per_row + width * 2));
+  update_display(s, cell_address(a, top, left), static_cast<uint16_t>((bottom - top) * a.bytes_per_row + width * 2));
 }
 
 void put_chars(Screen& s, int row, int column, const char* chars, int count) {

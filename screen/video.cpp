@@ -41,8 +41,7 @@ void restore_cursor(Screen& s) {
 void clear_screen(Screen& s) { pc::video_scroll(s.machine, true, 0, 0x07, 0, 0, 24, 79); }
 
 void set_border_colour(Screen& s, int colour) {
-  if (pc::video_get_mode(s.machine).mode != kMonoMode)
-    pc::video_set_border(s.machine, static_cast<uint8_t>(colour));
+  if (pc::video_get_mode(s.machine).mode != kMonoMode) pc::video_set_border(s.machine, static_cast<uint8_t>(colour));
 }
 
 }  // namespace screen

@@ -34,8 +34,7 @@ constexpr FarPtr kChainAnchor = pc::bios_data(pc::bda::kExtendedSeg);
 
 class Installer {
  public:
-  explicit Installer(Machine& m)
-      : m_(m), mem_(m.mem()), psp_(m.process().psp), own_(load_image(m, psp_)) {}
+  explicit Installer(Machine& m) : m_(m), mem_(m.mem()), psp_(m.process().psp), own_(load_image(m, psp_)) {}
 
   [[noreturn]] void run() {
     top_ = mem_.read16({psp_, pc::prefix::kMemoryTop});
@@ -229,7 +228,8 @@ class Installer {
     mem_.write_far(own_.code_at(code::kSavedPrinter), m_.vector(0x17));
     mem_.write_far(own_.code_at(code::kSavedTimer), m_.vector(0x08));
     mem_.write_far(own_.code_at(code::kSavedKeyboard), m_.vector(0x09));
-    if (mem_.read8({pc::kBiosRomSeg, pc::kModelByteOffset}) <= kFasterModels) own_.set(block::kPollsPerChar, kFasterPolls);
+    if (mem_.read8({pc::kBiosRomSeg, pc::kModelByteOffset}) <= kFasterModels)
+      own_.set(block::kPollsPerChar, kFasterPolls);
     set_vector(0x08, own_.code_at(code::kTimerEntry));
     set_vector(0x09, own_.code_at(code::kKeyboardEntry));
     set_vector(0x17, own_.code_at(code::kPrinterEntry));

@@ -96,9 +96,7 @@ class Spool {
   uint8_t ring(uint16_t pos) const { return mem_->read8(at(static_cast<uint16_t>(block::kRing + pos))); }
   void set_ring(uint16_t pos, uint8_t ch) { mem_->write8(at(static_cast<uint16_t>(block::kRing + pos)), ch); }
   // The position after `pos`, wrapping at the end of the ring.
-  uint16_t after(uint16_t pos) const {
-    return static_cast<uint16_t>(pos + 1 >= get(block::kBufferSize) ? 0 : pos + 1);
-  }
+  uint16_t after(uint16_t pos) const { return static_cast<uint16_t>(pos + 1 >= get(block::kBufferSize) ? 0 : pos + 1); }
 
  private:
   pc::Memory* mem_;

@@ -82,8 +82,8 @@ void save_directory(Editor& e) {
 void unpack_record(Editor& e, bool existing) {
   EditBuffers& b = e.buf;
   std::strcpy(b.last_name, b.search_name);
-  for (char* text : {b.initials, b.raw_number, b.area_code, b.exchange, b.line_number, b.short_number,
-                     b.long_number, b.extension, b.comments})
+  for (char* text : {b.initials, b.raw_number, b.area_code, b.exchange, b.line_number, b.short_number, b.long_number,
+                     b.extension, b.comments})
     text[0] = 0;
   b.number_format = 1;
   if (!existing || !e.current) return;

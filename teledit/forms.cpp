@@ -91,10 +91,11 @@ void build_record(Editor& e) {
   static const char* const kDash = "-";
   static const char* const kOpen = "1(";
   static const char* const kClose = ")";
-  f.format1 = {field(9, 35, a.field, b.exchange, 3), label(9, 38, a.label, kDash), field(9, 39, a.field, b.line_number, 4)};
-  f.format2 = {label(9, 35, a.label, kOpen),          field(9, 37, a.field, b.area_code, 3),
-               label(9, 40, a.label, kClose),         field(9, 41, a.field, b.exchange, 3),
-               label(9, 44, a.label, kDash),          field(9, 45, a.field, b.line_number, 4)};
+  f.format1 = {field(9, 35, a.field, b.exchange, 3), label(9, 38, a.label, kDash),
+               field(9, 39, a.field, b.line_number, 4)};
+  f.format2 = {label(9, 35, a.label, kOpen),  field(9, 37, a.field, b.area_code, 3),
+               label(9, 40, a.label, kClose), field(9, 41, a.field, b.exchange, 3),
+               label(9, 44, a.label, kDash),  field(9, 45, a.field, b.line_number, 4)};
   f.format3 = {field(9, 35, a.field, b.short_number, kShortNumber)};
   f.format4 = {field(9, 35, a.field, b.long_number, kLongNumber)};
   f.record_rest = {label(11, 23, a.label, texts::kExtension), field(11, 35, a.field, b.extension, kExtensionMax),

@@ -27,10 +27,8 @@ constexpr int16_t kEnterOnly[] = {key::kEnter, 0};
 void draw_main(Editor& e) {
   screen::Screen& s = e.screen;
   const Attributes& a = e.attr;
-  if (e.dir.size() == 0)
-    std::snprintf(e.size_text, sizeof e.size_text, "%s", texts::kNewFile);
-  else
-    std::snprintf(e.size_text, sizeof e.size_text, "%5u characters", e.dir.size());
+  if (e.dir.size() == 0) std::snprintf(e.size_text, sizeof e.size_text, "%s", texts::kNewFile);
+  else std::snprintf(e.size_text, sizeof e.size_text, "%5u characters", e.dir.size());
   screen::draw_form(s, &e.forms.main_form[0]);
   if (e.changed) {
     screen::put_text_attr(s, 25, 1, a.key, texts::kF10);

@@ -13,7 +13,9 @@ namespace {
 // A buffer at its field's full width, as raw bytes.
 std::string whole(const char* buffer, std::size_t width) { return std::string(buffer, width); }
 
-void trim_leading(std::string& s) { s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' ')); }
+void trim_leading(std::string& s) {
+  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+}
 
 void trim_trailing(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -44,10 +46,8 @@ void change_number_format(EditBuffers& b) {
   std::string raw = b.raw_number;
   trim_trailing(raw);
   trim_trailing(t);
-  if (t.size() < raw.size())
-    raw.replace(raw.size() - t.size(), t.size(), t);
-  else
-    raw = t;
+  if (t.size() < raw.size()) raw.replace(raw.size() - t.size(), t.size(), t);
+  else raw = t;
   std::memcpy(b.raw_number, raw.data(), raw.size());
   b.raw_number[raw.size()] = 0;
 

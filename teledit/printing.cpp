@@ -56,10 +56,8 @@ bool print_text(Editor& e, const char* text) {
   bool ready = printer_ready(e);
   while (*text && ready) {
     uint8_t status = pc::printer_print(e.m, kPrinter, static_cast<uint8_t>(*text));
-    if (status & kIoError)
-      ready = printer_ready(e);  // the same character again once the printer is ready
-    else
-      ++text;
+    if (status & kIoError) ready = printer_ready(e);  // the same character again once the printer is ready
+    else ++text;
   }
   return ready;
 }

@@ -80,7 +80,8 @@ std::string listing_line(const RecordFields& f) {
   switch (f.format) {
     case 1: std::snprintf(number, sizeof number, "%-3s-%-17s", part(0, 3).c_str(), part(3, 4).c_str()); break;
     case 2:
-      std::snprintf(number, sizeof number, "1(%-3s)%-3s-%-11s", part(0, 3).c_str(), part(3, 3).c_str(), part(6, 4).c_str());
+      std::snprintf(number, sizeof number, "1(%-3s)%-3s-%-11s", part(0, 3).c_str(), part(3, 3).c_str(),
+                    part(6, 4).c_str());
       break;
     case 3: std::snprintf(number, sizeof number, "%-21s", short_number_text(f.number).c_str()); break;
     default: std::snprintf(number, sizeof number, "%-21s", f.number.c_str()); break;

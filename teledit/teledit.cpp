@@ -55,7 +55,8 @@ void title_screen(Editor& e) {
 }  // namespace
 
 Editor::Editor(pc::Machine& machine)
-    : m(machine), screen(machine, validate_key),
+    : m(machine),
+      screen(machine, validate_key),
       dir([this](uint16_t bytes) { return screen::checked_alloc(screen, bytes); }) {}
 
 int teledit_main(pc::Machine& m) {

@@ -60,8 +60,7 @@ double memchr_scan(const std::string& path, std::size_t& found) {
   found = std::string::npos;
   std::size_t base = 0, n;
   while ((n = std::fread(piece.data(), 1, 1 << 20, f)) > 0) {
-    for (const char* p = piece.data(); (p = static_cast<const char*>(std::memchr(p, 'Z', piece.data() + n - p)));
-         ++p)
+    for (const char* p = piece.data(); (p = static_cast<const char*>(std::memchr(p, 'Z', piece.data() + n - p))); ++p)
       if (found == std::string::npos && std::memcmp(p, kSignature.data(), 5) == 0) found = base + (p - piece.data());
     base += n;
   }
@@ -108,8 +107,8 @@ int main(int argc, char** argv) {
   double bytes = static_cast<double>(megabytes << 20);
   std::printf("locate_block, %zu MB, block at %u (found at %llu): %.1f ms, %.2f GB/s\n", megabytes, kBlockAt,
               static_cast<unsigned long long>(position), best_locate * 1e3, bytes / best_locate / 1e9);
-  std::printf("memchr scan (reference), same file:              %.1f ms, %.2f GB/s (found at %zu)\n",
-              best_scan * 1e3, bytes / best_scan / 1e9, found);
+  std::printf("memchr scan (reference), same file:              %.1f ms, %.2f GB/s (found at %zu)\n", best_scan * 1e3,
+              bytes / best_scan / 1e9, found);
   std::printf("locate_block / memchr scan: %.2fx\n", best_locate / best_scan);
 
   double best_real = 1e9;

@@ -32,9 +32,7 @@ struct Rig {
   test_support::TestFolder temp{"desk-bench"};
   const std::string dir = temp.root();
   std::string env;
-  Rig() {
-    env = "export DESK_RUNTIME_DIR=" + quote(dir + "/run") + " DESK_LPT1=" + quote(dir + "/lpt1.txt") + "; ";
-  }
+  Rig() { env = "export DESK_RUNTIME_DIR=" + quote(dir + "/run") + " DESK_LPT1=" + quote(dir + "/lpt1.txt") + "; "; }
   ~Rig() { stop_host(); }
   void sh(const std::string& cmd) const { std::system((env + cmd + " >/dev/null 2>&1").c_str()); }
   pid_t host() const {
@@ -65,8 +63,9 @@ void one_megabyte(int kb) {
   while (rig.printed() < size) usleep(2'000);
   double took = seconds_since(start);
   double ceiling = static_cast<double>(size) / (kb * 1024.0 * 18.2065);
-  std::printf("1 MB through a %2d KB ring: %.3f s; ceiling of one ring per tick %.3f s; %.1f%% above it (goal <= 5%%)\n",
-              kb, took, ceiling, 100.0 * (took - ceiling) / ceiling);
+  std::printf(
+      "1 MB through a %2d KB ring: %.3f s; ceiling of one ring per tick %.3f s; %.1f%% above it (goal <= 5%%)\n", kb,
+      took, ceiling, 100.0 * (took - ceiling) / ceiling);
 }
 
 void acceptance_rate() {
@@ -78,8 +77,9 @@ void acceptance_rate() {
   auto start = Clock::now();
   rig.sh(DESK_SPLC " print " + quote(file));
   double took = seconds_since(start);
-  std::printf("one client into a ring with room: %zu characters in %.4f s (splc start included): %.0f per s (goal >= 100000)\n",
-              size, took, size / took);
+  std::printf(
+      "one client into a ring with room: %zu characters in %.4f s (splc start included): %.0f per s (goal >= 100000)\n",
+      size, took, size / took);
 }
 
 // A program on its terminal printing 100 KB, one BIOS print call per character, through the host
@@ -135,9 +135,9 @@ void idle_cpu(int seconds) {
   long before = ticks(), woken = switches(pid);
   sleep(static_cast<unsigned>(seconds));
   double cpu = static_cast<double>(ticks() - before) / sysconf(_SC_CLK_TCK);
-  std::printf("idle host with one copy for %d s: %.3f s of CPU, %.3f%% of one core (goal < 0.5%%); "
-              "%.1f wake-ups per s (goal 0, at most 1)\n",
-              seconds, cpu, 100.0 * cpu / seconds, static_cast<double>(switches(pid) - woken) / seconds);
+  std::printf(
+      "idle host with one copy for %d s: %.3f s of CPU, %.3f%% of one core (goal < 0.5%%); " "%.1f wake-ups per s (goal 0, at most 1)\n",
+      seconds, cpu, 100.0 * cpu / seconds, static_cast<double>(switches(pid) - woken) / seconds);
 }
 
 }  // namespace

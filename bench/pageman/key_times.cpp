@@ -103,7 +103,8 @@ int main() {
   std::printf("microseconds per key (median), headless PC\n");
   std::printf("%-30s %14s %14s %8s\n", "key", "reference", "16 MB volume", "ratio");
   std::printf("%-30s %11.1f KB %11.1f MB\n", "volume size", small_size / 1024.0, large_size / 1048576.0);
-  for (const char* key : {"open the last topic", "PgDn", "PgUp", "Cursor Right (next topic)", "Cursor Left (previous topic)"}) {
+  for (const char* key :
+       {"open the last topic", "PgDn", "PgUp", "Cursor Right (next topic)", "Cursor Left (previous topic)"}) {
     double a = median(small.us[key]), b = median(large.us[key]);
     std::printf("%-30s %14.1f %14.1f %7.2fx%s\n", key, a, b, b / a, b < 1000 ? "" : "   over the 1000 us goal");
   }

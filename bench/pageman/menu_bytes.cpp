@@ -37,7 +37,8 @@ std::pair<Cells, Cells> menu_screens() {
     auto position = static_cast<uint32_t>(volume.size());
     lookup += std::string(4, '\0') + 'A' + static_cast<char>(0) + static_cast<char>(position & 0xFF) +
               static_cast<char>(position >> 8);
-    contents += "  Topic number " + std::to_string(t) + " ........................................ " + std::to_string(t) + "\r\n";
+    contents += "  Topic number " + std::to_string(t) + " ........................................ " +
+                std::to_string(t) + "\r\n";
     volume += "Topic number " + std::to_string(t) + "~\r\nIts text, long enough to keep the topics apart.\r\n";
   }
   std::ofstream(folder / "DOC.CON", std::ios::binary) << contents << '\x1A';

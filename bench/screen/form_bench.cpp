@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     desk::bench::print_against(s, kReference);
     auto setup = s.find("edit_form/passes/0"), passes = s.find("edit_form/passes/400"), ref = s.find(kReference);
     if (setup != s.end() && passes != s.end() && ref != s.end())
-      std::printf("  %-40s %10.3f us  %8.2f x\n", "edit_form, one key pass", (passes->second - setup->second) / 400 * 1e6,
-                  (passes->second - setup->second) / 400 / ref->second);
+      std::printf("  %-40s %10.3f us  %8.2f x\n", "edit_form, one key pass",
+                  (passes->second - setup->second) / 400 * 1e6, (passes->second - setup->second) / 400 / ref->second);
   });
 }

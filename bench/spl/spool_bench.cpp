@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
       const char* reference;
     };
     std::printf("\n");
-    for (Against a : {Against{"spl/store_char", kBiosPrint}, Against{"spl/tick_idle", kBiosTick},
-                      Against{"spl/tick_full_busy_printer", kBiosTick}, Against{"spl/tick_full_64_per_tick", kBiosTick}}) {
+    for (Against a :
+         {Against{"spl/store_char", kBiosPrint}, Against{"spl/tick_idle", kBiosTick},
+          Against{"spl/tick_full_busy_printer", kBiosTick}, Against{"spl/tick_full_64_per_tick", kBiosTick}}) {
       auto run = s.find(a.run), reference = s.find(a.reference);
       if (run == s.end() || reference == s.end()) continue;
       std::printf("  %-28s %10.3f us  %7.1f x %s\n", a.run, run->second * 1e6, run->second / reference->second,

@@ -211,8 +211,8 @@ int main(int argc, char** argv) {
     desk::bench::print_against(s, kReference);
     auto ours = s.find("load_and_save/40960"), durable = s.find(kDurable);
     if (ours != s.end() && durable != s.end())
-      std::printf("\nload and save end to end against the same durable sequence with one write per file: "
-                  "%.0f us against %.0f us, %.2f x (goal: at most 1.2 x)\n",
-                  ours->second * 1e6, durable->second * 1e6, ours->second / durable->second);
+      std::printf(
+          "\nload and save end to end against the same durable sequence with one write per file: " "%.0f us against %.0f us, %.2f x (goal: at most 1.2 x)\n",
+          ours->second * 1e6, durable->second * 1e6, ours->second / durable->second);
   });
 }

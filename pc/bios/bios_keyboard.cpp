@@ -32,9 +32,12 @@ struct ShiftKey {
   bool toggle;  // lock keys flip on each press; modifiers are held
 };
 constexpr ShiftKey kShiftKeys[] = {
-    {keys::kScanRightShift, shift::kRightShift, false}, {keys::kScanLeftShift, shift::kLeftShift, false},
-    {keys::kScanCtrl, shift::kCtrl, false},             {keys::kScanAlt, shift::kAlt, false},
-    {keys::kScanCaps, shift::kCapsLock, true},          {keys::kScanNum, shift::kNumLock, true},
+    {keys::kScanRightShift, shift::kRightShift, false},
+    {keys::kScanLeftShift, shift::kLeftShift, false},
+    {keys::kScanCtrl, shift::kCtrl, false},
+    {keys::kScanAlt, shift::kAlt, false},
+    {keys::kScanCaps, shift::kCapsLock, true},
+    {keys::kScanNum, shift::kNumLock, true},
     {keys::kScanScroll, shift::kScrollLock, true},
 };
 
@@ -111,9 +114,7 @@ void bios_keyboard(Machine& m, Regs& r, FarPtr) {
       if (r.ah() == 0x12) r.set_ah(m.mem().read8(bios_data(bda::kKbdFlags2)));
       m.neutral_call();
       break;
-    case 0x05: /* store a key word (CX) in the buffer */
-      r.set_al(bios_enqueue_key(m, r.cx) ? 0 : 1);
-      break;
+    case 0x05: /* store a key word (CX) in the buffer */ r.set_al(bios_enqueue_key(m, r.cx) ? 0 : 1); break;
     default: break;
   }
 }

@@ -77,9 +77,7 @@ void bios_time_of_day(Machine& m, Regs& r, FarPtr) {
       m.mem().write8(bios_data(bda::kTimerOverflow), 0);
       break;
     }
-    case 0x01: /* set the tick count */
-      m.mem().write32(ticks_at, (uint32_t{r.cx} << 16 | r.dx) % kTicksPerDay);
-      break;
+    case 0x01: /* set the tick count */ m.mem().write32(ticks_at, (uint32_t{r.cx} << 16 | r.dx) % kTicksPerDay); break;
     default: break;
   }
 }

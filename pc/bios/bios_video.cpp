@@ -51,8 +51,7 @@ Cursor get_pos(Machine& m, uint8_t page) {
   return {w >> 8, w & 0xFF};
 }
 void set_pos(Machine& m, uint8_t page, Cursor c) {
-  write_bda16(m, static_cast<uint16_t>(bda::kCursorPos + 2 * (page & 7)),
-              static_cast<uint16_t>(c.row << 8 | c.col));
+  write_bda16(m, static_cast<uint16_t>(bda::kCursorPos + 2 * (page & 7)), static_cast<uint16_t>(c.row << 8 | c.col));
 }
 
 void scroll(Machine& m, bool up, uint8_t lines, uint8_t attr, int top, int left, int bottom, int right) {
@@ -86,7 +85,9 @@ void teletype(Machine& m, uint8_t ch) {
   int cols = columns(m);
   switch (ch) {
     case 0x07: bios_beep(m); break;
-    case 0x08: if (c.col > 0) --c.col; break;
+    case 0x08:
+      if (c.col > 0) --c.col;
+      break;
     case 0x0D: c.col = 0; break;
     case 0x0A: ++c.row; break;
     default:

@@ -40,8 +40,8 @@ CursorInfo video_get_cursor(Machine& m, uint8_t page) {
   return {r.dh(), r.dl(), r.cx};
 }
 
-void video_scroll(Machine& m, bool up, uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
-                  uint8_t bottom, uint8_t right) {
+void video_scroll(Machine& m, bool up, uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right) {
   Regs r;
   r.set_al(lines);
   r.set_bh(attribute);

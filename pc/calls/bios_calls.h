@@ -26,8 +26,8 @@ void video_set_mode(Machine& m, uint8_t mode);                                  
 void video_set_cursor_shape(Machine& m, uint16_t shape);                       // 01h
 void video_set_cursor(Machine& m, uint8_t row, uint8_t column, uint8_t page = 0);  // 02h
 CursorInfo video_get_cursor(Machine& m, uint8_t page = 0);                     // 03h
-void video_scroll(Machine& m, bool up, uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
-                  uint8_t bottom, uint8_t right);                              // 06h / 07h
+void video_scroll(Machine& m, bool up, uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right);                              // 06h / 07h
 uint16_t video_read_cell(Machine& m, uint8_t page = 0);                        // 08h: attribute high
 void video_write_char_attr(Machine& m, uint8_t ch, uint8_t attribute, uint16_t count, uint8_t page = 0);  // 09h
 void video_write_char(Machine& m, uint8_t ch, uint16_t count, uint8_t page = 0);  // 0Ah

@@ -9,9 +9,8 @@ namespace pc::print_buffer {
 
 // Extended functions (AH).
 namespace fn {
-inline constexpr uint8_t kQuery = 0x80, kPause = 0x81, kResume = 0x82, kReprintPage = 0x83,
-                         kReprintDocument = 0x84, kClear = 0x85, kNewDocument = 0x86,
-                         kSwitchOff = 0x87, kSwitchOn = 0x88, kBufferAddress = 0xC8;
+inline constexpr uint8_t kQuery = 0x80, kPause = 0x81, kResume = 0x82, kReprintPage = 0x83, kReprintDocument = 0x84,
+                         kClear = 0x85, kNewDocument = 0x86, kSwitchOff = 0x87, kSwitchOn = 0x88, kBufferAddress = 0xC8;
 }  // namespace fn
 
 // Bits of the status byte.

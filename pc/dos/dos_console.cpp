@@ -218,9 +218,7 @@ bool console_service(Machine& m, Regs& r) {
       r.set_al('$');
       return true;
     }
-    case 0x0A: /* buffered input */
-      buffered_input(m, r.ds_dx());
-      return true;
+    case 0x0A: /* buffered input */ buffered_input(m, r.ds_dx()); return true;
     case 0x0B: /* key waiting? */
       check_break(m);
       r.set_al(key_waiting(m) ? 0xFF : 0x00);

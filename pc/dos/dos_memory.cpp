@@ -112,9 +112,7 @@ void set_result(Regs& r, ArenaResult a) {
 
 }  // namespace
 
-uint16_t memory_top(const Machine& m) {
-  return static_cast<uint16_t>(std::min(m.config().memory_kb, kMostKb) * 64u);
-}
+uint16_t memory_top(const Machine& m) { return static_cast<uint16_t>(std::min(m.config().memory_kb, kMostKb) * 64u); }
 
 void memory_reset(Machine& m) {
   if (m.dos().major < 2) {
@@ -201,12 +199,8 @@ bool memory_service(Machine& m, Regs& r) {
       set_result(r, arena_allocate(m, r.bx, owner));
       return true;
     }
-    case 0x49: /* free the block at ES */
-      set_result(r, {arena_free(m, r.es), r.ax});
-      return true;
-    case 0x4A: /* resize the block at ES to BX paragraphs */
-      set_result(r, arena_resize(m, r.es, r.bx));
-      return true;
+    case 0x49: /* free the block at ES */ set_result(r, {arena_free(m, r.es), r.ax}); return true;
+    case 0x4A: /* resize the block at ES to BX paragraphs */ set_result(r, arena_resize(m, r.es, r.bx)); return true;
     default: return false;
   }
 }

@@ -56,8 +56,7 @@ int text_rows(Machine& m) {
 
 }  // namespace
 
-Console::Console(Terminal* terminal, std::string term_type)
-    : terminal_(terminal), term_type_(std::move(term_type)) {}
+Console::Console(Terminal* terminal, std::string term_type) : terminal_(terminal), term_type_(std::move(term_type)) {}
 
 Console::~Console() {
   renderer_.reset();

@@ -18,9 +18,8 @@ struct NavKey {
   uint8_t scan;
   uint8_t ctrl_scan;  // 0: Ctrl gives the plain key
 };
-constexpr NavKey kHome{0x47, 0x77}, kUp{0x48, 0}, kPgUp{0x49, 0x84}, kLeft{0x4B, 0x73},
-    kRight{0x4D, 0x74}, kEnd{0x4F, 0x75}, kDown{0x50, 0}, kPgDn{0x51, 0x76}, kIns{0x52, 0},
-    kDel{0x53, 0};
+constexpr NavKey kHome{0x47, 0x77}, kUp{0x48, 0}, kPgUp{0x49, 0x84}, kLeft{0x4B, 0x73}, kRight{0x4D, 0x74},
+    kEnd{0x4F, 0x75}, kDown{0x50, 0}, kPgDn{0x51, 0x76}, kIns{0x52, 0}, kDel{0x53, 0};
 
 // xterm modifiers as shift bits (Alt does not change a cursor key on the PC, so it is dropped
 // there; function keys have Alt codes of their own).
@@ -125,20 +124,33 @@ void push_csi(std::vector<KeyStroke>& out, ByteSource& src, int first, int wait_
     case 'D': push_nav(out, kLeft, modifier); return;
     case 'H': push_nav(out, kHome, modifier); return;
     case 'F': push_nav(out, kEnd, modifier); return;
-    case 'P': case 'Q': case 'R': case 'S': push_function(out, b - 'P' + 1, modifier); return;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': push_function(out, b - 'P' + 1, modifier); return;
     case 'Z': out.push_back(keys::kShiftTab); return;
     case '~': break;
     default: return;
   }
   switch (params[0]) {
-    case 1: case 7: push_nav(out, kHome, modifier); return;
+    case 1:
+    case 7: push_nav(out, kHome, modifier); return;
     case 2: push_nav(out, kIns, modifier); return;
     case 3: push_nav(out, kDel, modifier); return;
-    case 4: case 8: push_nav(out, kEnd, modifier); return;
+    case 4:
+    case 8: push_nav(out, kEnd, modifier); return;
     case 5: push_nav(out, kPgUp, modifier); return;
     case 6: push_nav(out, kPgDn, modifier); return;
-    case 11: case 12: case 13: case 14: case 15: push_function(out, params[0] - 10, modifier); return;
-    case 17: case 18: case 19: case 20: case 21: push_function(out, params[0] - 11, modifier); return;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: push_function(out, params[0] - 10, modifier); return;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: push_function(out, params[0] - 11, modifier); return;
     default: return;
   }
 }
@@ -158,7 +170,10 @@ void push_ss3(std::vector<KeyStroke>& out, ByteSource& src, int b, int wait_ms) 
     case 'H': push_nav(out, kHome, modifier); return;
     case 'F': push_nav(out, kEnd, modifier); return;
     case 'M': out.push_back(keys::kEnter); return;
-    case 'P': case 'Q': case 'R': case 'S': push_function(out, b - 'P' + 1, modifier); return;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': push_function(out, b - 'P' + 1, modifier); return;
     default: return;
   }
 }

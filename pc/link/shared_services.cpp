@@ -155,11 +155,10 @@ std::unique_ptr<SharedServices> share_with_host(Machine& m, const std::string& f
   if (!link) {
     if (found != ConnectResult::absent)
       debug_log::write("link", "no resident host answers at " + folder +
-                                         (found == ConnectResult::stale ? " (a stale socket)" : ""));
+                                   (found == ConnectResult::stale ? " (a stale socket)" : ""));
     return nullptr;
   }
-  debug_log::write("link",
-                         "sharing the printers and residents of the host, pid " + std::to_string(link->host_pid()));
+  debug_log::write("link", "sharing the printers and residents of the host, pid " + std::to_string(link->host_pid()));
   return std::make_unique<SharedServices>(m, std::move(link));
 }
 

@@ -27,7 +27,8 @@ inline constexpr uint16_t kPrinterPorts = 0x0008;     // three words: LPT1..LPT3
 inline constexpr uint16_t kExtendedSeg = 0x000E;      // word (the print buffer chains its copies here)
 inline constexpr uint16_t kEquipment = 0x0010;        // equipment word
 inline constexpr uint16_t kMemorySizeKb = 0x0013;
-inline constexpr uint16_t kKbdFlags = 0x0017;         // 80 Ins, 40 Caps, 20 Num, 10 Scroll, 08 Alt, 04 Ctrl, 02 LShift, 01 RShift
+inline constexpr uint16_t kKbdFlags =
+    0x0017;         // 80 Ins, 40 Caps, 20 Num, 10 Scroll, 08 Alt, 04 Ctrl, 02 LShift, 01 RShift
 inline constexpr uint16_t kKbdFlags2 = 0x0018;
 inline constexpr uint16_t kKbdHead = 0x001A;          // offset of the next key to take
 inline constexpr uint16_t kKbdTail = 0x001C;          // offset where the next key is put

@@ -63,15 +63,13 @@ class Keyboard {
 
 // Scan codes of the keys the programs use, and strokes built from characters (US layout).
 namespace keys {
-inline constexpr uint8_t kScanLeftShift = 0x2A, kScanRightShift = 0x36, kScanCtrl = 0x1D,
-                         kScanAlt = 0x38, kScanCaps = 0x3A, kScanNum = 0x45, kScanScroll = 0x46,
-                         kScanIns = 0x52;
+inline constexpr uint8_t kScanLeftShift = 0x2A, kScanRightShift = 0x36, kScanCtrl = 0x1D, kScanAlt = 0x38,
+                         kScanCaps = 0x3A, kScanNum = 0x45, kScanScroll = 0x46, kScanIns = 0x52;
 
 inline constexpr KeyStroke kEsc{0x01, 0x1B}, kEnter{0x1C, 0x0D}, kTab{0x0F, 0x09},
-    kShiftTab{0x0F, 0x00, shift::kLeftShift}, kBackspace{0x0E, 0x08}, kHome{0x47, 0},
-    kUp{0x48, 0}, kPgUp{0x49, 0}, kLeft{0x4B, 0}, kRight{0x4D, 0}, kEnd{0x4F, 0}, kDown{0x50, 0},
-    kPgDn{0x51, 0}, kIns{0x52, 0}, kDel{0x53, 0}, kCtrlEnd{0x75, 0, shift::kCtrl},
-    kCtrlHome{0x77, 0, shift::kCtrl}, kCtrlC{0x2E, 0x03, shift::kCtrl},
+    kShiftTab{0x0F, 0x00, shift::kLeftShift}, kBackspace{0x0E, 0x08}, kHome{0x47, 0}, kUp{0x48, 0}, kPgUp{0x49, 0},
+    kLeft{0x4B, 0}, kRight{0x4D, 0}, kEnd{0x4F, 0}, kDown{0x50, 0}, kPgDn{0x51, 0}, kIns{0x52, 0}, kDel{0x53, 0},
+    kCtrlEnd{0x75, 0, shift::kCtrl}, kCtrlHome{0x77, 0, shift::kCtrl}, kCtrlC{0x2E, 0x03, shift::kCtrl},
     kCtrlBreak{0x46, 0x00, shift::kCtrl};
 
 // F1..F10, optionally with Shift, Ctrl or Alt held (their own scan codes, as the BIOS gives them).

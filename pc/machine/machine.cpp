@@ -240,8 +240,7 @@ void Machine::install_dos() {
     void (*routine)(Machine&, Regs&, FarPtr);
   };
   static constexpr Service kServices[] = {
-      {0x1B, dos_ctrl_break},       {0x20, dos_terminate},    {0x21, dos_service},
-      {0x23, dos_break_exit},
+      {0x1B, dos_ctrl_break},       {0x20, dos_terminate},      {0x21, dos_service},      {0x23, dos_break_exit},
       {0x24, dos_critical_default}, {0x27, dos_keep_interrupt}, {0x29, dos_fast_console},
   };
   for (const auto& s : kServices) set_vector(s.vector, install_entry(dos_slot(s.vector), s.routine));

@@ -66,16 +66,15 @@ TEST_P(LocateBlock, FindsTheBlockOfTheRightChunk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LocateBlock,
-    ::testing::Values(
-        Layout{"across the last chunk boundary", 5000, {5000 - 1024 - 2}, 5000 - 1024 - 2},
-        Layout{"across a boundary deep inside", 100000, {100000 - 40 * 1024 - 3}, 100000 - 40 * 1024 - 3},
-        Layout{"two chunks: the one nearer the end", 5000, {100, 3000}, 3000},
-        Layout{"one chunk: the lower", 5000, {3000, 3500}, 3000},
-        Layout{"nearer the end across reads", 200000, {700, 150000, 199000 - 400}, 199000 - 400},
-        Layout{"in front of the first whole chunk", 2500, {100}, 0},
-        Layout{"a file under 1024 bytes", 1000, {10}, 0},
-        Layout{"less than 365 bytes before the end", 5000, {4800}, 0},
-        Layout{"no signature", 70000, {}, 0}));
+    ::testing::Values(Layout{"across the last chunk boundary", 5000, {5000 - 1024 - 2}, 5000 - 1024 - 2},
+                      Layout{"across a boundary deep inside", 100000, {100000 - 40 * 1024 - 3}, 100000 - 40 * 1024 - 3},
+                      Layout{"two chunks: the one nearer the end", 5000, {100, 3000}, 3000},
+                      Layout{"one chunk: the lower", 5000, {3000, 3500}, 3000},
+                      Layout{"nearer the end across reads", 200000, {700, 150000, 199000 - 400}, 199000 - 400},
+                      Layout{"in front of the first whole chunk", 2500, {100}, 0},
+                      Layout{"a file under 1024 bytes", 1000, {10}, 0},
+                      Layout{"less than 365 bytes before the end", 5000, {4800}, 0},
+                      Layout{"no signature", 70000, {}, 0}));
 
 TEST(LocateBlock, AgreesWithTheSearchOneChunkAtATime) {
   std::mt19937 random(7);
@@ -187,24 +186,29 @@ TEST_P(WriteBlockFailure, ShowsItsScreenAndLeavesTheFileAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, WriteBlockFailure,
-    ::testing::Values(
-        WriteFailure{"write-protected", [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::write_protected); },
-                     "PROG.EXE", "The diskette in drive C is write protected."},
-        WriteFailure{"write-protected, drive named", [](Rig& r) {
-                       r.pc.map_drive('B', r.folder.root());
-                       r.pc.set_fault('B', pc::DriveFault::write_protected);
-                     }, "B:PROG.EXE", "The diskette in drive B is write protected."},
-        WriteFailure{"short write", [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::disk_full); }, "PROG.EXE",
-                     "The diskette in drive C is full."},
-        WriteFailure{"write fault", [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::write_fault); }, "PROG.EXE",
-                     "The diskette in drive C is bad."},
-        WriteFailure{"not ready", [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::not_ready); }, "PROG.EXE",
-                     "Disk drive C is not ready."},
-        WriteFailure{"file gone", [](Rig&) {}, "GONE.EXE",
-                     "An error occurred while trying to write to device GONE.EXE."},
-        WriteFailure{"read-only file", [](Rig& r) {
-                       std::filesystem::permissions(r.folder.at("PROG.EXE"), std::filesystem::perms::owner_read);
-                     }, "PROG.EXE", "An error occurred while trying to write to device PROG.EXE."}));
+    ::testing::Values(WriteFailure{"write-protected",
+                                   [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::write_protected); }, "PROG.EXE",
+                                   "The diskette in drive C is write protected."},
+                      WriteFailure{"write-protected, drive named",
+                                   [](Rig& r) {
+                                     r.pc.map_drive('B', r.folder.root());
+                                     r.pc.set_fault('B', pc::DriveFault::write_protected);
+                                   },
+                                   "B:PROG.EXE", "The diskette in drive B is write protected."},
+                      WriteFailure{"short write", [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::disk_full); },
+                                   "PROG.EXE", "The diskette in drive C is full."},
+                      WriteFailure{"write fault", [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::write_fault); },
+                                   "PROG.EXE", "The diskette in drive C is bad."},
+                      WriteFailure{"not ready", [](Rig& r) { r.pc.set_fault('C', pc::DriveFault::not_ready); },
+                                   "PROG.EXE", "Disk drive C is not ready."},
+                      WriteFailure{"file gone", [](Rig&) {}, "GONE.EXE",
+                                   "An error occurred while trying to write to device GONE.EXE."},
+                      WriteFailure{"read-only file",
+                                   [](Rig& r) {
+                                     std::filesystem::permissions(r.folder.at("PROG.EXE"),
+                                                                  std::filesystem::perms::owner_read);
+                                   },
+                                   "PROG.EXE", "An error occurred while trying to write to device PROG.EXE."}));
 
 TEST(WriteBlock, ChangesOnlyTheBlock) {
   Rig rig;
@@ -261,7 +265,8 @@ TEST(WriteBlock, PatchesARunningProgram) {
   EXPECT_EQ(rig.folder.get("real/PROG"), before.replace(2000, kBlockSize, block_bytes(marked_block('5'))));
   EXPECT_EQ(std::filesystem::status(program).permissions(), mode);
   std::vector<std::string> left;
-  for (auto& e : std::filesystem::directory_iterator(rig.folder.at("real"))) left.push_back(e.path().filename().string());
+  for (auto& e : std::filesystem::directory_iterator(rig.folder.at("real")))
+    left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{other_run.substr(5), "PROG"}));
 }
@@ -278,12 +283,8 @@ TEST(LocateBlock, FindsAndSavesTheBlockOfAProgramFileOfFiveGigabytes) {
     std::string bytes;
   };
   const std::vector<Mark> marks = {
-      {0, "MZ head"},
-      {older, block_bytes(marked_block('3'))},
-      {0xFFFFFFFFull - 3, "across 4 GB"},
-      {at - 7, "before"},
-      {at, block_bytes(organizer_block())},
-      {at + kBlockSize, "after"},
+      {0, "MZ head"},     {older, block_bytes(marked_block('3'))}, {0xFFFFFFFFull - 3, "across 4 GB"},
+      {at - 7, "before"}, {at, block_bytes(organizer_block())},    {at + kBlockSize, "after"},
       {size - 4, "tail"},
   };
   {
@@ -320,8 +321,7 @@ TEST(LocateBlock, FindsAndSavesTheBlockOfAProgramFileOfFiveGigabytes) {
   }
   // Between the marks the file is still all zeros, in the pieces around the block and the line.
   const uint64_t zeros[] = {4096, 0xFFFFFFFFull - 4096 - 3, 0xFFFFFFFFull + 8, at - 4096 - 7, at + kBlockSize + 5};
-  for (uint64_t from : zeros)
-    EXPECT_EQ(bytes_at(from, 4096), std::string(4096, '\0')) << "at " << from;
+  for (uint64_t from : zeros) EXPECT_EQ(bytes_at(from, 4096), std::string(4096, '\0')) << "at " << from;
 }
 
 }  // namespace

@@ -51,20 +51,20 @@ TEST_P(CommandLine, PrintsItsMessageAndTheFormatAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, CommandLine,
-    ::testing::Values(
-        Refusal{"", 4, kDescription}, Refusal{" ?", 4, kDescription}, Refusal{" ?help", 4, kDescription},
-        Refusal{" -q", 4, kDescription},         // options without a program file
-        Refusal{" -q /Q", 4, kDescription},
-        Refusal{" DK.EXE ?", 4, kDescription},   // a file, then the question
-        Refusal{" -x DK.EXE", 16, "\r\n\r\nDKCFG: unknown option: x\r\n"},
-        Refusal{" -qz DK.EXE", 16, "\r\n\r\nDKCFG: unknown option: z\r\n"},
-        Refusal{" DK.EXE /k", 16, "\r\n\r\nDKCFG: unknown option: k\r\n"},
-        Refusal{" -x ?", 16, "\r\n\r\nDKCFG: unknown option: x\r\n"},  // left to right
-        Refusal{" DK.EXE OTHER.EXE", 17, "\r\n\r\nDKCFG: Too many file names specified.\r\n"},
-        Refusal{" D*K.EXE OTHER.EXE", 16, "\r\n\r\nDKCFG: bad program file specification:[D*K.EXE]\r\n"},
-        Refusal{" DK.EXE BAD+NAME", 17, "\r\n\r\nDKCFG: Too many file names specified.\r\n"},
-        Refusal{" TOOLONGNAME.EXE", 16, "\r\n\r\nDKCFG: bad program file specification:[TOOLONGNAME.EXE]\r\n"},
-        Refusal{" DK.EXE\t-y", 16, "\r\n\r\nDKCFG: unknown option: y\r\n"}));
+    ::testing::Values(Refusal{"", 4, kDescription}, Refusal{" ?", 4, kDescription}, Refusal{" ?help", 4, kDescription},
+                      Refusal{" -q", 4, kDescription},         // options without a program file
+                      Refusal{" -q /Q", 4, kDescription},
+                      Refusal{" DK.EXE ?", 4, kDescription},   // a file, then the question
+                      Refusal{" -x DK.EXE", 16, "\r\n\r\nDKCFG: unknown option: x\r\n"},
+                      Refusal{" -qz DK.EXE", 16, "\r\n\r\nDKCFG: unknown option: z\r\n"},
+                      Refusal{" DK.EXE /k", 16, "\r\n\r\nDKCFG: unknown option: k\r\n"},
+                      Refusal{" -x ?", 16, "\r\n\r\nDKCFG: unknown option: x\r\n"},  // left to right
+                      Refusal{" DK.EXE OTHER.EXE", 17, "\r\n\r\nDKCFG: Too many file names specified.\r\n"},
+                      Refusal{" D*K.EXE OTHER.EXE", 16, "\r\n\r\nDKCFG: bad program file specification:[D*K.EXE]\r\n"},
+                      Refusal{" DK.EXE BAD+NAME", 17, "\r\n\r\nDKCFG: Too many file names specified.\r\n"},
+                      Refusal{" TOOLONGNAME.EXE", 16,
+                              "\r\n\r\nDKCFG: bad program file specification:[TOOLONGNAME.EXE]\r\n"},
+                      Refusal{" DK.EXE\t-y", 16, "\r\n\r\nDKCFG: unknown option: y\r\n"}));
 
 TEST(CommandLine, AWordLongerThanTheFieldIsABadFileName) {
   Rig rig;
@@ -95,12 +95,12 @@ TEST_P(BlockNotFound, EndsWithCode18AndItsMessage) {
   EXPECT_EQ(rig.pc.cursor().row, 23);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, BlockNotFound,
-    ::testing::Values(NotFound{" -q MISSING.EXE", "", "Cannot find MISSING.EXE."},
-                      NotFound{" -q PROG.EXE", std::string(5000, 'x'), "Cannot find configuration data in PROG.EXE."},
-                      NotFound{" -q C:\\PROG.EXE", program_file(1000, 10, organizer_block()),
-                               "Cannot find configuration data in C:\\PROG.EXE."}));
+INSTANTIATE_TEST_SUITE_P(Failures, BlockNotFound,
+                         ::testing::Values(NotFound{" -q MISSING.EXE", "", "Cannot find MISSING.EXE."},
+                                           NotFound{" -q PROG.EXE", std::string(5000, 'x'),
+                                                    "Cannot find configuration data in PROG.EXE."},
+                                           NotFound{" -q C:\\PROG.EXE", program_file(1000, 10, organizer_block()),
+                                                    "Cannot find configuration data in C:\\PROG.EXE."}));
 
 }  // namespace
 }  // namespace dkcfg::testing

@@ -73,8 +73,10 @@ void put(ConfigBlock& b, uint16_t at, const char* text) { std::strcpy(text_at(b,
 INSTANTIATE_TEST_SUITE_P(
     Settings, Conversions,
     ::testing::Values(
-        Setting{"reminder type D", [](ConfigBlock& b) { put(b, field::kReminderType, "D"); },
-                [](const FieldBuffers& f) { EXPECT_STREQ(f.reminder_type, "Single day"); }, {},
+        Setting{"reminder type D",
+                [](ConfigBlock& b) { put(b, field::kReminderType, "D"); },
+                [](const FieldBuffers& f) { EXPECT_STREQ(f.reminder_type, "Single day"); },
+                {},
                 [](const ConfigBlock& b) { EXPECT_EQ(b[field::kReminderType], 'D'); }},
         Setting{"typing D stores E", [](ConfigBlock& b) { put(b, field::kReminderType, "D"); },
                 [](const FieldBuffers&) {}, [](FieldBuffers& f) { std::strcpy(f.reminder_type, "Daily     "); },
@@ -83,23 +85,35 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const FieldBuffers& f) { EXPECT_STREQ(f.reminder_type, "Monthly   "); },
                 [](FieldBuffers& f) { std::strcpy(f.reminder_type, "Single day"); },
                 [](const ConfigBlock& b) { EXPECT_EQ(b[field::kReminderType], 'D'); }},
-        Setting{"view mode 7", [](ConfigBlock& b) { set16(b, field::kViewMode, 7); },
-                [](const FieldBuffers& f) { EXPECT_STREQ(f.view_mode, "Today"); }, {},
+        Setting{"view mode 7",
+                [](ConfigBlock& b) { set16(b, field::kViewMode, 7); },
+                [](const FieldBuffers& f) { EXPECT_STREQ(f.view_mode, "Today"); },
+                {},
                 [](const ConfigBlock& b) { EXPECT_EQ(get16(b, field::kViewMode), 0); }},
-        Setting{"view mode 3", [](ConfigBlock& b) { set16(b, field::kViewMode, 3); },
-                [](const FieldBuffers& f) { EXPECT_STREQ(f.view_mode, "Month"); }, {},
+        Setting{"view mode 3",
+                [](ConfigBlock& b) { set16(b, field::kViewMode, 3); },
+                [](const FieldBuffers& f) { EXPECT_STREQ(f.view_mode, "Month"); },
+                {},
                 [](const ConfigBlock& b) { EXPECT_EQ(get16(b, field::kViewMode), 3); }},
-        Setting{"alarm 0", [](ConfigBlock& b) { set16(b, field::kAlarmTime, 0); },
-                [](const FieldBuffers& f) { EXPECT_STREQ(f.alarm_time, "12:00am"); }, {},
+        Setting{"alarm 0",
+                [](ConfigBlock& b) { set16(b, field::kAlarmTime, 0); },
+                [](const FieldBuffers& f) { EXPECT_STREQ(f.alarm_time, "12:00am"); },
+                {},
                 [](const ConfigBlock& b) { EXPECT_EQ(get16(b, field::kAlarmTime), 0); }},
-        Setting{"alarm 545", [](ConfigBlock& b) { set16(b, field::kAlarmTime, 545); },
-                [](const FieldBuffers& f) { EXPECT_STREQ(f.alarm_time, " 9:05am"); }, {},
+        Setting{"alarm 545",
+                [](ConfigBlock& b) { set16(b, field::kAlarmTime, 545); },
+                [](const FieldBuffers& f) { EXPECT_STREQ(f.alarm_time, " 9:05am"); },
+                {},
                 [](const ConfigBlock& b) { EXPECT_EQ(get16(b, field::kAlarmTime), 545); }},
-        Setting{"alarm 1439", [](ConfigBlock& b) { set16(b, field::kAlarmTime, 1439); },
-                [](const FieldBuffers& f) { EXPECT_STREQ(f.alarm_time, "11:59pm"); }, {},
+        Setting{"alarm 1439",
+                [](ConfigBlock& b) { set16(b, field::kAlarmTime, 1439); },
+                [](const FieldBuffers& f) { EXPECT_STREQ(f.alarm_time, "11:59pm"); },
+                {},
                 [](const ConfigBlock& b) { EXPECT_EQ(get16(b, field::kAlarmTime), 1439); }},
-        Setting{"no alarm", [](ConfigBlock& b) { set16(b, field::kAlarmTime, 1441); },
-                [](const FieldBuffers& f) { EXPECT_STREQ(f.alarm_time, "  :  am"); }, {},
+        Setting{"no alarm",
+                [](ConfigBlock& b) { set16(b, field::kAlarmTime, 1441); },
+                [](const FieldBuffers& f) { EXPECT_STREQ(f.alarm_time, "  :  am"); },
+                {},
                 [](const ConfigBlock& b) { EXPECT_EQ(get16(b, field::kAlarmTime), 1441); }},
         Setting{"alarm cleared", [](ConfigBlock& b) { set16(b, field::kAlarmTime, 810); },
                 [](const FieldBuffers& f) { EXPECT_STREQ(f.alarm_time, " 1:30pm"); },
@@ -108,7 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         Setting{"alarm with one minute digit", [](ConfigBlock& b) { set16(b, field::kAlarmTime, 810); },
                 [](const FieldBuffers&) {}, [](FieldBuffers& f) { std::strcpy(f.alarm_time, " 1:3 pm"); },
                 [](const ConfigBlock& b) { EXPECT_EQ(get16(b, field::kAlarmTime), 1441); }},
-        Setting{"numbers", [](ConfigBlock& b) { set16(b, field::kLinesPerPage, 66); set16(b, field::kAdvanceNotice, 5); },
+        Setting{"numbers",
+                [](ConfigBlock& b) {
+                  set16(b, field::kLinesPerPage, 66);
+                  set16(b, field::kAdvanceNotice, 5);
+                },
                 [](const FieldBuffers& f) {
                   EXPECT_STREQ(f.lines_per_page, " 66");
                   EXPECT_STREQ(f.advance_notice, " 5");
@@ -119,13 +137,18 @@ INSTANTIATE_TEST_SUITE_P(
                   EXPECT_EQ(get16(b, field::kLinesPerPage), 66);
                   EXPECT_EQ(get16(b, field::kAlarmLead), 10);
                 }},
-        Setting{"yes and no", [](ConfigBlock& b) { put(b, field::kCompressedPrint, "N"); b[field::kTelAlarms] = 3; },
+        Setting{"yes and no",
+                [](ConfigBlock& b) {
+                  put(b, field::kCompressedPrint, "N");
+                  b[field::kTelAlarms] = 3;
+                },
                 [](const FieldBuffers& f) {
                   EXPECT_STREQ(f.compressed, "No ");
                   EXPECT_STREQ(f.double_print, "Yes");
                   EXPECT_STREQ(f.tel_alarms, "Yes");
                 },
-                {}, [](const ConfigBlock& b) {
+                {},
+                [](const ConfigBlock& b) {
                   EXPECT_EQ(b[field::kCompressedPrint], 'N');
                   EXPECT_EQ(b[field::kTelAlarms], 1);
                 }},
@@ -133,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const FieldBuffers& f) { EXPECT_STREQ(f.printout_file, "prn"); },
                 [](FieldBuffers& f) { std::strcpy(f.printout_file, "C:\\OUT.TXT     "); },
                 [](const ConfigBlock& b) { EXPECT_STREQ(text_at(b, field::kPrintoutFile), "C:\\OUT.TXT"); }},
-        Setting{"formats", [](ConfigBlock& b) { b[field::kDateFormat] = 'y'; b[field::kTimeFormat] = '2'; },
+        Setting{"formats",
+                [](ConfigBlock& b) {
+                  b[field::kDateFormat] = 'y';
+                  b[field::kTimeFormat] = '2';
+                },
                 [](const FieldBuffers& f) {
                   EXPECT_STREQ(f.date_format, "yy-mm-dd");
                   EXPECT_STREQ(f.time_format, "24");
@@ -167,15 +194,15 @@ TEST_P(HelpFileForms, SplitAndJoin) {
   EXPECT_STREQ(text_at(stored, field::kHelpFile), GetParam().stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, HelpFileForms,
-    ::testing::Values(HelpForm{"DKCFG.HLP", "", "DKCFG.HLP", "", "DKCFG.HLP"},
-                      HelpForm{"C:\\HELP\\DKCFG.HLP", "C:\\HELP", "DKCFG.HLP", "C:\\HELP", "C:\\HELP\\DKCFG.HLP"},
-                      HelpForm{"\\DKCFG.HLP", "\\", "DKCFG.HLP", "\\", "\\DKCFG.HLP"},
-                      HelpForm{"C:DKCFG.HLP", "C:", "DKCFG.HLP", "C:", "C:DKCFG.HLP"},
-                      HelpForm{"  DKCFG.HLP", "", "DKCFG.HLP", "D:\\X\\   ", "D:\\X\\DKCFG.HLP"},
-                      HelpForm{"HELP\\DK.HLP", "HELP", "DK.HLP", "A:", "A:DK.HLP"},
-                      HelpForm{"BAD*NAME.HLP", "", "", "C:\\H", "C:\\H\\"}));
+INSTANTIATE_TEST_SUITE_P(Forms, HelpFileForms,
+                         ::testing::Values(HelpForm{"DKCFG.HLP", "", "DKCFG.HLP", "", "DKCFG.HLP"},
+                                           HelpForm{"C:\\HELP\\DKCFG.HLP", "C:\\HELP", "DKCFG.HLP", "C:\\HELP",
+                                                    "C:\\HELP\\DKCFG.HLP"},
+                                           HelpForm{"\\DKCFG.HLP", "\\", "DKCFG.HLP", "\\", "\\DKCFG.HLP"},
+                                           HelpForm{"C:DKCFG.HLP", "C:", "DKCFG.HLP", "C:", "C:DKCFG.HLP"},
+                                           HelpForm{"  DKCFG.HLP", "", "DKCFG.HLP", "D:\\X\\   ", "D:\\X\\DKCFG.HLP"},
+                                           HelpForm{"HELP\\DK.HLP", "HELP", "DK.HLP", "A:", "A:DK.HLP"},
+                                           HelpForm{"BAD*NAME.HLP", "", "", "C:\\H", "C:\\H\\"}));
 
 }  // namespace
 }  // namespace dkcfg::testing

@@ -38,30 +38,24 @@ TEST_P(CheckFilespec, SplitsAndNormalises) {
   });
 }
 
-const std::string kLongPath = "C:\\" + std::string("ABCDEFGH\\") + "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\X\\DK.EXE";
+const std::string kLongPath = "C:\\" + std::string("ABCDEFGH\\") +
+                              "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\X\\DK.EXE";
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, CheckFilespec,
-    ::testing::Values(FilespecCase{"C:\\DK\\DK.EXE", 1, "C:\\DK", "C:DK.EXE", "C:\\DK\\DK.EXE"},
-                      FilespecCase{"DK.EXE", 1, "A:", "DK.EXE", "DK.EXE"},
-                      FilespecCase{"\\DK.EXE", 1, "A:\\", "DK.EXE", "\\DK.EXE"},
-                      FilespecCase{"c:dk.exe", 1, "C:", "C:dk.exe", "c:dk.exe"},
-                      FilespecCase{" PRN:", 1, "A:", "PRN", "PRN"},
-                      FilespecCase{"DK.EXE   ", 1, "A:", "DK.EXE", "DK.EXE"},
-                      FilespecCase{"A#B/C.X", 1, "A:", "A#B/C.X", "A#B/C.X"},
-                      FilespecCase{"SUB.DIR\\X.Y", 1, "A:SUB.DIR", "X.Y", "SUB.DIR\\X.Y"},
-                      FilespecCase{"ABCDEFGHI", 0, "", "", "ABCDEFGHI"},
-                      FilespecCase{"DK.EXEC", 0, "", "", "DK.EXEC"},
-                      FilespecCase{"DK.E.X", 0, "", "", "DK.E.X"},
-                      FilespecCase{".PROFILE", 0, "", "", ".PROFILE"},
-                      FilespecCase{"ABCDEFGHI.EXE", 0, "", "", "ABCDEFGHI.EXE"},
-                      FilespecCase{"C:", 0, "", "", "C:"},
-                      FilespecCase{"", 0, "", "", ""},
-                      FilespecCase{"D K.EXE", 0, "", "", "D K.EXE"},
-                      FilespecCase{"D+K.EXE", 0, "", "", "D+K.EXE"},
-                      FilespecCase{"DK:X", 0, "", "", "DK:X"},
-                      FilespecCase{"TOOLONGDIR\\DK.EXE", 0, "", "", "TOOLONGDIR\\DK.EXE"},
-                      FilespecCase{"@:DK.EXE", 0, "", "", "@:DK.EXE"}));
+    ::testing::Values(
+        FilespecCase{"C:\\DK\\DK.EXE", 1, "C:\\DK", "C:DK.EXE", "C:\\DK\\DK.EXE"},
+        FilespecCase{"DK.EXE", 1, "A:", "DK.EXE", "DK.EXE"}, FilespecCase{"\\DK.EXE", 1, "A:\\", "DK.EXE", "\\DK.EXE"},
+        FilespecCase{"c:dk.exe", 1, "C:", "C:dk.exe", "c:dk.exe"}, FilespecCase{" PRN:", 1, "A:", "PRN", "PRN"},
+        FilespecCase{"DK.EXE   ", 1, "A:", "DK.EXE", "DK.EXE"}, FilespecCase{"A#B/C.X", 1, "A:", "A#B/C.X", "A#B/C.X"},
+        FilespecCase{"SUB.DIR\\X.Y", 1, "A:SUB.DIR", "X.Y", "SUB.DIR\\X.Y"},
+        FilespecCase{"ABCDEFGHI", 0, "", "", "ABCDEFGHI"}, FilespecCase{"DK.EXEC", 0, "", "", "DK.EXEC"},
+        FilespecCase{"DK.E.X", 0, "", "", "DK.E.X"}, FilespecCase{".PROFILE", 0, "", "", ".PROFILE"},
+        FilespecCase{"ABCDEFGHI.EXE", 0, "", "", "ABCDEFGHI.EXE"}, FilespecCase{"C:", 0, "", "", "C:"},
+        FilespecCase{"", 0, "", "", ""}, FilespecCase{"D K.EXE", 0, "", "", "D K.EXE"},
+        FilespecCase{"D+K.EXE", 0, "", "", "D+K.EXE"}, FilespecCase{"DK:X", 0, "", "", "DK:X"},
+        FilespecCase{"TOOLONGDIR\\DK.EXE", 0, "", "", "TOOLONGDIR\\DK.EXE"},
+        FilespecCase{"@:DK.EXE", 0, "", "", "@:DK.EXE"}));
 
 TEST(CheckFilespec, ADirectoryPartOver66CharactersIsInvalid) {
   Rig rig;

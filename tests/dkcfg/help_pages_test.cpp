@@ -60,7 +60,8 @@ const std::string kLastLine = "                              PgUp-Previous page 
 
 TEST(HelpPages, PagesThroughAGroupAndBeepsWhereTheKindForbids) {
   Rig rig;
-  rig.folder.put("DKCFG.HLP", help_file({{2, "Ffirst\r\n\f\r\n"}, {3, "Msecond\r\n\f\r\n"}, {4, "Lthird\r\n\f\r\n"}}, 5));
+  rig.folder.put("DKCFG.HLP",
+                 help_file({{2, "Ffirst\r\n\f\r\n"}, {3, "Msecond\r\n\f\r\n"}, {4, "Lthird\r\n\f\r\n"}}, 5));
   std::vector<std::string> after;
   auto seen = page_through(rig, 2, {kPgUp, kPgDn, kPgDn, kPgDn, kPgUp, kEsc}, &after);
   ASSERT_EQ(seen.size(), 6u);
@@ -79,7 +80,9 @@ TEST(HelpPages, LineRules) {
   Rig rig;
   std::string thirty;
   for (int i = 1; i <= 30; ++i) thirty += "line " + std::to_string(i) + "\r\n";
-  rig.folder.put("DKCFG.HLP", help_file({{0, "S" + thirty + "\f\r\n"}, {1, "Sab\n\nx\r\n" + std::string(170, 'y') + "\r\n\f\r\n"}}, 2));
+  rig.folder.put("DKCFG.HLP",
+                 help_file({{0, "S" + thirty + "\f\r\n"}, {1, "Sab\n\nx\r\n" + std::string(170, 'y') + "\r\n\f\r\n"}},
+                           2));
   auto seen = page_through(rig, 0, {kEsc});
   EXPECT_EQ(seen[0][0].substr(0, 7), "line 1 ");
   EXPECT_EQ(seen[0][2].substr(0, 8), "line 23 ");

@@ -117,19 +117,38 @@ TEST_P(ScreenChecks, KeepTheUserOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, ScreenChecks,
-    ::testing::Values(
-        Check{"lines per page 9, PgDn", 3, {kDown, from_char('9')}, kPgDn,
-              "The lines per page must be >=10 and <=999", 10},
-        Check{"lines per page 9, PgUp", 3, {kDown, from_char('9')}, kPgUp,
-              "The lines per page must be >=10 and <=999", 10},
-        Check{"lines per page 9, F10", 3, {kDown, from_char('9')}, function_key(10),
-              "The lines per page must be >=10 and <=999", 10},
-        Check{"printout file", 3, {from_char(':')}, kPgDn, "Invalid printout file specification", 7},
-        Check{"alarm time", 2, {kTab, kTab, from_char('9')}, kPgUp, "Invalid time specification", 16},
-        Check{"help file", 0, {kDown, kDown, kDown, from_char('*'), from_char(':'), from_char('x')}, kPgDn,
-              "Invalid help file specification", 13},
-        Check{"reminder files", 0, {kDown, kDown, kDown, kDown, kEnd, from_char(':')}, function_key(10),
-              "Invalid reminder files specification", 16}));
+    ::testing::Values(Check{"lines per page 9, PgDn",
+                            3,
+                            {kDown, from_char('9')},
+                            kPgDn,
+                            "The lines per page must be >=10 and <=999",
+                            10},
+                      Check{"lines per page 9, PgUp",
+                            3,
+                            {kDown, from_char('9')},
+                            kPgUp,
+                            "The lines per page must be >=10 and <=999",
+                            10},
+                      Check{"lines per page 9, F10",
+                            3,
+                            {kDown, from_char('9')},
+                            function_key(10),
+                            "The lines per page must be >=10 and <=999",
+                            10},
+                      Check{"printout file", 3, {from_char(':')}, kPgDn, "Invalid printout file specification", 7},
+                      Check{"alarm time", 2, {kTab, kTab, from_char('9')}, kPgUp, "Invalid time specification", 16},
+                      Check{"help file",
+                            0,
+                            {kDown, kDown, kDown, from_char('*'), from_char(':'), from_char('x')},
+                            kPgDn,
+                            "Invalid help file specification",
+                            13},
+                      Check{"reminder files",
+                            0,
+                            {kDown, kDown, kDown, kDown, kEnd, from_char(':')},
+                            function_key(10),
+                            "Invalid reminder files specification",
+                            16}));
 
 TEST(MenuFlow, LinesPerPage10Passes) {
   MenuRig rig;
@@ -145,7 +164,10 @@ TEST(MenuFlow, InsertOnAChoiceFieldIsRefused) {
   MenuRig rig(general);
   std::string field_before, field_after, status;
   rig.pc.keys({kPgDn, kIns, from_char('b')});
-  rig.look([&] { field_after = rig.pc.text(5, 28, 7); status = rig.row(25); });
+  rig.look([&] {
+    field_after = rig.pc.text(5, 28, 7);
+    status = rig.row(25);
+  });
   rig.pc.keys({kIns, from_char('b')});
   rig.look([&] { field_before = rig.pc.text(5, 28, 7); });
   rig.pc.key(kEsc);

@@ -97,10 +97,11 @@ TEST_F(Installed, TheProgramsLoadThePrintersModuleBesideThemselves) {
   fs::path work = root_ / "elsewhere";
   fs::create_directories(work / "out");
   std::string bin = (prefix / "bin").string();
-  std::string run = "cd " + shell_quote(work.string()) +
-                    " && printf '@contents\\n THE TEST MANUAL\\n@section One\\n@topic Only | 1\\nOnly~\\nPrinted.\\n'"
-                    " >m.txt && " + shell_quote(bin + "/pagedoc") + " m.txt MANUAL >/dev/null && DESK_LOG=log" +
-                    " DESK_LPT1=pdf:out " + shell_quote(bin + "/pageman") + " MANUAL\necho EXIT=$?\nexec sleep 600";
+  std::string run =
+      "cd " + shell_quote(work.string()) +
+      " && printf '@contents\\n THE TEST MANUAL\\n@section One\\n@topic Only | 1\\nOnly~\\nPrinted.\\n'" " >m.txt && " +
+      shell_quote(bin + "/pagedoc") + " m.txt MANUAL >/dev/null && DESK_LOG=log" + " DESK_LPT1=pdf:out " +
+      shell_quote(bin + "/pageman") + " MANUAL\necho EXIT=$?\nexec sleep 600";
   auto print = [&](const char* answer) {
     TmuxSession t(run);
     ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();

@@ -110,9 +110,8 @@ class ResidentHostTest : public ::testing::Test {
   void SetUp() override {
     folder_ = dir_ + "/run";
     settings_.printers[0] = dir_ + "/lpt1.txt";
-    programs_ = {
-        {"stay", stay_main},   {"leave", leave_main}, {"hello", hello_main},
-        {"named", named_main}, {"note", note_main},   {"buffer", buffer_main}};
+    programs_ = {{"stay", stay_main},   {"leave", leave_main}, {"hello", hello_main},
+                 {"named", named_main}, {"note", note_main},   {"buffer", buffer_main}};
   }
   void TearDown() override {
     for (pid_t pid : hosts_)

@@ -37,9 +37,24 @@ TEST(RuntimeFolder, FoldersOthersMayUseAreRefused) {
     std::function<void(const std::string&)> make;
     const char* says;
   } cases[] = {
-      {"open", [](const std::string& p) { mkdir(p.c_str(), 0700); chmod(p.c_str(), 0755); }, "mode 0755"},
-      {"group", [](const std::string& p) { mkdir(p.c_str(), 0700); chmod(p.c_str(), 0770); }, "mode 0770"},
-      {"link", [&](const std::string& p) { mkdir((p + ".real").c_str(), 0700); symlink((p + ".real").c_str(), p.c_str()); }, "is not a folder"},
+      {"open",
+       [](const std::string& p) {
+         mkdir(p.c_str(), 0700);
+         chmod(p.c_str(), 0755);
+       },
+       "mode 0755"},
+      {"group",
+       [](const std::string& p) {
+         mkdir(p.c_str(), 0700);
+         chmod(p.c_str(), 0770);
+       },
+       "mode 0770"},
+      {"link",
+       [&](const std::string& p) {
+         mkdir((p + ".real").c_str(), 0700);
+         symlink((p + ".real").c_str(), p.c_str());
+       },
+       "is not a folder"},
       {"file", [](const std::string& p) { close(creat(p.c_str(), 0600)); }, "is not a folder"},
       {"relative", [](const std::string&) {}, "not an absolute path"},
   };

@@ -53,11 +53,7 @@ TEST(DocumentBuild, TheSourceBecomesContentsLookupTableAndVolume) {
             "  The viewer " + std::string(55, '.') + " 1\r\n"
             "  Printing " + std::string(59, '.') + "\r\n"
             "\x1A");
-  std::string volume =
-      "The viewer~\r\n"
-      "It shows a document.    Tabbed.\r\n"
-      "\r\n"
-      "@ at the start of a line.\r\n";
+  std::string volume = "The viewer~\r\n" "It shows a document.    Tabbed.\r\n" "\r\n" "@ at the start of a line.\r\n";
   uint32_t second = static_cast<uint32_t>(volume.size());
   volume += "Printing~ and more\r\nText on paper, long enough to stand well apart.\r\n\x0C\r\nGr\x94\xE1" "e\r\n\x1A";
   ASSERT_EQ(b.files.volumes.size(), 1u);
@@ -106,9 +102,11 @@ TEST(DocumentBuild, WhatTheViewerCannotShowIsRefusedWithItsLine) {
   std::string many;
   for (int i = 0; i < 385; ++i) many += "@topic T" + std::to_string(i) + "\nT~\n" + filler;
   std::string big;
-  for (int i = 0; i < 300; ++i) big += "@topic Topic number " + std::to_string(i) + " | " + std::to_string(i) + "\nT~\n" + filler;
+  for (int i = 0; i < 300; ++i)
+    big += "@topic Topic number " + std::to_string(i) + " | " + std::to_string(i) + "\nT~\n" + filler;
   const Case cases[] = {
-      {"menu entry of 49 characters", "@topic " + std::string(49, 'm') + "\nH~\n", 1, "takes 50 columns of the menu's 49"},
+      {"menu entry of 49 characters", "@topic " + std::string(49, 'm') + "\nH~\n", 1,
+       "takes 50 columns of the menu's 49"},
       {"indented entry", "@section S\n@topic " + std::string(47, 'm') + "\nH~\n", 2, "takes 50 columns"},
       {"wide menu entry", "@topic " + std::string(59, 'm') + "\nH~\n", 1, "of the menu's 59", Layout::wide},
       {"section title", "@section " + std::string(50, 's') + "\n@topic T\nT~\n", 1, "the section title takes 50"},
@@ -117,12 +115,14 @@ TEST(DocumentBuild, WhatTheViewerCannotShowIsRefusedWithItsLine) {
       {"a dot leader in a title", "@section Part..\n@topic T\nT~\n", 1, "holds \"..\""},
       {"more than 384 topics", many, 384 * 3 + 1, "more than 384 topics"},
       {"contents over the buffer", big, 0, "more than the viewer reads"},
-      {"text line of 61 columns", "@topic T\nT~\n" + std::string(61, 't') + "\n", 3, "takes 61 columns of the text's 60"},
+      {"text line of 61 columns", "@topic T\nT~\n" + std::string(61, 't') + "\n", 3,
+       "takes 61 columns of the text's 60"},
       {"text line of 80 columns", "@topic T\nT~\n" + std::string(80, 't') + "\n", 3, "of the text's 79", Layout::wide},
       {"heading without '~'", "@topic T\nHeading\n" + filler, 2, "has no '~'"},
       {"topic without heading", "@topic T\n@topic U\nU~\n", 1, "no heading line"},
       {"a short topic before the next", "@topic A\nA~\n@topic B\nB~\n", 2, "would be taken for its heading"},
-      {"a '~' near a topic's end", "@topic A\nA~\n" + filler + "see ~ here\n@topic B\nB~\n", 4, "would be taken for its heading"},
+      {"a '~' near a topic's end", "@topic A\nA~\n" + filler + "see ~ here\n@topic B\nB~\n", 4,
+       "would be taken for its heading"},
       {"character outside the code page", "@topic T\nT~\nPrice: 5 €\n", 3, "U+20AC has no code page 437 form"},
       {"text outside a topic", "Stray text\n@topic T\nT~\n", 1, "text outside a topic"},
       {"text after a section title", "@section S\nStray\n@topic T\nT~\n", 2, "text outside a topic"},

@@ -25,7 +25,9 @@ class PagedocCommand : public ::testing::Test {
 };
 
 TEST_F(PagedocCommand, WritesTheDocumentsFilesUnderItsUpperCaseName) {
-  write("manual.txt", "@topic First\nFirst~\nSome text of the first topic, long enough to stand apart.\n@topic Second\nSecond~\nMore.\n");
+  write(
+      "manual.txt",
+      "@topic First\nFirst~\nSome text of the first topic, long enough to stand apart.\n@topic Second\nSecond~\nMore.\n");
   EXPECT_EQ(pagedoc("--volume-size 1k manual.txt out/manual"), 0);
   EXPECT_EQ(read("output"), "MANUAL: 2 topics in 1 volume\n");
   EXPECT_EQ(read("out/MANUAL.LUT").size(), 16u);

@@ -23,7 +23,8 @@ class RoundTripTest : public ViewerTest {
       if (i % 10 == 0) source += "@section Part " + std::to_string(i / 10 + 1) + "\n";
       SourceTopic t{"Topic " + std::to_string(i + 1), {}};
       int lines = 3 + (i * 7) % 40;
-      for (int l = 1; l <= lines; ++l) t.lines.push_back("Line " + std::to_string(l) + " of " + t.heading + ", some words.");
+      for (int l = 1; l <= lines; ++l)
+        t.lines.push_back("Line " + std::to_string(l) + " of " + t.heading + ", some words.");
       if (i == 4) t.lines[1] = "A highlighted~ word inside the text.";
       source += "@topic " + t.heading + " | " + std::to_string(i + 1) + "\n" + t.heading + "~\n";
       for (const std::string& l : t.lines) source += l + "\n";
@@ -39,7 +40,8 @@ class RoundTripTest : public ViewerTest {
     files_ = built.files;
     write_file("DOC.CON", files_.contents);
     write_file("DOC.LUT", files_.lookup);
-    for (std::size_t v = 0; v < files_.volumes.size(); ++v) write_file(std::string("DOC.QT") + static_cast<char>('A' + v), files_.volumes[v]);
+    for (std::size_t v = 0; v < files_.volumes.size(); ++v)
+      write_file(std::string("DOC.QT") + static_cast<char>('A' + v), files_.volumes[v]);
   }
   char volume_of(std::size_t topic) const { return files_.lookup[topic * 8 + 4]; }
 

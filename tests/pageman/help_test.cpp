@@ -122,11 +122,12 @@ TEST_F(HelpTest, InFortyColumnModesTheBoxSpansColumnsOneTo38) {
   make_pc({pc::Adapter::colour, 1});
   pc().key(key::f(1));
   then([&] {
-    EXPECT_EQ(at(0, 0, 40), " ╔" + [] {
-      std::string s;
-      for (int i = 0; i < 36; ++i) s += "═";
-      return s;
-    }() + "╗ ");
+    EXPECT_EQ(
+        at(0, 0, 40), " ╔" + [] {
+          std::string s;
+          for (int i = 0; i < 36; ++i) s += "═";
+          return s;
+        }() + "╗ ");
     EXPECT_EQ(title(1), "Selecting Topics");
     EXPECT_EQ(at(24, 1, 38), "◄─┘ More Help               Esc-Topics");
   });

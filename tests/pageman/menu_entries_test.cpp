@@ -53,19 +53,25 @@ TEST_F(MenuEntriesTest, EntriesAreFoundForwardAndBackward) {
     std::vector<std::string> entries;
   };
   const Case cases[] = {
-      {"plain entries", "Alpha ..... 1\r\nBeta ....... 2\r\nGamma .. 3\r\n\x1A",
+      {"plain entries",
+       "Alpha ..... 1\r\nBeta ....... 2\r\nGamma .. 3\r\n\x1A",
        {"Alpha ..... 1", "Beta ....... 2", "Gamma .. 3"}},
       {"indented entries under section titles",
        "CONTENTS\r\n\r\nPart One\r\n\r\n  Alpha ..... 1\r\n    Beta ..... 2\r\n\r\nPart Two\r\n\r\n  Gamma ... 3\r\n\x1A",
        {"Alpha ..... 1", "Beta ..... 2", "Gamma ... 3"}},
-      {"an entry of two lines", "Alpha ..... 1\r\nA long entry that\r\n   runs on ..... 2\r\nGamma ... 3\r\n\x1A",
+      {"an entry of two lines",
+       "Alpha ..... 1\r\nA long entry that\r\n   runs on ..... 2\r\nGamma ... 3\r\n\x1A",
        {"Alpha ..... 1", "A long entry that\r\n   runs on ..... 2", "Gamma ... 3"}},
-      {"a line without an empty line after it joins the entry below", "Intro\r\nAlpha ..... 1\r\nBeta ... 2\r\n\x1A",
+      {"a line without an empty line after it joins the entry below",
+       "Intro\r\nAlpha ..... 1\r\nBeta ... 2\r\n\x1A",
        {"Intro\r\nAlpha ..... 1", "Beta ... 2"}},
       {"several empty lines", "Alpha ..... 1\r\n\r\n\r\n\r\nBeta ... 2\r\n\r\n\x1A", {"Alpha ..... 1", "Beta ... 2"}},
-      {"a line of blanks: the entry begins on the next line", "Alpha ..... 1\r\n     \r\n  Beta ... 2\r\n\x1A",
+      {"a line of blanks: the entry begins on the next line",
+       "Alpha ..... 1\r\n     \r\n  Beta ... 2\r\n\x1A",
        {"Alpha ..... 1", "  Beta ... 2"}},
-      {"text after the last entry", "Alpha ..... 1\r\nBeta ... 2\r\n\r\nIndex\r\n\x1A", {"Alpha ..... 1", "Beta ... 2"}},
+      {"text after the last entry",
+       "Alpha ..... 1\r\nBeta ... 2\r\n\r\nIndex\r\n\x1A",
+       {"Alpha ..... 1", "Beta ... 2"}},
       {"one entry", "Only ..... 1\r\n\x1A", {"Only ..... 1"}},
   };
   for (const Case& c : cases) {
@@ -89,7 +95,8 @@ TEST_F(MenuEntriesTest, AContentsFileOfTheFullBufferEndsWithItsLastByte) {
   while (contents.size() + filler.size() + last.size() <= kContentsSize) contents += filler;
   contents += std::string(kContentsSize - contents.size() - last.size(), ' ') + last;
   ASSERT_EQ(contents.size(), kContentsSize);
-  EXPECT_EQ(walk(contents + "beyond ..... 10\r\n", 5, false), (std::vector<std::string>{"First ..... 1", "Last ..... 9"}));
+  EXPECT_EQ(walk(contents + "beyond ..... 10\r\n", 5, false),
+            (std::vector<std::string>{"First ..... 1", "Last ..... 9"}));
 }
 
 }  // namespace

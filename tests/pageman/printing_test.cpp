@@ -54,7 +54,10 @@ TEST_F(PrintingTest, ARangeRunsFromTheFirstHeadingThroughTheLastTopic) {
       {"last bound first", {key::kDown, key::kDown, key::f(4), key::kUp, key::kUp, key::f(2)}, 1, 3},
       {"marked the other way round", {key::kDown, key::kDown, key::f(2), key::kUp, key::kUp, key::f(4)}, 1, 3},
       {"neighbours the other way round", {key::kDown, key::f(2), key::kUp, key::f(4)}, 1, 2},
-      {"the last topic runs to the end of its volume", {key::kDown, key::kDown, key::f(2), key::kDown, key::f(4)}, 3, 4},
+      {"the last topic runs to the end of its volume",
+       {key::kDown, key::kDown, key::f(2), key::kDown, key::f(4)},
+       3,
+       4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -13,8 +13,7 @@ TEST(Colours, TheBackgroundSkipsBothForegroundColours) {
   const Case cases[] = {
       {7, 15, 6, 0},  // 7 is skipped, 8 wraps to 0
       {2, 3, 1, 4},   // 2 and 3 are skipped
-      {7, 15, 0, 1},
-      {0, 1, 7, 2},   // wraps, then skips 0 and 1
+      {7, 15, 0, 1}, {0, 1, 7, 2},   // wraps, then skips 0 and 1
       {12, 9, 7, 0},  // bright colours never clash with a background
   };
   pc::headless::HeadlessPc pc;
@@ -24,7 +23,8 @@ TEST(Colours, TheBackgroundSkipsBothForegroundColours) {
     v.screen.selected_colour = c.selected;
     v.screen.background_colour = c.background;
     next_background_colour(v);
-    EXPECT_EQ(v.screen.background_colour, c.expected) << int(c.text) << " " << int(c.selected) << " " << int(c.background);
+    EXPECT_EQ(v.screen.background_colour, c.expected)
+        << int(c.text) << " " << int(c.selected) << " " << int(c.background);
   }
 }
 

@@ -88,10 +88,12 @@ TEST_F(StartupTest, DocumentsWithoutTopicsEndWithAMessage) {
     const char* message;
   };
   const Case cases[] = {
-      {"contents of titles only", "Contents\r\n\r\nIntroduction\r\n\x1A", lookup_entry_bytes('A', 0), ".CON file holds no topics."},
+      {"contents of titles only", "Contents\r\n\r\nIntroduction\r\n\x1A", lookup_entry_bytes('A', 0),
+       ".CON file holds no topics."},
       {"empty contents", "", lookup_entry_bytes('A', 0), ".CON file holds no topics."},
       {"empty lookup table", "Topic 1 ..... 1\r\n\x1A", "", ".LUT file holds no topics."},
-      {"lookup table shorter than an entry", "Topic 1 ..... 1\r\n\x1A", std::string("\0\0\0\0A", 5), ".LUT file holds no topics."},
+      {"lookup table shorter than an entry", "Topic 1 ..... 1\r\n\x1A", std::string("\0\0\0\0A", 5),
+       ".LUT file holds no topics."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,7 +115,8 @@ TEST_F(StartupTest, NumLockIsOnWhileTheViewerRunsAndAsBeforeAfterwards) {
     uint16_t cursor_after;
   };
   pc::MachineConfig mono{pc::Adapter::monochrome, 7};
-  for (Case c : {Case{false, {}, 0x0607}, Case{true, {}, 0x0607}, Case{false, mono, 0x0B0C}, Case{true, mono, 0x0B0C}}) {
+  for (Case c :
+       {Case{false, {}, 0x0607}, Case{true, {}, 0x0607}, Case{false, mono, 0x0B0C}, Case{true, mono, 0x0B0C}}) {
     SCOPED_TRACE(testing::Message() << "Num Lock " << c.num_lock_before << ", mode " << int(c.config.video_mode));
     make_pc(c.config);
     set_num_lock(c.num_lock_before);

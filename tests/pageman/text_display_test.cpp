@@ -45,22 +45,24 @@ class TextDisplayTest : public ViewerTest {
 
 TEST_F(TextDisplayTest, ATopicOpensOnItsHeadingInTheSelectedColour) {
   write_document(make_document(numbered_topics(3, 30)));
-  in_topic(2, [&] {
-    EXPECT_EQ(line(0), "Topic 2");
-    EXPECT_EQ(line(1), "Topic 2 line 1");
-    EXPECT_EQ(line(22), "Topic 2 line 22");
-    EXPECT_EQ(pc().attr_at(0, kTextColumn), kSelected);
-    EXPECT_EQ(pc().attr_at(0, kTextColumn + 6), kSelected);
-    EXPECT_EQ(pc().attr_at(0, kTextColumn + 7), kNormal) << "the '~' takes no cell";
-    EXPECT_EQ(pc().attr_at(1, kTextColumn), kNormal);
-    EXPECT_EQ(at(24, kWide ? 0 : 10, 38), "F1-Help    Use ↓,↑,◄-,-►    Esc-Topics");
-    EXPECT_EQ(at(23, 0, 80), std::string(80, ' '));
-    if (!kWide) {
-      EXPECT_EQ(at(5, 0, 10), std::string(10, ' '));
-      EXPECT_EQ(pc().attr_at(5, 0), kNormal);
-      EXPECT_EQ(pc().attr_at(5, 75), kNormal);
-    }
-  }, {});
+  in_topic(2,
+           [&] {
+             EXPECT_EQ(line(0), "Topic 2");
+             EXPECT_EQ(line(1), "Topic 2 line 1");
+             EXPECT_EQ(line(22), "Topic 2 line 22");
+             EXPECT_EQ(pc().attr_at(0, kTextColumn), kSelected);
+             EXPECT_EQ(pc().attr_at(0, kTextColumn + 6), kSelected);
+             EXPECT_EQ(pc().attr_at(0, kTextColumn + 7), kNormal) << "the '~' takes no cell";
+             EXPECT_EQ(pc().attr_at(1, kTextColumn), kNormal);
+             EXPECT_EQ(at(24, kWide ? 0 : 10, 38), "F1-Help    Use ↓,↑,◄-,-►    Esc-Topics");
+             EXPECT_EQ(at(23, 0, 80), std::string(80, ' '));
+             if (!kWide) {
+               EXPECT_EQ(at(5, 0, 10), std::string(10, ' '));
+               EXPECT_EQ(pc().attr_at(5, 0), kNormal);
+               EXPECT_EQ(pc().attr_at(5, 75), kNormal);
+             }
+           },
+           {});
 }
 
 TEST_F(TextDisplayTest, TheFirstTopicOfAVolumeOpensOnItsFirstLine) {
@@ -88,7 +90,9 @@ TEST_F(TextDisplayTest, MovementKeys) {
       {"previous topic from a heading", {key::kRight, key::kRight, key::kLeft}, "Topic 2"},
       {"previous topic from inside one: its own heading", {key::kRight, key::kDown, key::kDown, key::kLeft}, "Topic 2"},
       {"home, end and the centre key do not move", {key::kDown, key::kHome, key::kEnd, digit('5')}, "Topic 1 line 1"},
-      {"keypad digits", {digit('2'), digit('3'), digit('9'), digit('8'), digit('6'), digit('2'), digit('4')}, "Topic 2"},
+      {"keypad digits",
+       {digit('2'), digit('3'), digit('9'), digit('8'), digit('6'), digit('2'), digit('4')},
+       "Topic 2"},
       {"keypad home and end", {digit('2'), digit('7'), digit('1')}, "Topic 1 line 1"},
       {"other keys are ignored", {key::kDown, pc::keys::from_char('x'), key::f(2), pc::keys::kDel}, "Topic 1 line 1"},
   };
@@ -104,10 +108,17 @@ TEST_F(TextDisplayTest, MovementKeys) {
 TEST_F(TextDisplayTest, KeysWithoutMovementRedrawThePage) {
   write_document(make_document(numbered_topics(2, 40)));
   auto mark = [&] { mark_cell(10, kTextColumn + 2); };
-  auto redrawn = [&] { EXPECT_FALSE(cell_marked(10, kTextColumn + 2)); mark(); };
-  in_topic(1, mark, {{key::kHome, redrawn}, {key::kEnd, redrawn}, {key::digit('5'), redrawn},
-                     {{0x4A, 0}, redrawn}, {{0x4E, 0}, redrawn},
-                     {pc::keys::from_char('x'), [&] { EXPECT_TRUE(cell_marked(10, kTextColumn + 2)); }}});
+  auto redrawn = [&] {
+    EXPECT_FALSE(cell_marked(10, kTextColumn + 2));
+    mark();
+  };
+  in_topic(1, mark,
+           {{key::kHome, redrawn},
+            {key::kEnd, redrawn},
+            {key::digit('5'), redrawn},
+            {{0x4A, 0}, redrawn},
+            {{0x4E, 0}, redrawn},
+            {pc::keys::from_char('x'), [&] { EXPECT_TRUE(cell_marked(10, kTextColumn + 2)); }}});
 }
 
 TEST_F(TextDisplayTest, TheEndOfTheTextShowsItsNoticeOnceAndStopsForwardKeys) {
@@ -118,41 +129,51 @@ TEST_F(TextDisplayTest, TheEndOfTheTextShowsItsNoticeOnceAndStopsForwardKeys) {
     EXPECT_TRUE(cell_marked(3, kTextColumn + 1)) << "nothing drawn";
     EXPECT_EQ(beeps(), 1);
   };
-  in_topic(3, [&] {
-    EXPECT_EQ(line(0), "Topic 3");
-    EXPECT_EQ(line(5), "Topic 3 line 5");
-    EXPECT_EQ(line(6), "");
-    EXPECT_EQ(at(6, 0, 80), std::string(80, ' ')) << "the rest of the window is blank, margins included";
-    EXPECT_TRUE(notice_shown()) << "the menu's drawing reached its end, yet the first page shows the notice";
-    EXPECT_EQ(beeps(), 1);
-    mark_cell(3, kTextColumn + 1);
-  }, {{key::kDown, unchanged}, {key::kPgDn, unchanged}, {key::kRight, unchanged}, {key::kHome, unchanged},
-      {key::kEnd, unchanged}, {key::digit('5'), unchanged},
-      {key::kUp, [&] {
-         EXPECT_EQ(line(0), "Topic 2 line 30");
-         EXPECT_EQ(line(1), "Topic 3");
-         EXPECT_EQ(beeps(), 1) << "no second beep";
-         EXPECT_TRUE(notice_shown());
-       }},
-      {key::kPgUp, [&] {
-         EXPECT_EQ(line(0), "Topic 2 line 7");
-         EXPECT_FALSE(notice_shown()) << "a full window takes the notice away";
-       }},
-      {key::kPgDn, [&] {
-         EXPECT_EQ(line(0), "Topic 2 line 30");
-         EXPECT_TRUE(notice_shown());
-         EXPECT_EQ(beeps(), 2);
-       }}});
+  in_topic(3,
+           [&] {
+             EXPECT_EQ(line(0), "Topic 3");
+             EXPECT_EQ(line(5), "Topic 3 line 5");
+             EXPECT_EQ(line(6), "");
+             EXPECT_EQ(at(6, 0, 80), std::string(80, ' ')) << "the rest of the window is blank, margins included";
+             EXPECT_TRUE(notice_shown()) << "the menu's drawing reached its end, yet the first page shows the notice";
+             EXPECT_EQ(beeps(), 1);
+             mark_cell(3, kTextColumn + 1);
+           },
+           {{key::kDown, unchanged},
+            {key::kPgDn, unchanged},
+            {key::kRight, unchanged},
+            {key::kHome, unchanged},
+            {key::kEnd, unchanged},
+            {key::digit('5'), unchanged},
+            {key::kUp,
+             [&] {
+               EXPECT_EQ(line(0), "Topic 2 line 30");
+               EXPECT_EQ(line(1), "Topic 3");
+               EXPECT_EQ(beeps(), 1) << "no second beep";
+               EXPECT_TRUE(notice_shown());
+             }},
+            {key::kPgUp,
+             [&] {
+               EXPECT_EQ(line(0), "Topic 2 line 7");
+               EXPECT_FALSE(notice_shown()) << "a full window takes the notice away";
+             }},
+            {key::kPgDn, [&] {
+               EXPECT_EQ(line(0), "Topic 2 line 30");
+               EXPECT_TRUE(notice_shown());
+               EXPECT_EQ(beeps(), 2);
+             }}});
 }
 
 TEST_F(TextDisplayTest, NextTopicInTheLastTopicShowsTheEndOfTheText) {
   write_document(make_document(numbered_topics(2, 40)));
-  in_topic(2, [] {}, {{key::kRight, [&] {
-                         EXPECT_EQ(line(0), "");
-                         EXPECT_EQ(line(22), "");
-                         EXPECT_TRUE(notice_shown());
-                       }},
-                      {key::kLeft, [&] { EXPECT_EQ(line(0), "Topic 2"); }}});
+  in_topic(2, [] {},
+           {{key::kRight,
+             [&] {
+               EXPECT_EQ(line(0), "");
+               EXPECT_EQ(line(22), "");
+               EXPECT_TRUE(notice_shown());
+             }},
+            {key::kLeft, [&] { EXPECT_EQ(line(0), "Topic 2"); }}});
 }
 
 TEST_F(TextDisplayTest, PreviousTopicOnTheFirstTopicShowsTheVolumeFromItsStart) {
@@ -184,12 +205,14 @@ TEST_F(TextDisplayTest, MovementAcrossChunkBoundaries) {
 
 TEST_F(TextDisplayTest, APageBreakShowsAsABarToTheWindowEdge) {
   write_document(make_document({{"Breaks", {"before", "\x0C", "after"}}, {"Next", {"z"}}}));
-  in_topic(1, [&] {
-    EXPECT_EQ(line(1), "before");
-    for (int c = kTextColumn; c < kLastColumn; ++c) EXPECT_EQ(pc().char_at(2, c), 0x16) << c;
-    EXPECT_EQ(pc().char_at(2, kLastColumn), ' ') << "the line end blanks the last column";
-    EXPECT_EQ(line(3), "after");
-  }, {});
+  in_topic(1,
+           [&] {
+             EXPECT_EQ(line(1), "before");
+             for (int c = kTextColumn; c < kLastColumn; ++c) EXPECT_EQ(pc().char_at(2, c), 0x16) << c;
+             EXPECT_EQ(pc().char_at(2, kLastColumn), ' ') << "the line end blanks the last column";
+             EXPECT_EQ(line(3), "after");
+           },
+           {});
 }
 
 TEST_F(TextDisplayTest, ControlBytesShowAsTheirCharacters) {
@@ -199,17 +222,20 @@ TEST_F(TextDisplayTest, ControlBytesShowAsTheirCharacters) {
 
 TEST_F(TextDisplayTest, ATildeInsideALineColoursTheTextBeforeItOnly) {
   write_document(make_document({{"Intro", {"Head~ and tail", "plain"}}, {"Next", {"z"}}}));
-  in_topic(1, [&] {
-    EXPECT_EQ(line(1), "Head and tail");
-    EXPECT_EQ(pc().attr_at(1, kTextColumn + 3), kSelected);
-    EXPECT_EQ(pc().attr_at(1, kTextColumn + 4), kNormal);
-    EXPECT_EQ(pc().attr_at(2, kTextColumn), kNormal);
-  }, {});
+  in_topic(1,
+           [&] {
+             EXPECT_EQ(line(1), "Head and tail");
+             EXPECT_EQ(pc().attr_at(1, kTextColumn + 3), kSelected);
+             EXPECT_EQ(pc().attr_at(1, kTextColumn + 4), kNormal);
+             EXPECT_EQ(pc().attr_at(2, kTextColumn), kNormal);
+           },
+           {});
 }
 
 TEST_F(TextDisplayTest, LinesLongerThanTheTextAreaAreCutAtItsEdge) {
   std::vector<std::string> lines;
-  for (int i = 1; i <= 80; ++i) lines.push_back("L" + std::to_string(i) + " " + std::string(300, static_cast<char>('a' + i % 26)));
+  for (int i = 1; i <= 80; ++i)
+    lines.push_back("L" + std::to_string(i) + " " + std::string(300, static_cast<char>('a' + i % 26)));
   write_document(make_document({{"Wide lines", lines}, {"Next", {"z"}}}));
   auto page = [&](int first) {
     return [&, first] {
@@ -246,9 +272,12 @@ TEST_F(TextDisplayTest, EscReturnsToTheMenuWithTheSameSelection) {
 
 TEST_F(TextDisplayTest, KeysTypedAheadAreDroppedWithoutEndingTheProgram) {
   write_document(make_document(numbered_topics(2, 40)));
-  in_topic(1, [&] {
-    for (int i = 0; i < 3; ++i) pc().key_now(pc::keys::kDown);
-  }, {{key::kDown, [&] { EXPECT_EQ(line(0), "Topic 1 line 2") << "one key taken, two dropped, then the next key"; }}});
+  in_topic(1,
+           [&] {
+             for (int i = 0; i < 3; ++i) pc().key_now(pc::keys::kDown);
+           },
+           {{key::kDown,
+             [&] { EXPECT_EQ(line(0), "Topic 1 line 2") << "one key taken, two dropped, then the next key"; }}});
 }
 
 TEST_F(TextDisplayTest, FortyColumnModesUseTheWholeRow) {

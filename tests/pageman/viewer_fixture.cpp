@@ -44,7 +44,8 @@ DocumentFiles make_document(const std::vector<TopicText>& topics) {
     doc.lookup += lookup_entry_bytes(t.volume, static_cast<uint32_t>(text.size()));
     text += t.heading + "~\r\n";
     for (const std::string& line : t.lines) text += line + "\r\n";
-    doc.contents += t.heading + " " + std::string(40 - t.heading.size() % 40, '.') + " " + std::to_string(page++) + "\r\n";
+    doc.contents += t.heading + " " + std::string(40 - t.heading.size() % 40, '.') + " " + std::to_string(page++) +
+                    "\r\n";
   }
   doc.contents += '\x1A';
   for (std::string& v : doc.volumes) v += '\x1A';

@@ -129,7 +129,8 @@ TEST(CriticalErrors, EveryFaultWithEveryAnswer) {
 TEST(CriticalErrors, NothingChangesOnAFailedWrite) {
   Machine24 t;
   uint16_t h = dos_open(t.m, "F.TXT", 2).value;
-  for (DriveFault f : {DriveFault::write_protected, DriveFault::write_fault, DriveFault::disk_full, DriveFault::not_ready}) {
+  for (DriveFault f :
+       {DriveFault::write_protected, DriveFault::write_fault, DriveFault::disk_full, DriveFault::not_ready}) {
     t.pc.set_fault('C', f);
     EXPECT_FALSE(dos_write(t.m, h, "XXXX", 4).value == 4) << int(f);
     // A full disk still takes new and emptied files; a write fault strikes file data only.
@@ -314,7 +315,8 @@ TEST(HostErrors, TheOneTable) {
 TEST(HostErrors, AFolderWithoutWritePermission) {
   Machine24 t;
   t.folder.put("LOCKED/IN.TXT", "in");
-  std::filesystem::permissions(t.folder.at("LOCKED"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(t.folder.at("LOCKED"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (std::ofstream(t.folder.at("LOCKED/PROBE"))) GTEST_SKIP() << "the host lets this user write anywhere";
   EXPECT_EQ(dos_create(t.m, "LOCKED\\NEW.TXT").value, 5);
   EXPECT_EQ(dos_make_directory(t.m, "LOCKED\\SUB").value, 5);

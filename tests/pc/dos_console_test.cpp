@@ -29,7 +29,7 @@ TEST(DosConsole, RedirectedOutputIsCapturedNotDrawn) {
   HeadlessPc pc;
   pc.redirect(1);
   dos_print_string(pc.machine(), "Größe\r\n$"_dos);
-  EXPECT_EQ(pc.stream(1), std::string("Gr\x94\xe1""e\r\n"));
+  EXPECT_EQ(pc.stream(1), std::string("Gr\x94\xe1" "e\r\n"));
   EXPECT_EQ(pc.row_text(0).substr(0, 5), "     ");
 }
 

@@ -18,8 +18,8 @@ namespace {
 using headless::HeadlessPc;
 using test_support::TestFolder;
 
-constexpr uint16_t kRecordSize = 0x0E, kFileSize = 0x10, kDate = 0x14, kCurrentBlock = 0x0C,
-                   kCurrentRecord = 0x20, kRandom = 0x21;
+constexpr uint16_t kRecordSize = 0x0E, kFileSize = 0x10, kDate = 0x14, kCurrentBlock = 0x0C, kCurrentRecord = 0x20,
+                   kRandom = 0x21;
 
 struct DriveC {
   TestFolder folder;
@@ -60,7 +60,8 @@ TEST(DosFcb, OpenFillsTheBlock) {
   EXPECT_EQ(dos_fcb_close(c.m, f), 0);
   EXPECT_EQ(dos_fcb_close(c.m, f), 0xFF);  // closed already
   // Not there, a blank name, a drive DOS does not know, a name with a path in it: no file.
-  for (const char* name : {"NONE    DAT", "           ", "..\\TEL  DAT"}) EXPECT_EQ(dos_fcb_open(c.m, c.block(name)), 0xFF) << name;
+  for (const char* name : {"NONE    DAT", "           ", "..\\TEL  DAT"})
+    EXPECT_EQ(dos_fcb_open(c.m, c.block(name)), 0xFF) << name;
   EXPECT_EQ(dos_fcb_open(c.m, c.block("TEL     DAT", 12)), 0xFF);
   // Wildcards open the first entry that matches.
   EXPECT_EQ(dos_fcb_open(c.m, c.block("T?L     ???")), 0);
@@ -117,9 +118,9 @@ TEST(DosFcb, RandomBlockReadsAcrossRecordSizes) {
     uint16_t count;
     uint32_t bytes;  // of the file that arrive; the rest of the last record is zeros
   } cases[] = {
-      {128, 0, 3, 0, 3, 384},   {128, 6, 3, 3, 2, 232},  // 768..1000, then 24 zeros
-      {100, 5, 5, 0, 5, 500},   {100, 8, 5, 1, 2, 200},  {10, 100, 1, 1, 0, 0},
-      {1, 999, 1, 0, 1, 1},     {0, 7, 1, 3, 1, 104},    // size 0 counts as 128
+      {128, 0, 3, 0, 3, 384}, {128, 6, 3, 3, 2, 232},  // 768..1000, then 24 zeros
+      {100, 5, 5, 0, 5, 500}, {100, 8, 5, 1, 2, 200}, {10, 100, 1, 1, 0, 0},
+      {1, 999, 1, 0, 1, 1},   {0, 7, 1, 3, 1, 104},    // size 0 counts as 128
   };
   for (const Case& k : cases) {
     FarPtr f = c.block("R       DAT");
@@ -137,7 +138,8 @@ TEST(DosFcb, RandomBlockReadsAcrossRecordSizes) {
     want.resize(got.size(), '\0');
     EXPECT_EQ(got, want) << k.size << "@" << k.first;
     EXPECT_EQ(c.m.mem().read8(dta.plus(static_cast<uint16_t>(got.size()))), 0xEE) << "nothing beyond the records";
-    EXPECT_EQ(c.m.mem().read16(f.plus(kCurrentBlock)) * 128 + c.m.mem().read8(f.plus(kCurrentRecord)), k.first + k.count);
+    EXPECT_EQ(c.m.mem().read16(f.plus(kCurrentBlock)) * 128 + c.m.mem().read8(f.plus(kCurrentRecord)),
+              k.first + k.count);
     dos_fcb_close(c.m, f);
   }
 }
@@ -248,12 +250,12 @@ TEST(DosFcb, ParsingNamesIntoBlocks) {
     const char* name11;
     uint16_t used;
   } cases[] = {
-      {" foo.bar", 0x01, 0, 0, "FOO     BAR", 8},     {"a:*.c", 0x00, 1, 1, "????????C  ", 5},
-      {"  ;x.y", 0x01, 0, 0, "X       Y  ", 6},     {";x", 0x00, 0, 0, "           ", 0},
-      {"q:x", 0x00, 0xFF, 17, "X          ", 3},    {"?", 0x01, 1, 0, "?          ", 1},
-      {"20 P=2", 0x01, 0, 0, "20         ", 2},     {"longfilename.text", 0x00, 0, 0, "LONGFILETEX", 17},
+      {" foo.bar", 0x01, 0, 0, "FOO     BAR", 8}, {"a:*.c", 0x00, 1, 1, "????????C  ", 5},
+      {"  ;x.y", 0x01, 0, 0, "X       Y  ", 6},   {";x", 0x00, 0, 0, "           ", 0},
+      {"q:x", 0x00, 0xFF, 17, "X          ", 3},  {"?", 0x01, 1, 0, "?          ", 1},
+      {"20 P=2", 0x01, 0, 0, "20         ", 2},   {"longfilename.text", 0x00, 0, 0, "LONGFILETEX", 17},
       {"\r", 0x01, 0, 0, "           ", 0},       {"file.c/x", 0x00, 0, 0, "FILE    C  ", 6},
-      {"A*B.?X", 0x00, 1, 0, "A????????X ", 6},     {"c:\\dir\\f", 0x00, 0, 3, "           ", 2},
+      {"A*B.?X", 0x00, 1, 0, "A????????X ", 6},   {"c:\\dir\\f", 0x00, 0, 3, "           ", 2},
   };
   FarPtr text = m.near_alloc(64), fcb = m.near_alloc(37);
   for (const Case& k : cases) {

@@ -111,8 +111,11 @@ TEST(DosHandles, TheWideSeekReachesAFileBeyondFourGigabytes) {
     uint64_t position;
     std::string next;  // what a read of 4 gives there
   } cases[] = {
-      {0, 2, size, ""}, {-4, 2, size - 4, "last"}, {static_cast<int64_t>(far), 0, far, std::string("far\0", 4)},
-      {-104, 1, 4ull << 30, std::string(4, '\0')}, {10, 0, 10, std::string(4, '\0')},
+      {0, 2, size, ""},
+      {-4, 2, size - 4, "last"},
+      {static_cast<int64_t>(far), 0, far, std::string("far\0", 4)},
+      {-104, 1, 4ull << 30, std::string(4, '\0')},
+      {10, 0, 10, std::string(4, '\0')},
   };
   for (const Case& k : cases) {
     DosSeekWide s = dos_seek_wide(c.m, h, k.offset, k.origin);
@@ -273,12 +276,24 @@ TEST(DosHandles, PathsWithDrivesDotsAndSlashes) {
     const char* path;
     const char* content;  // nullptr: path not found
   } cases[] = {
-      {"IN.TXT", "in"},           {"C:IN.TXT", "in"},          {"\\TOP.TXT", "top"},
-      {"..\\TOP.TXT", "top"},     {"../TOP.TXT", "top"},       {"..\\..\\..\\TOP.TXT", "top"},
-      {"C:\\SUB\\.\\IN.TXT", "in"}, {".\\IN.TXT", "in"},       {"\\..\\SUB\\IN.TXT", "in"},
-      {"IN.TXT.", "in"},          {"D:ON_D.TXT", "d"},         {"d:\\on_d.txt", "d"},
-      {"TOP.TXT", nullptr},       {"NOSUCH\\IN.TXT", nullptr}, {"SUB\\\\IN.TXT", nullptr},
-      {"*.TXT", nullptr},         {"F:\\TOP.TXT", nullptr},    {"", nullptr},
+      {"IN.TXT", "in"},
+      {"C:IN.TXT", "in"},
+      {"\\TOP.TXT", "top"},
+      {"..\\TOP.TXT", "top"},
+      {"../TOP.TXT", "top"},
+      {"..\\..\\..\\TOP.TXT", "top"},
+      {"C:\\SUB\\.\\IN.TXT", "in"},
+      {".\\IN.TXT", "in"},
+      {"\\..\\SUB\\IN.TXT", "in"},
+      {"IN.TXT.", "in"},
+      {"D:ON_D.TXT", "d"},
+      {"d:\\on_d.txt", "d"},
+      {"TOP.TXT", nullptr},
+      {"NOSUCH\\IN.TXT", nullptr},
+      {"SUB\\\\IN.TXT", nullptr},
+      {"*.TXT", nullptr},
+      {"F:\\TOP.TXT", nullptr},
+      {"", nullptr},
   };
   for (const Case& k : cases) {
     DosResult r = dos_open(c.m, k.path, 0);
@@ -388,8 +403,8 @@ TEST(DosHandles, DeleteAndRename) {
     const char* path;
     uint16_t error;
   } deletes[] = {
-      {"B.TXT", 0}, {"B.TXT", kFileNotFound}, {"RO2.TXT", kAccessDenied}, {"SUB", kAccessDenied},
-      {"NOSUCH\\B.TXT", kPathNotFound}, {"PRN", kAccessDenied},
+      {"B.TXT", 0},           {"B.TXT", kFileNotFound},         {"RO2.TXT", kAccessDenied},
+      {"SUB", kAccessDenied}, {"NOSUCH\\B.TXT", kPathNotFound}, {"PRN", kAccessDenied},
   };
   for (const Delete& k : deletes) {
     DosResult r = dos_delete(c.m, k.path);

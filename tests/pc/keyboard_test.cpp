@@ -13,10 +13,12 @@ TEST(Keyboard, KeyWordsAsTheBiosGivesThem) {
     uint16_t word;
   };
   const Case cases[] = {
-      {keys::kEnter, 0x1C0D}, {keys::kEsc, 0x011B},       {keys::function_key(10), 0x4400},
-      {keys::function_key(1), 0x3B00}, {keys::kCtrlEnd, 0x7500}, {keys::kCtrlHome, 0x7700},
-      {keys::kShiftTab, 0x0F00}, {keys::from_char('A'), 0x1E41}, {keys::from_char('a'), 0x1E61},
-      {keys::alt('x', shift::kLeftShift), 0x2D00}, {keys::kCtrlC, 0x2E03}, {keys::kDel, 0x5300},
+      {keys::kEnter, 0x1C0D},           {keys::kEsc, 0x011B},
+      {keys::function_key(10), 0x4400}, {keys::function_key(1), 0x3B00},
+      {keys::kCtrlEnd, 0x7500},         {keys::kCtrlHome, 0x7700},
+      {keys::kShiftTab, 0x0F00},        {keys::from_char('A'), 0x1E41},
+      {keys::from_char('a'), 0x1E61},   {keys::alt('x', shift::kLeftShift), 0x2D00},
+      {keys::kCtrlC, 0x2E03},           {keys::kDel, 0x5300},
   };
   for (const Case& c : cases) {
     headless::HeadlessPc pc;

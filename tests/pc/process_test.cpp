@@ -94,12 +94,24 @@ TEST(Process, FileControlBlocksHoldTheFirstTwoParameters) {
     const char* fcb2;
   };
   const std::vector<Case> cases = {
-      {" 20 P=2", "\0" "20         ", "\0" "P          "},
-      {" P=2 20", "\0" "P          ", "\0" "20         "},
-      {" ?", "\0" "?          ", "\0" "           "},
-      {"", "\0" "           ", "\0" "           "},
-      {"  a:report.txt  b:*.c", "\x01" "REPORT  TXT", "\x02" "????????C  "},
-      {" 20X 7", "\0" "20X        ", "\0" "7          "},
+      {" 20 P=2",
+       "\0" "20         ",
+       "\0" "P          "},
+      {" P=2 20",
+       "\0" "P          ",
+       "\0" "20         "},
+      {" ?",
+       "\0" "?          ",
+       "\0" "           "},
+      {"",
+       "\0" "           ",
+       "\0" "           "},
+      {"  a:report.txt  b:*.c",
+       "\x01" "REPORT  TXT",
+       "\x02" "????????C  "},
+      {" 20X 7",
+       "\0" "20X        ",
+       "\0" "7          "},
   };
   HeadlessPc pc;
   for (const Case& c : cases) {
@@ -185,8 +197,8 @@ void keep(Machine& m, const KeepCase& c) {
 
 TEST(Process, KeepingMemoryResidentPutsTheNextProgramAboveIt) {
   const std::vector<KeepCase> cases = {
-      {"31h", 3, 0x0123, 0x0123},  {"27h", 3, 0x1001, 0x0101},      {"27h", 3, 0xFFFF, 0x1000},
-      {"offset 0", 3, 0x0660, 0x66}, {"27h", 1, 0x1001, 0x0101},    {"offset 0", 1, 0x0660, 0x66},
+      {"31h", 3, 0x0123, 0x0123},    {"27h", 3, 0x1001, 0x0101}, {"27h", 3, 0xFFFF, 0x1000},
+      {"offset 0", 3, 0x0660, 0x66}, {"27h", 1, 0x1001, 0x0101}, {"offset 0", 1, 0x0660, 0x66},
   };
   for (const KeepCase& c : cases) {
     SCOPED_TRACE(std::string(c.how) + " DOS " + std::to_string(c.major));
@@ -217,8 +229,8 @@ TEST(Process, EndsThatDoNotKeepFreeTheProgram) {
     const char* how;
     uint8_t major;
   };
-  for (Case c : {Case{"4Ch", 3}, Case{"20h", 3}, Case{"00h", 3}, Case{"offset 0", 3}, Case{"20h", 1},
-                 Case{"offset 0", 1}}) {
+  for (Case c :
+       {Case{"4Ch", 3}, Case{"20h", 3}, Case{"00h", 3}, Case{"offset 0", 3}, Case{"20h", 1}, Case{"offset 0", 1}}) {
     SCOPED_TRACE(std::string(c.how) + " DOS " + std::to_string(c.major));
     HeadlessPc pc(dos(c.major, c.major == 3 ? 30 : 0));
     Machine& m = pc.machine();
@@ -287,9 +299,9 @@ TEST(Process, AProgramThatDoesNotFitIsNotStarted) {
   HeadlessPc pc(cfg);
   bool ran = false;
   EXPECT_EQ(pc.run([&](Machine&) {
-              ran = true;
-              return 0;
-            }),
+    ran = true;
+    return 0;
+  }),
             kNotLoaded);
   EXPECT_FALSE(ran);
   EXPECT_EQ(pc.row_text(0).substr(0, 32), "Program too big to fit in memory");

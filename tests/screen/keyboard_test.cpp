@@ -18,13 +18,27 @@ TEST(Keyboard, ReadKeyGivesAsciiOrExtendedCodes) {
     int code;
   };
   const Case cases[] = {
-      {keys::kEsc, 27},          {keys::kEnter, 13},          {keys::kTab, 9},
-      {keys::kBackspace, 8},     {keys::kCtrlC, 3},           {keys::from_char('a'), 'a'},
-      {keys::kShiftTab, 271},    {keys::function_key(1), 315}, {keys::function_key(10), 324},
-      {keys::kHome, 327},        {keys::kUp, 328},            {keys::kPgUp, 329},
-      {keys::kLeft, 331},        {keys::kRight, 333},         {keys::kEnd, 335},
-      {keys::kDown, 336},        {keys::kPgDn, 337},          {keys::kIns, 338},
-      {keys::kDel, 339},         {keys::kCtrlEnd, 373},       {keys::kCtrlHome, 375},
+      {keys::kEsc, 27},
+      {keys::kEnter, 13},
+      {keys::kTab, 9},
+      {keys::kBackspace, 8},
+      {keys::kCtrlC, 3},
+      {keys::from_char('a'), 'a'},
+      {keys::kShiftTab, 271},
+      {keys::function_key(1), 315},
+      {keys::function_key(10), 324},
+      {keys::kHome, 327},
+      {keys::kUp, 328},
+      {keys::kPgUp, 329},
+      {keys::kLeft, 331},
+      {keys::kRight, 333},
+      {keys::kEnd, 335},
+      {keys::kDown, 336},
+      {keys::kPgDn, 337},
+      {keys::kIns, 338},
+      {keys::kDel, 339},
+      {keys::kCtrlEnd, 373},
+      {keys::kCtrlHome, 375},
   };
   Rig r;
   for (const Case& c : cases) r.pc.key(c.stroke);

@@ -29,7 +29,12 @@ TEST(ScreenInfo, BufferAndMethodForEachAdapter) {
       {"enhanced", {pc::Adapter::enhanced_colour, 3}, false, 0xB800, kPlainAccess, 160},
       {"enhanced asking for waits", {pc::Adapter::enhanced_colour, 3}, true, 0xB800, kRetraceAccess, 160},
       {"colour under a multitasker", {pc::Adapter::colour, 3, true}, false, pc::kShadowVideoSeg, kShadowAccess, 160},
-      {"monochrome under a multitasker", {pc::Adapter::monochrome, 7, true}, false, pc::kShadowVideoSeg, kShadowAccess, 160},
+      {"monochrome under a multitasker",
+       {pc::Adapter::monochrome, 7, true},
+       false,
+       pc::kShadowVideoSeg,
+       kShadowAccess,
+       160},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -57,8 +57,7 @@ constexpr uint16_t linear(int row, int column) { return static_cast<uint16_t>((r
 class Form {
  public:
   // Returns the item's number.
-  int item(uint8_t kind, uint16_t position, uint16_t length, const char* text = nullptr,
-           uint8_t attribute = 0x07) {
+  int item(uint8_t kind, uint16_t position, uint16_t length, const char* text = nullptr, uint8_t attribute = 0x07) {
     items_.push_back({nullptr, kind, position, attribute, length, text, nullptr});
     link();
     return static_cast<int>(items_.size() - 1);

@@ -20,9 +20,8 @@ TEST(Tone, FrequencyRangeAndDuration) {
     int units;
   };
   const Case cases[] = {
-      {19, 5, false, 0, 0},      {20001, 5, false, 0, 0}, {-440, 1, false, 0, 0},
-      {50, 0, true, 50, 1},      {50, 1, true, 50, 1},    {20, 2, true, 20, 2},
-      {1000, 3, true, 1000, 3},  {20000, 1, true, 20223, 1},
+      {19, 5, false, 0, 0}, {20001, 5, false, 0, 0}, {-440, 1, false, 0, 0},   {50, 0, true, 50, 1},
+      {50, 1, true, 50, 1}, {20, 2, true, 20, 2},    {1000, 3, true, 1000, 3}, {20000, 1, true, 20223, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.frequency << " Hz, " << c.duration << " units");

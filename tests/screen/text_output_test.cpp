@@ -72,8 +72,8 @@ TEST(TextOutput, FillWindowCutsAtTheLastColumnAndNeedsAWidth) {
     fill_window(r.s, c.top, c.left, c.bottom, c.right, 0x5A);
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
-        bool inside = row >= c.first_row && row <= c.last_row && column >= c.first_column &&
-                      column <= c.last_column && c.first_row != 0;
+        bool inside = row >= c.first_row && row <= c.last_row && column >= c.first_column && column <= c.last_column &&
+                      c.first_row != 0;
         ASSERT_EQ(r.ch(row, column), inside ? ' ' : '.') << row << "," << column;
         ASSERT_EQ(r.attr(row, column), inside ? 0x5A : 0x07) << row << "," << column;
       }

@@ -94,9 +94,11 @@ TEST(ExtendedFunctions, StatusByteAndCountInEachState) {
     uint16_t bx;
   };
   const std::vector<Case> cases = {
-      {State::untouched, 0x80, 0},  {State::printed, 0x8D, 0},      {State::printing, 0x83, 3},
-      {State::paused, 0x8E, 3},     {State::error_wait, 0x8E, 3},   {State::full, 0x83, 1024},
-      {State::off, 0x90, 0},        {State::off_waiting, 0x9E, 3},  {State::feeding, 0x83, 3},  // out_pos moves at the end of a pass
+      {State::untouched, 0x80, 0},  {State::printed, 0x8D, 0},
+      {State::printing, 0x83, 3},   {State::paused, 0x8E, 3},
+      {State::error_wait, 0x8E, 3}, {State::full, 0x83, 1024},
+      {State::off, 0x90, 0},        {State::off_waiting, 0x9E, 3},
+      {State::feeding, 0x83, 3},  // out_pos moves at the end of a pass
   };
   for (const Case& c : cases) {
     Prepared p(c.state);
@@ -120,7 +122,9 @@ TEST(ExtendedFunctions, WhichFunctionsAreCarriedOutInWhichState) {
   const std::vector<S> on_idle_or_not = {S::untouched, S::printed, S::printing, S::paused, S::error_wait, S::full};
   const std::vector<S> off = {S::off, S::off_waiting};
   const std::vector<Case> cases = {
-      {fn::kQuery, {S::untouched, S::printed, S::printing, S::paused, S::error_wait, S::full, S::off, S::off_waiting, S::feeding}, {}},
+      {fn::kQuery,
+       {S::untouched, S::printed, S::printing, S::paused, S::error_wait, S::full, S::off, S::off_waiting, S::feeding},
+       {}},
       {fn::kPause, on_idle_or_not, off},
       {fn::kResume, {S::untouched, S::printed, S::paused, S::error_wait}, off},
       {fn::kReprintPage, {S::printed, S::paused, S::error_wait}, off},
@@ -128,12 +132,14 @@ TEST(ExtendedFunctions, WhichFunctionsAreCarriedOutInWhichState) {
       {fn::kClear, on_idle_or_not, off},
       {fn::kNewDocument, {S::untouched, S::printed, S::printing, S::paused, S::error_wait}, off},
       {fn::kSwitchOff, on_idle_or_not, off},
-      {fn::kSwitchOn, {S::untouched, S::printed, S::printing, S::paused, S::error_wait, S::full, S::off, S::off_waiting}, {}},
+      {fn::kSwitchOn,
+       {S::untouched, S::printed, S::printing, S::paused, S::error_wait, S::full, S::off, S::off_waiting},
+       {}},
       {fn::kBufferAddress, {S::printed, S::paused, S::error_wait}, off},
       {0x89, {}, off},
       {0xFF, {}, off},
   };
-  const std::vector<S> all = {S::untouched, S::printed, S::printing, S::paused, S::error_wait,
+  const std::vector<S> all = {S::untouched, S::printed, S::printing,    S::paused, S::error_wait,
                               S::full,      S::off,     S::off_waiting, S::feeding};
   auto has = [](const std::vector<S>& v, S s) { return std::find(v.begin(), v.end(), s) != v.end(); };
   for (const Case& c : cases) {

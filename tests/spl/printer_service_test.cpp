@@ -80,12 +80,9 @@ TEST(PrinterService, StatusAnswers) {
     uint8_t expected;
   };
   const std::vector<Case> cases = {
-      {"idle, printer ready", 0x90, 0, 0x90},
-      {"idle, printer ready with other bits", 0xD0, 0, 0xD0},
-      {"idle, printer busy", 0x10, 0, 0x90},
-      {"idle, printer out of paper", 0x38, 0, 0x90},
-      {"characters waiting", 0x10, 5, 0x90},
-      {"full", 0x90, 1024, 0x10},
+      {"idle, printer ready", 0x90, 0, 0x90}, {"idle, printer ready with other bits", 0xD0, 0, 0xD0},
+      {"idle, printer busy", 0x10, 0, 0x90},  {"idle, printer out of paper", 0x38, 0, 0x90},
+      {"characters waiting", 0x10, 5, 0x90},  {"full", 0x90, 1024, 0x10},
   };
   for (const Case& c : cases) {
     SplPc t;
@@ -136,10 +133,10 @@ TEST(PrinterService, CallsThisCopyDoesNotServePassUnchanged) {
     bool switched_off;
   };
   const std::vector<Case> cases = {
-      {"print for another printer", 1, 0x00, false},  {"status for another printer", 2, 0x02, false},
-      {"query for another printer", 1, 0x80, false},  {"print while switched off", 0, 0x00, true},
-      {"status while switched off", 0, 0x02, true},   {"initialise while switched off", 0, 0x01, true},
-      {"pause while switched off", 0, 0x81, true},    {"clear while switched off", 0, 0x85, true},
+      {"print for another printer", 1, 0x00, false}, {"status for another printer", 2, 0x02, false},
+      {"query for another printer", 1, 0x80, false}, {"print while switched off", 0, 0x00, true},
+      {"status while switched off", 0, 0x02, true},  {"initialise while switched off", 0, 0x01, true},
+      {"pause while switched off", 0, 0x81, true},   {"clear while switched off", 0, 0x85, true},
   };
   for (const Case& c : cases) {
     SplPc t;

@@ -79,8 +79,9 @@ struct SplPc {
 // The status text as the installer prints it: 4-character fields.
 inline std::string status_text(unsigned size_kb, unsigned memory_kb, unsigned printer) {
   char out[96];
-  std::snprintf(out, sizeof out, "\r\nSize of buffer:   %4u KB\r\nRemaining memory: %4u KB\r\nPrinter:          %4u\r\n",
-                size_kb, memory_kb, printer);
+  std::snprintf(out, sizeof out,
+                "\r\nSize of buffer:   %4u KB\r\nRemaining memory: %4u KB\r\nPrinter:          %4u\r\n", size_kb,
+                memory_kb, printer);
   return out;
 }
 

@@ -17,13 +17,26 @@ struct KeyCase {
 
 TEST(ValidateKey, AcceptsOrRefusesByType) {
   const KeyCase cases[] = {
-      {1, '0', nullptr}, {1, '9', nullptr}, {1, 'a', "Digit only field."},
-      {2, 'f', nullptr}, {2, 'F', nullptr}, {2, 'g', "Hex only field."},
-      {3, 'z', nullptr}, {3, '-', "Alpha-Numeric only field"},
-      {4, 'Q', nullptr}, {4, '1', "Alpha only field"},
-      {5, ' ', nullptr}, {5, '~', nullptr}, {5, 0x7F, "Printable character only field."}, {5, 0x82, "Printable character only field."},
-      {6, 0x01, nullptr}, {6, 0x80, "ASCII character only field."}, {6, 0xFF, "ASCII character only field."},
-      {7, 0xFF, nullptr}, {8, 'a', "Unknown field type"}, {63, '1', "Unknown field type"},
+      {1, '0', nullptr},
+      {1, '9', nullptr},
+      {1, 'a', "Digit only field."},
+      {2, 'f', nullptr},
+      {2, 'F', nullptr},
+      {2, 'g', "Hex only field."},
+      {3, 'z', nullptr},
+      {3, '-', "Alpha-Numeric only field"},
+      {4, 'Q', nullptr},
+      {4, '1', "Alpha only field"},
+      {5, ' ', nullptr},
+      {5, '~', nullptr},
+      {5, 0x7F, "Printable character only field."},
+      {5, 0x82, "Printable character only field."},
+      {6, 0x01, nullptr},
+      {6, 0x80, "ASCII character only field."},
+      {6, 0xFF, "ASCII character only field."},
+      {7, 0xFF, nullptr},
+      {8, 'a', "Unknown field type"},
+      {63, '1', "Unknown field type"},
   };
   for (const KeyCase& c : cases) {
     int16_t key = c.key;

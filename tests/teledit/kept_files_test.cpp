@@ -88,7 +88,9 @@ TEST_F(KeptFiles, PermissionsAclsAndAttributesOfTheDirectoryReachItAndItsBackup)
     for (const char* name : {"TEL.DAT", "TEL.BAK"}) {
       EXPECT_EQ(mode(name), before) << name;
       EXPECT_EQ(xattr(name, "user.origin"), "phones") << name;
-      if (acls) EXPECT_EQ(xattr(name, "system.posix_acl_access"), acl) << name;
+      if (acls) {
+        EXPECT_EQ(xattr(name, "system.posix_acl_access"), acl) << name;
+      }
     }
     expect_no_temporary_files(dir_);
   }

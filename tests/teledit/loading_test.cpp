@@ -9,8 +9,8 @@ std::string records_totalling(int total) {
   std::string bytes;
   while (total > 0) {
     int length = total >= kMaxRecordLength + kMinRecordLength ? kMaxRecordLength
-                 : total > kMaxRecordLength                    ? total - kMinRecordLength - 10
-                                                               : total;
+               : total > kMaxRecordLength                     ? total - kMinRecordLength - 10
+                                                              : total;
     bytes += record_of_length(length);
     total -= length;
   }
@@ -49,20 +49,20 @@ const std::string k40990 = records_totalling(40990 - 81) + record_of_length(81);
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Loading,
-    ::testing::Values(
-        LoadCase{"lengths 12 and 81", record_of_length(12) + record_of_length(81), 0, "   93 characters"},
-        LoadCase{"length 11 after a good record", record_of_length(40) + std::string(1, 11) + std::string(10, 'x'), 255,
-                 "TEL DATA ERROR.  Use the TELRESTR command to restore the backup data."},
-        LoadCase{"length 82", record_of_length(82 - 1) + std::string(1, 82) + std::string(81, 'x'), 255,
-                 "TEL DATA ERROR.  Use the TELRESTR command to restore the backup data."},
-        LoadCase{"cut-short last record", record_of_length(40) + record_of_length(40).substr(0, 20), 0,
-                 "   40 characters"},
-        LoadCase{"empty file", "", 0, "New file"},
-        LoadCase{"limit met exactly, more records left", records_totalling(40960) + record_of_length(30), 0,
-                 "40960 characters"},
-        LoadCase{"last record crosses the limit", k40990, 0, "40990 characters"},
-        LoadCase{"a record after the crossing one", k40990 + record_of_length(30), 255,
-                 "Insufficient memory for your phone directory."}),
+    ::testing::Values(LoadCase{"lengths 12 and 81", record_of_length(12) + record_of_length(81), 0, "   93 characters"},
+                      LoadCase{"length 11 after a good record",
+                               record_of_length(40) + std::string(1, 11) + std::string(10, 'x'), 255,
+                               "TEL DATA ERROR.  Use the TELRESTR command to restore the backup data."},
+                      LoadCase{"length 82", record_of_length(82 - 1) + std::string(1, 82) + std::string(81, 'x'), 255,
+                               "TEL DATA ERROR.  Use the TELRESTR command to restore the backup data."},
+                      LoadCase{"cut-short last record", record_of_length(40) + record_of_length(40).substr(0, 20), 0,
+                               "   40 characters"},
+                      LoadCase{"empty file", "", 0, "New file"},
+                      LoadCase{"limit met exactly, more records left", records_totalling(40960) + record_of_length(30),
+                               0, "40960 characters"},
+                      LoadCase{"last record crosses the limit", k40990, 0, "40990 characters"},
+                      LoadCase{"a record after the crossing one", k40990 + record_of_length(30), 255,
+                               "Insufficient memory for your phone directory."}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n)

@@ -150,10 +150,8 @@ TEST_F(TeleditTest, SeeDirectoryScrollsOneLine) {
   EXPECT_EQ(line(twice, 3).substr(0, 5), "NAMEC");
   EXPECT_EQ(line(twice, 22), "") << "a blank bottom row";
   EXPECT_EQ(line(wrapped, 3).substr(0, 5), "NAMEA") << wrapped;
-  EXPECT_EQ(line(first, 3),
-            "NAMEA                    555-1234");
+  EXPECT_EQ(line(first, 3), "NAMEA                    555-1234");
 }
-
 
 class Printing : public TeleditTest {
  protected:

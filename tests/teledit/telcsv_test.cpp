@@ -19,13 +19,12 @@ class Telcsv : public TeleditTest {
 // The directory out with a header row and each number as the entry shows it, in UTF-8; the
 // same text imports into the same directory.
 TEST_F(Telcsv, ExportedDirectoryImportsUnchanged) {
-  const std::string directory =
-      record_bytes("BAKER", "J ", 1, "5551234", "12", "desk, 2nd floor") +
-      record_bytes("BROWN", "  ", 1, " 55 123") +  // parts right-aligned by a format change
-      record_bytes("M\x9ALLER", "\x9A ", 2, "3125550000", "", "caf\x82") +
-      record_bytes("SMITHERS", "  ", 3, std::string("123\0\0", 5), "", "say \"hi\"") +
-      record_bytes("SMYTHE", "Q ", 1, "       ") +
-      record_bytes("ZANE", "  ", 4, "00441234567890      ", "9");
+  const std::string directory = record_bytes("BAKER", "J ", 1, "5551234", "12", "desk, 2nd floor") +
+                                record_bytes("BROWN", "  ", 1, " 55 123") +  // parts right-aligned by a format change
+                                record_bytes("M\x9ALLER", "\x9A ", 2, "3125550000", "", "caf\x82") +
+                                record_bytes("SMITHERS", "  ", 3, std::string("123\0\0", 5), "", "say \"hi\"") +
+                                record_bytes("SMYTHE", "Q ", 1, "       ") +
+                                record_bytes("ZANE", "  ", 4, "00441234567890      ", "9");
   const std::string csv =
       "last name,initials,number,extension,comments\r\n"
       "BAKER,J,555-1234,12,\"desk, 2nd floor\"\r\n"
@@ -166,8 +165,9 @@ TEST_F(Telcsv, ImportStopsAtTheDirectoryLimit) {
   };
   write_file("IN.CSV", rows(512) + "SHORT,,3,1,,\n");  // 512 * 80 = 40960: the limit met exactly
   EXPECT_EQ(telcsv(" import IN.CSV"), 1);
-  EXPECT_EQ(tool_errors, "entry 513: the directory would pass its limit of 40960 characters\r\n"
-                        "Nothing imported: TEL.DAT is as it was.\r\n");
+  EXPECT_EQ(
+      tool_errors,
+      "entry 513: the directory would pass its limit of 40960 characters\r\n" "Nothing imported: TEL.DAT is as it was.\r\n");
 
   write_file("IN.CSV", "SHORT,,3,1,,\n" + rows(512));  // 17 + 511 * 80 is below; the last crosses
   EXPECT_EQ(telcsv(" import IN.CSV"), 0) << out_;

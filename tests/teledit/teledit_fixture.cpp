@@ -35,7 +35,8 @@ std::string record_of_length(int length, const std::string& name) {
     padding.assign(static_cast<std::size_t>(comments - kCommentsMax), 'X');
     comments = kCommentsMax;
   }
-  std::string r = record_bytes(used + padding, "  ", 3, "12345", "", std::string(static_cast<std::size_t>(comments), 'c'));
+  std::string r = record_bytes(used + padding, "  ", 3, "12345", "",
+                               std::string(static_cast<std::size_t>(comments), 'c'));
   EXPECT_EQ(static_cast<int>(r.size()), length);
   return r;
 }
@@ -70,9 +71,11 @@ void TeleditTest::hook_file_calls(int fail_at, bool power_cut) {
   pc::ArenaResult block = pc::arena_allocate(m, 1, 8);
   ASSERT_EQ(block.error, pc::ArenaError::none);
   pc::FarPtr previous = m.vector(0x21);
-  m.set_vector(0x21, m.install_entry({block.value, 0}, [this, previous, fail_at, power_cut](pc::Machine& mm, pc::Regs& r, pc::FarPtr) {
+  m.set_vector(0x21, m.install_entry({block.value, 0}, [this, previous, fail_at, power_cut](pc::Machine& mm,
+                                                                                            pc::Regs& r, pc::FarPtr) {
     static constexpr uint8_t kFileCalls[] = {0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x56};
-    if (armed_ && std::find(std::begin(kFileCalls), std::end(kFileCalls), r.ah()) != std::end(kFileCalls) && ++file_calls_ == fail_at) {
+    if (armed_ && std::find(std::begin(kFileCalls), std::end(kFileCalls), r.ah()) != std::end(kFileCalls) &&
+        ++file_calls_ == fail_at) {
       if (power_cut) throw PowerCut{};
       r.set_carry(true);
       r.ax = 5;

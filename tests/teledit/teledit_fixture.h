@@ -64,7 +64,9 @@ class TeleditTest : public ::testing::Test {
   void hook_file_calls(int fail_at, bool power_cut = false);
   int file_calls() const { return file_calls_; }
   // Counting starts when the program next waits for a key.
-  void arm_when_waiting() { pc_->action([this] { armed_ = true; }); }
+  void arm_when_waiting() {
+    pc_->action([this] { armed_ = true; });
+  }
 
   std::unique_ptr<HeadlessPc> pc_;
   int file_calls_ = 0;

@@ -53,7 +53,8 @@ bool check_groups(const std::vector<HelpPage>& pages, std::string& error) {
     if (forward && !by_number.count(p.number + 1))
       return fail(error, p.source_line, "page " + std::to_string(p.number) + " pages on to a page that does not exist");
     if (back && (p.number == 0 || !by_number.count(p.number - 1)))
-      return fail(error, p.source_line, "page " + std::to_string(p.number) + " pages back to a page that does not exist");
+      return fail(error, p.source_line,
+                  "page " + std::to_string(p.number) + " pages back to a page that does not exist");
   }
   return true;
 }
@@ -84,7 +85,8 @@ bool parse_help_source(const std::string& text, std::vector<HelpPage>& pages, st
       if (static_cast<int>(shown.size()) > kLongestLine)
         return fail(error, at, "line longer than " + std::to_string(kLongestLine) + " characters");
       if (static_cast<int>(page.lines.size()) == kMostLines)
-        return fail(error, at, "page " + std::to_string(page.number) + " has more than " + std::to_string(kMostLines) + " lines");
+        return fail(error, at,
+                    "page " + std::to_string(page.number) + " has more than " + std::to_string(kMostLines) + " lines");
       page.lines.push_back(shown);
     } else if (!line.empty() && line[0] != '#') {
       return fail(error, at, "text outside a page");

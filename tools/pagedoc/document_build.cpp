@@ -23,7 +23,9 @@ struct Limits {
 Limits limits_of(Layout layout) { return layout == Layout::wide ? Limits{59, 79} : Limits{49, 60}; }
 
 // Characters that take a cell: the '~' of a heading does not.
-std::size_t visible(const std::string& s) { return s.size() - static_cast<std::size_t>(std::count(s.begin(), s.end(), '~')); }
+std::size_t visible(const std::string& s) {
+  return s.size() - static_cast<std::size_t>(std::count(s.begin(), s.end(), '~'));
+}
 
 class Builder {
  public:
@@ -153,9 +155,9 @@ class Builder {
     if (tilde == std::string::npos) return;
     auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), static_cast<uint32_t>(tilde),
                                   [](uint32_t at, const std::pair<uint32_t, int>& start) { return at < start.first; });
-    problem(std::prev(after)->second, "a '~' this close (" + std::to_string(position - tilde) +
-                                          " bytes) before the next topic would be taken for its heading; "
-                                          "lengthen the topic or move the '~'");
+    problem(std::prev(after)->second,
+            "a '~' this close (" + std::to_string(position - tilde) +
+                " bytes) before the next topic would be taken for its heading; " "lengthen the topic or move the '~'");
   }
 
   static std::string lookup_entry(char volume, uint32_t position) {
@@ -177,6 +179,8 @@ class Builder {
 
 }  // namespace
 
-BuildResult build_document(const Source& source, const BuildOptions& options) { return Builder(source, options).build(); }
+BuildResult build_document(const Source& source, const BuildOptions& options) {
+  return Builder(source, options).build();
+}
 
 }  // namespace pagedoc

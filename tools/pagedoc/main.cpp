@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   std::filesystem::path target = names[1];
   std::string base = target.filename().string();
   for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (!valid_base_name(base)) return usage_error("the document name " + target.filename().string() + " is not a name the viewer can open");
+  if (!valid_base_name(base))
+    return usage_error("the document name " + target.filename().string() + " is not a name the viewer can open");
 
   std::stringstream text;
   if (names[0] == "-") {

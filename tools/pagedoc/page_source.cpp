@@ -113,7 +113,8 @@ class Reader {
   void end_block() {
     if (reading_ == Reading::introduction) {
       while (!introduction_.empty() && trimmed(introduction_.back().bytes).empty()) introduction_.pop_back();
-      for (TextLine& l : introduction_) source_.contents.push_back({ContentsKind::introduction, l.line, std::move(l.bytes)});
+      for (TextLine& l : introduction_)
+        source_.contents.push_back({ContentsKind::introduction, l.line, std::move(l.bytes)});
       introduction_.clear();
     }
     if (reading_ == Reading::topic) check_heading(source_.topics.back());

@@ -20,8 +20,8 @@ namespace {
 using teledit::put_error;
 using teledit::put_line;
 constexpr char kName[] = "TEL";
-constexpr char kUsage[] = "Usage: tel [SIZE]   install with a directory area of SIZE bytes (default 40960)\r\n"
-                          "       tel find NAME | tel list | tel remove | tel --help | tel --version";
+constexpr char kUsage[] =
+    "Usage: tel [SIZE]   install with a directory area of SIZE bytes (default 40960)\r\n" "       tel find NAME | tel list | tel remove | tel --help | tel --version";
 
 bool text_at(const pc::Memory& mem, pc::FarPtr at, const char* text) {
   for (std::size_t i = 0; i <= std::strlen(text); ++i)
@@ -38,7 +38,8 @@ bool begins_with(const pc::Memory& mem, pc::FarPtr at, const char* text) {
 // query are answered; everything else goes on to the previous handler.
 void handler(pc::Machine& m, pc::Regs& r, uint16_t seg) {
   const pc::Memory& mem = m.mem();
-  bool ours = r.ax == pc::kExtstdMarker && r.bx == pc::kExtstdMarker && begins_with(mem, r.ds_si(), pc::kExtstdSignature);
+  bool ours = r.ax == pc::kExtstdMarker && r.bx == pc::kExtstdMarker &&
+              begins_with(mem, r.ds_si(), pc::kExtstdSignature);
   if (ours && r.cx == pc::extstd::kPresence && text_at(mem, {r.ds, r.di}, kName)) {
     r.cx = pc::kExtstdMarker;
     return;

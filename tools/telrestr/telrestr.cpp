@@ -52,8 +52,8 @@ std::string refusal(pc::Machine& m, const std::vector<uint8_t>& backup) {
   return {};
 }
 
-constexpr char kUsage[] = "Usage: telrestr   restores the backup TEL.BAK as TEL.DAT\r\n"
-                          "       telrestr --help | telrestr --version";
+constexpr char kUsage[] =
+    "Usage: telrestr   restores the backup TEL.BAK as TEL.DAT\r\n" "       telrestr --help | telrestr --version";
 
 }  // namespace
 

@@ -21,9 +21,7 @@ constexpr uint16_t kAuxInfo = 0x80C0;
 constexpr uint16_t kPrinterInfo = 0xA8C0;
 constexpr uint16_t kFileNotWritten = 0x0040;  // on a file: not written since it was opened
 
-int stream_of(OpenFile::Kind k) {
-  return k == OpenFile::Kind::std_input ? 0 : k == OpenFile::Kind::std_output ? 1 : 2;
-}
+int stream_of(OpenFile::Kind k) { return k == OpenFile::Kind::std_input ? 0 : k == OpenFile::Kind::std_output ? 1 : 2; }
 
 bool reads_console(OpenFile::Kind k) {
   return k == OpenFile::Kind::std_input || k == OpenFile::Kind::std_output || k == OpenFile::Kind::std_error ||

@@ -43,7 +43,8 @@ struct Block {
 };
 
 Block block_at(Memory& mem, FarPtr p) {
-  if (mem.read8(p) == fcb::kExtendedMark) return {p.plus(fcb::kExtendedHeader), mem.read8(p.plus(fcb::kExtendedAttribute))};
+  if (mem.read8(p) == fcb::kExtendedMark)
+    return {p.plus(fcb::kExtendedHeader), mem.read8(p.plus(fcb::kExtendedAttribute))};
   return {p, 0};
 }
 
@@ -141,7 +142,8 @@ void opened(DosFiles& d, Regs& r, const Block& b, std::shared_ptr<OpenFile> f) {
     r.set_al(kNoFile);
     return;
   }
-  if (mem.read8(b.at.plus(fcb::kDrive)) == 0) mem.write8(b.at.plus(fcb::kDrive), static_cast<uint8_t>(d.drives().current + 1));
+  if (mem.read8(b.at.plus(fcb::kDrive)) == 0)
+    mem.write8(b.at.plus(fcb::kDrive), static_cast<uint8_t>(d.drives().current + 1));
   mem.write16(b.at.plus(fcb::kCurrentBlock), 0);
   mem.write16(b.at.plus(fcb::kRecordSize), fcb::kDefaultRecordSize);
   mem.write32(b.at.plus(fcb::kFileSize), size);

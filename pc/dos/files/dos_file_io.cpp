@@ -15,9 +15,7 @@ using namespace dos_error;
 constexpr uint64_t kLargestFile = 0xFFFFFFFF;  // DOS's sizes and positions are 32 bits
 constexpr uint64_t kLargestHostFile = INT64_MAX;  // the host's offsets are signed 64 bits
 
-HostOpen host_mode(uint8_t mode) {
-  return mode == 0 ? HostOpen::read : mode == 1 ? HostOpen::write : HostOpen::both;
-}
+HostOpen host_mode(uint8_t mode) { return mode == 0 ? HostOpen::read : mode == 1 ? HostOpen::write : HostOpen::both; }
 
 HostStatus open_existing(const std::string& path, uint8_t mode, bool streams, OpenFile& f) {
   HostInfo info;

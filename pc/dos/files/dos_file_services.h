@@ -33,8 +33,7 @@ inline constexpr uint16_t kFileExists = 80;
 
 // Attribute bits of a directory entry.
 namespace file_attribute {
-inline constexpr uint8_t kReadOnly = 0x01, kVolumeLabel = 0x08, kDirectory = 0x10, kArchive = 0x20,
-                         kDevice = 0x40;
+inline constexpr uint8_t kReadOnly = 0x01, kVolumeLabel = 0x08, kDirectory = 0x10, kArchive = 0x20, kDevice = 0x40;
 }  // namespace file_attribute
 
 // --- the function groups; each is false when AH is none of its functions ---------------------

@@ -50,8 +50,7 @@ DosFiles::~DosFiles() = default;
 
 bool DosFiles::service(Regs& r) {
   if (r.ah() > kLastDos1Function && m_.dos().major < 2) return false;
-  return directory_service(*this, r) || search_service(*this, r) || handle_service(*this, r) ||
-         fcb_service(*this, r);
+  return directory_service(*this, r) || search_service(*this, r) || handle_service(*this, r) || fcb_service(*this, r);
 }
 
 void DosFiles::close_all() {

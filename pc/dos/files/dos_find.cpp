@@ -49,7 +49,8 @@ void find_next(DosFiles& d, Regs& r) {
     HostInfo info;
     if (host_info(host_path_in(s->folder, s->names[i]), info) != 0) continue;  // gone since
     if (info.directory && !(wanted & kDirectory)) continue;
-    uint8_t attributes = info.directory ? kDirectory : static_cast<uint8_t>(kArchive | (info.read_only ? kReadOnly : 0));
+    uint8_t attributes = info.directory ? kDirectory
+                                        : static_cast<uint8_t>(kArchive | (info.read_only ? kReadOnly : 0));
     auto size = static_cast<uint32_t>(std::min<uint64_t>(info.directory ? 0 : info.size, 0xFFFFFFFF));
     put_found(mem, at, attributes, dos_stamp(info.mtime), size, name_text(name));
     mem.write16(at.plus(dta::kNextEntry), static_cast<uint16_t>(i + 1));

@@ -45,7 +45,7 @@ void fill_info(const struct stat& st, HostInfo& out) {
 }  // namespace
 
 int host_info(const std::string& path, HostInfo& out) {
-  struct stat st {};
+  struct stat st{};
   if (stat(path.c_str(), &st) != 0) return errno;
   fill_info(st, out);
   // Permission for this process counts too, but a read-only file system is the medium's state
@@ -56,7 +56,7 @@ int host_info(const std::string& path, HostInfo& out) {
 }
 
 int host_info(int fd, HostInfo& out) {
-  struct stat st {};
+  struct stat st{};
   if (fstat(fd, &st) != 0) return errno;
   fill_info(st, out);
   return 0;
@@ -73,7 +73,7 @@ int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd
   }
   // DOS files are plain files: a folder, a pipe or a host device is not one of them (and a pipe
   // must not be opened at all: that may wait for its other end).
-  struct stat st {};
+  struct stat st{};
   bool special = host_is_stream(path);
   if (special && streams) {
     // A pipe waits for its other end, as it does for any program that opens one.
@@ -205,7 +205,7 @@ int rename_entry(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without the no-replace flag: look first.
-  struct stat st {};
+  struct stat st{};
   if (lstat(to.c_str(), &st) == 0) return EEXIST;
   return error_of(rename(from.c_str(), to.c_str()));
 }
@@ -219,7 +219,7 @@ int host_rename(const std::string& from, const std::string& to, bool overwrite, 
 }
 
 int host_set_read_only(const std::string& path, bool read_only) {
-  struct stat st {};
+  struct stat st{};
   if (stat(path.c_str(), &st) != 0) return errno;
   mode_t mode = st.st_mode & 07777;
   mode = read_only ? (mode & ~0222) : (mode | 0200);
@@ -227,7 +227,7 @@ int host_set_read_only(const std::string& path, bool read_only) {
 }
 
 int host_space(const std::string& path, uint64_t& total, uint64_t& available) {
-  struct statvfs fs {};
+  struct statvfs fs{};
   if (statvfs(path.c_str(), &fs) != 0) return errno;
   total = uint64_t{fs.f_blocks} * fs.f_frsize;
   available = uint64_t{fs.f_bavail} * fs.f_frsize;
@@ -235,13 +235,13 @@ int host_space(const std::string& path, uint64_t& total, uint64_t& available) {
 }
 
 bool host_same_file(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa{}, sb{};
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 DosStamp dos_stamp(int64_t mtime) {
   auto t = static_cast<time_t>(mtime);
-  struct tm lt {};
+  struct tm lt{};
   localtime_r(&t, &lt);
   int year = lt.tm_year + 1900;
   if (year < 1980) return {0, (1 << 5) | 1};  // 1 January 1980, midnight
@@ -253,7 +253,7 @@ DosStamp dos_stamp(int64_t mtime) {
 }
 
 int64_t host_time(DosStamp stamp) {
-  struct tm lt {};
+  struct tm lt{};
   lt.tm_year = (stamp.date >> 9) + 80;
   lt.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
   lt.tm_mday = stamp.date & 0x1F;

@@ -95,8 +95,7 @@ TEST(DkcfgOnTerminal, EditsTheBlockOfAProgramFileOfFiveGigabytes) {
   EXPECT_TRUE(bytes_at(tail, sample.size()) == edited) << "only the time format byte of the last block changed";
   EXPECT_TRUE(bytes_at(0, sample.size()) == sample) << "the copy at the start stays";
   const std::uint64_t zeros[] = {sample.size(), 0xFFFFFFFFull - 4096, tail - 4096};
-  for (std::uint64_t at : zeros)
-    EXPECT_EQ(bytes_at(at, 4096), std::string(4096, '\0')) << "at " << at;
+  for (std::uint64_t at : zeros) EXPECT_EQ(bytes_at(at, 4096), std::string(4096, '\0')) << "at " << at;
 }
 
 TEST(DkcfgOnTerminal, EscWritesNothing) {
@@ -135,7 +134,7 @@ TEST(DkcfgOnTerminal, ARunningCopyConfiguresItself) {
   std::size_t at = block_at(before);
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(before.find(std::string("ZTQ") + "DK", at + 1), std::string::npos) << "the signature is there once";
-  struct stat old_stat {};
+  struct stat old_stat{};
   ASSERT_EQ(stat((dir + "/dkcfg").c_str(), &old_stat), 0);
 
   {
@@ -150,7 +149,7 @@ TEST(DkcfgOnTerminal, ARunningCopyConfiguresItself) {
   std::string expect = before;
   expect[at + kSound] = 0;
   EXPECT_TRUE(after == expect) << "only the sound byte of the own block changed";
-  struct stat new_stat {};
+  struct stat new_stat{};
   ASSERT_EQ(stat((dir + "/dkcfg").c_str(), &new_stat), 0);
   EXPECT_EQ(new_stat.st_mode, old_stat.st_mode);
   EXPECT_EQ(new_stat.st_uid, old_stat.st_uid);

@@ -83,10 +83,9 @@ TEST_P(ViewerE2e, MenuTopicHelpPrintAndBackToTheShell) {
   key(t, "F2", "Choose last topic to print; press F4.");
   key(t, "F4", "Press Enter to print or Esc to cancel.");
   key(t, "Enter", "F6-Print All");
-  EXPECT_EQ(read_file(t.dir() + "/paper.prn"),
-            b.margin + "The builder\r\n" + b.margin +
-                "pagedoc writes the contents, lookup table and volumes.\r\n" + b.margin +
-                "Its source is plain text with a few directives.\r\x0C");
+  EXPECT_EQ(read_file(t.dir() + "/paper.prn"), b.margin + "The builder\r\n" + b.margin +
+                                                   "pagedoc writes the contents, lookup table and volumes.\r\n" +
+                                                   b.margin + "Its source is plain text with a few directives.\r\x0C");
 
   t.send_keys("Escape");
   ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
@@ -95,7 +94,10 @@ TEST_P(ViewerE2e, MenuTopicHelpPrintAndBackToTheShell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ViewerE2e,
-                         ::testing::Values(Build{PAGEMAN, "", 10, std::string(10, ' ')}, Build{PAGEMANW, "--wide", 1, ""}),
-                         [](const auto& info) { return info.index == 0 ? std::string("pageman") : std::string("pagemanw"); });
+                         ::testing::Values(Build{PAGEMAN, "", 10, std::string(10, ' ')},
+                                           Build{PAGEMANW, "--wide", 1, ""}),
+                         [](const auto& info) {
+                           return info.index == 0 ? std::string("pageman") : std::string("pagemanw");
+                         });
 
 }  // namespace

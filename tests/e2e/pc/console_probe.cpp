@@ -86,6 +86,4 @@ int probe_main(pc::Machine& m) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return pc::host::run_on_host(argc, argv, probe_main, {"desk_console_probe", true});
-}
+int main(int argc, char** argv) { return pc::host::run_on_host(argc, argv, probe_main, {"desk_console_probe", true}); }

@@ -39,12 +39,12 @@ TEST(Console, KeysArriveAsBiosCodes) {
     const char* tmux_name;
     const char* code;
   } keys[] = {
-      {"F1", "3B00"},     {"F2", "3C00"},    {"F3", "3D00"},   {"F4", "3E00"},    {"F5", "3F00"},
-      {"F6", "4000"},     {"F7", "4100"},    {"F8", "4200"},   {"F9", "4300"},    {"F10", "4400"},
-      {"Up", "4800"},     {"Down", "5000"},  {"Left", "4B00"}, {"Right", "4D00"}, {"Home", "4700"},
-      {"End", "4F00"},    {"PPage", "4900"}, {"NPage", "5100"}, {"IC", "5200"},   {"DC", "5300"},
+      {"F1", "3B00"},     {"F2", "3C00"},    {"F3", "3D00"},     {"F4", "3E00"},    {"F5", "3F00"},
+      {"F6", "4000"},     {"F7", "4100"},    {"F8", "4200"},     {"F9", "4300"},    {"F10", "4400"},
+      {"Up", "4800"},     {"Down", "5000"},  {"Left", "4B00"},   {"Right", "4D00"}, {"Home", "4700"},
+      {"End", "4F00"},    {"PPage", "4900"}, {"NPage", "5100"},  {"IC", "5200"},    {"DC", "5300"},
       {"Tab", "0F09"},    {"BTab", "0F00"},  {"BSpace", "0E08"}, {"Enter", "1C0D"}, {"Escape", "011B"},
-      {"C-Home", "7700"}, {"C-End", "7500"}, {"C-c", "2E03"},  {"M-X", "2D00"},   {"a", "1E61"},
+      {"C-Home", "7700"}, {"C-End", "7500"}, {"C-c", "2E03"},    {"M-X", "2D00"},   {"a", "1E61"},
   };
   std::string history;
   for (const Key& k : keys) {
@@ -177,7 +177,8 @@ TEST(Console, StoppedAndContinuedItTakesTheTerminalBack) {
   t.send_keys("F2");
   ASSERT_TRUE(t.wait_for_text("Last key: 3C00")) << t.screen();
   t.send_text("a");
-  ASSERT_TRUE(t.wait_for_text("Last key: 1E61")) << "a key without Enter: keys are read one by one again\n" << t.screen();
+  ASSERT_TRUE(t.wait_for_text("Last key: 1E61")) << "a key without Enter: keys are read one by one again\n"
+                                                 << t.screen();
   std::vector<std::string> rows = t.rows();
   std::vector<std::string> old_rows;
   std::stringstream s(before);
@@ -210,10 +211,10 @@ TEST(Console, FullScreenProgramRefusesATerminalItCannotDrawOn) {
     const char* term;
     const char* reason;
   } cases[] = {
-      {"dumb", "desk_console_probe: cannot draw on a terminal of type \"dumb\": it cannot move the cursor "
-               "(set TERM to the terminal's type)\n"},
-      {"no-such-terminal", "desk_console_probe: cannot draw on a terminal of type \"no-such-terminal\" "
-                           "(set TERM to the terminal's type)\n"},
+      {"dumb",
+       "desk_console_probe: cannot draw on a terminal of type \"dumb\": it cannot move the cursor " "(set TERM to the terminal's type)\n"},
+      {"no-such-terminal",
+       "desk_console_probe: cannot draw on a terminal of type \"no-such-terminal\" " "(set TERM to the terminal's type)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);

@@ -30,8 +30,7 @@ int validate(int16_t* key, uint8_t code, const char** message) {
       if ((k >= '0' && k <= '9') || k == '-') return 1;
       *message = "Digits only."_dos;
       return 0;
-    default:
-      return 1;
+    default: return 1;
   }
 }
 

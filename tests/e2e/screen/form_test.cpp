@@ -31,7 +31,8 @@ std::string cells(TmuxSession& t, int row, std::size_t from, std::size_t n) {
 void finish_and_expect(TmuxSession& t, const std::string& shown) {
   t.send_keys("F10");
   EXPECT_TRUE(t.wait_for([&](const std::string&) { return result_row(t).find(shown) != std::string::npos; }))
-      << "expected " << shown << "\n" << t.screen();
+      << "expected " << shown << "\n"
+      << t.screen();
 }
 
 TEST(FormOnTerminal, DrawnInItsColours) {
@@ -41,7 +42,8 @@ TEST(FormOnTerminal, DrawnInItsColours) {
   EXPECT_NE(rows[0].find("\x1b[44m"), std::string::npos) << "the header clears the screen in blue: " << rows[0];
   EXPECT_NE(rows[1].find("\x1b[93mForm probe ═ F10 or Esc"), std::string::npos) << rows[1];
   EXPECT_NE(rows[3].find("\x1b[30m\x1b[47mSMITH"), std::string::npos) << rows[3];
-  EXPECT_NE(rows[3].find("\x1b[44m", rows[3].find("SMITH")), std::string::npos) << "blue again after the field: " << rows[3];
+  EXPECT_NE(rows[3].find("\x1b[44m", rows[3].find("SMITH")), std::string::npos)
+      << "blue again after the field: " << rows[3];
   EXPECT_NE(rows[5].find("Phone:"), std::string::npos) << rows[5];
   EXPECT_EQ(t.pane("#{cursor_y},#{cursor_x}"), "3,10") << "the editor starts on the first field cell";
 }

@@ -23,9 +23,7 @@ bool eventually(const std::function<bool()>& test, std::chrono::milliseconds lim
   return true;
 }
 
-void ResidentHostTest::SetUp() {
-  env_ = "export DESK_RUNTIME_DIR=" + shell_quote(run_dir()) + "; ";
-}
+void ResidentHostTest::SetUp() { env_ = "export DESK_RUNTIME_DIR=" + shell_quote(run_dir()) + "; "; }
 
 void ResidentHostTest::TearDown() {
   for (int pid : hosts_)
@@ -46,7 +44,8 @@ int ResidentHostTest::host_pid() {
 }
 
 bool ResidentHostTest::host_ended(int pid) {
-  return eventually([&] { return !fs::exists("/proc/" + std::to_string(pid)) && !fs::exists(run_dir() + "/host.sock"); });
+  return eventually(
+      [&] { return !fs::exists("/proc/" + std::to_string(pid)) && !fs::exists(run_dir() + "/host.sock"); });
 }
 
 }  // namespace desk::e2e

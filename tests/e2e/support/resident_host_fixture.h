@@ -14,8 +14,7 @@
 namespace desk::e2e {
 
 // Waits until `test` holds; false when it has not after `limit`.
-bool eventually(const std::function<bool()>& test,
-                std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
 struct CommandResult {
   int code;

@@ -30,12 +30,11 @@ TmuxSession::TmuxSession(const std::string& script, int columns, int rows) {
   // The pane's shell is /bin/sh whatever the user's login shell is (bash, zsh, nologin ...), so
   // the process tree below the pane is the same for everyone.
   tmux("-f /dev/null start-server \\; set-option -g default-shell /bin/sh \\; new-session -d -x " +
-       std::to_string(columns) + " -y " + std::to_string(rows) + " " + shell_quote("exec sh " + shell_quote(dir_ + "/run.sh")));
+       std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+       shell_quote("exec sh " + shell_quote(dir_ + "/run.sh")));
 }
 
-TmuxSession::~TmuxSession() {
-  tmux("kill-server");
-}
+TmuxSession::~TmuxSession() { tmux("kill-server"); }
 
 int TmuxSession::tmux(const std::string& args) {
   return std::system(("tmux -S " + shell_quote(socket_) + " " + args + " >/dev/null 2>&1").c_str());

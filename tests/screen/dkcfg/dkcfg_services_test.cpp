@@ -21,9 +21,9 @@ TEST(DkcfgServices, VideoModes) {
 }
 
 TEST(DkcfgServices, GetAttributeOnEveryAdapter) {
-  for (pc::MachineConfig config : {pc::MachineConfig{pc::Adapter::colour, 3},
-                                   pc::MachineConfig{pc::Adapter::monochrome, 7},
-                                   pc::MachineConfig{pc::Adapter::colour, 3, true}}) {
+  for (pc::MachineConfig config :
+       {pc::MachineConfig{pc::Adapter::colour, 3}, pc::MachineConfig{pc::Adapter::monochrome, 7},
+        pc::MachineConfig{pc::Adapter::colour, 3, true}}) {
     Rig r(config);
     set_attributes(r.s, 4, 9, 0x9E, 1);
     uint32_t reads = r.m().crt_status_reads();

@@ -47,14 +47,16 @@ TEST(Numbers, TypingAndEditing) {
       {"a digit after arriving starts a new value", 8, 22, typed("7"), "__7", "00", "__9", 8, 22, ""},
       {"digits enter from the right", 8, 20, typed("73"), "_73", "00", "__9", 8, 22, ""},
       {"Del drops the last digit", 8, 22, then(typed("73"), {keys::kDel}), "__7", "00", "__9", 8, 22, ""},
-      {"Del of the only digit leaves 0", 8, 22, then(typed("73"), {keys::kDel, keys::kDel}), "__0", "00", "__9", 8, 22, ""},
+      {"Del of the only digit leaves 0", 8, 22, then(typed("73"), {keys::kDel, keys::kDel}), "__0", "00", "__9", 8, 22,
+       ""},
       {"a fourth digit is refused", 8, 22, typed("1234"), "123", "00", "__9", 8, 22, "Field full."},
       {"a leading zero goes", 8, 22, typed("05"), "__5", "00", "__9", 8, 22, ""},
       {"the point goes on to the fraction", 8, 22, typed(".7"), "__5", "75", "__9", 8, 25, ""},
       {"typing through a fraction into the next number", 8, 24, typed("124"), "__5", "12", "__4", 10, 22, ""},
       {"coming back to a number starts a new value", 8, 22,
        then(typed("12"), {keys::kRight, keys::kLeft, keys::from_char('5')}), "__5", "00", "__9", 8, 22, ""},
-      {"Backspace on an integer part stays", 8, 22, then(typed("73"), {keys::kBackspace}), "__7", "00", "__9", 8, 22, ""},
+      {"Backspace on an integer part stays", 8, 22, then(typed("73"), {keys::kBackspace}), "__7", "00", "__9", 8, 22,
+       ""},
       {"Backspace in a fraction", 8, 24, then(typed("3"), {keys::kBackspace}), "__5", "50", "__9", 8, 24, ""},
       {"Del in a fraction fills with 0", 8, 24, {keys::kDel}, "__5", "50", "__9", 8, 24, ""},
       {"Ctrl-End on an integer part", 8, 22, {keys::kCtrlEnd}, "__0", "00", "__9", 8, 22, ""},
@@ -145,8 +147,9 @@ TEST(EditFormDkcfg, MapKeepsHighKindsAndTypeCodesKeepBit7) {
     codes.push_back(code);
     return 1;
   };
-  edit(r, f, 3, 1, {keys::from_char('1'), keys::kTab, keys::from_char('Y'), keys::kTab,
-                    keys::from_char('2'), keys::kTab, keys::from_char('z'), keys::kDel});
+  edit(r, f, 3, 1,
+       {keys::from_char('1'), keys::kTab, keys::from_char('Y'), keys::kTab, keys::from_char('2'), keys::kTab,
+        keys::from_char('z'), keys::kDel});
   EXPECT_EQ(codes, (std::vector<uint8_t>{0x81, 0x0C, 0x91, 0x85}));
   EXPECT_EQ(f.result(high), "1b");
   EXPECT_EQ(f.result(choice), "Yo ");
