@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -192,10 +193,14 @@ TEST_F(CupsPrinterTest, LpAsACommandPrinterReportsAMissingQueue) {
   PrinterTarget missing("|lp -s -d nosuch -o raw");
   print(missing, "lost\f");
   missing.end_printout();
-  ASSERT_TRUE(missing.settle(20'000'000));
+  // lp may refuse before it has read the printout (the write then fails too) or after: either
+  // way its exit status and its words are reported.
+  missing.settle(20'000'000);
   std::vector<std::string> failures = missing.take_failures();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_NE(failures[0].find("exit status 1: lp: "), std::string::npos) << failures[0];
+  ASSERT_FALSE(failures.empty());
+  EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [](const std::string& f) {
+    return f.find("exit status 1: lp: ") != std::string::npos;
+  })) << failures[0];
 
   PrinterTarget lp("|lp -s -d desk -o raw");
   print(lp, "through lp\f");
