@@ -198,9 +198,12 @@ TEST_F(CupsPrinterTest, LpAsACommandPrinterReportsAMissingQueue) {
   missing.settle(20'000'000);
   std::vector<std::string> failures = missing.take_failures();
   ASSERT_FALSE(failures.empty());
-  EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [](const std::string& f) {
-    return f.find("exit status 1: lp: ") != std::string::npos;
-  })) << failures[0];
+  // "... exit status 1: lp: ..." or "the command ended before it had read the whole printout
+  // (exit status 1): lp: ...".
+  auto says_why = [](const std::string& f) {
+    return f.find("exit status 1") != std::string::npos && f.find("lp: ") != std::string::npos;
+  };
+  EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), says_why)) << failures[0];
 
   PrinterTarget lp("|lp -s -d desk -o raw");
   print(lp, "through lp\f");
