@@ -11,6 +11,7 @@
 #include "pc/calls/dos_calls.h"
 #include "pc/dos/files/dos_file_buffer.h"
 #include "pc/headless/headless_pc.h"
+#include "tests/pc/drive_c.h"
 #include "tests/support/test_folder.h"
 
 namespace pc {
@@ -19,35 +20,7 @@ namespace {
 using headless::HeadlessPc;
 using test_support::TestFolder;
 
-struct Files {
-  TestFolder folder;
-  HeadlessPc pc;
-  Machine& m = pc.machine();
-  Files() { pc.map_drive('C', folder.root()); }
-
-  uint16_t open(const char* path, uint8_t mode) {
-    DosResult r = dos_open(m, path, mode);
-    EXPECT_TRUE(r.ok) << path;
-    return r.value;
-  }
-  uint16_t create(const char* path) {
-    DosResult r = dos_create(m, path);
-    EXPECT_TRUE(r.ok) << path;
-    return r.value;
-  }
-  void write(uint16_t h, const std::string& s) {
-    DosResult r = dos_write(m, h, s.data(), static_cast<uint16_t>(s.size()));
-    ASSERT_TRUE(r.ok);
-    ASSERT_EQ(r.value, s.size());
-  }
-  std::string read(uint16_t h, uint16_t n) {
-    std::string out(n, '\0');
-    DosResult r = dos_read(m, h, out.data(), n);
-    EXPECT_TRUE(r.ok);
-    out.resize(r.ok ? r.value : 0);
-    return out;
-  }
-};
+using Files = testing::DriveC;
 
 // Each way of putting gathered writes out, from the same start: "abc" written to a new file.
 TEST(DosFileBuffer, GatheredWritesGoOutAtTheCallsThatAskForThem) {
@@ -67,7 +40,7 @@ TEST(DosFileBuffer, GatheredWritesGoOutAtTheCallsThatAskForThem) {
       {"a read of the file under another handle",
        [](Files& f, uint16_t) {
          uint16_t r = f.open("OUT.TXT", 0);
-         EXPECT_EQ(f.read(r, 10), "abc");
+         EXPECT_EQ(f.read_all(r, 10), "abc");
        }},
   };
   for (const Case& c : cases) {
@@ -99,19 +72,19 @@ TEST(DosFileBuffer, ReadsSeeWhatAnyEntryOfTheFileWrote) {
   Files f;
   f.folder.put("DATA.TXT", "0123456789");
   uint16_t reader = f.open("DATA.TXT", 0), writer = f.open("data.txt", 1);
-  EXPECT_EQ(f.read(reader, 2), "01");  // the rest is read ahead
+  EXPECT_EQ(f.read_all(reader, 2), "01");  // the rest is read ahead
   EXPECT_TRUE(dos_seek(f.m, writer, 4, 0).ok);
   f.write(writer, "AB");
-  EXPECT_EQ(f.read(reader, 8), "23AB6789") << "the read-ahead was let go";
+  EXPECT_EQ(f.read_all(reader, 8), "23AB6789") << "the read-ahead was let go";
   // Writes and reads through one handle: the read finds the bytes written.
   uint16_t both = f.open("DATA.TXT", 2);
   f.write(both, "xy");
   EXPECT_TRUE(dos_seek(f.m, both, 0, 0).ok);
-  EXPECT_EQ(f.read(both, 4), "xy23");
+  EXPECT_EQ(f.read_all(both, 4), "xy23");
   // Reads from the middle of what was read ahead, and past the end.
   EXPECT_TRUE(dos_seek(f.m, both, 8, 0).ok);
-  EXPECT_EQ(f.read(both, 10), "89");
-  EXPECT_EQ(f.read(both, 10), "");
+  EXPECT_EQ(f.read_all(both, 10), "89");
+  EXPECT_EQ(f.read_all(both, 10), "");
 }
 
 TEST(DosFileBuffer, AProgramThatEndsWithFilesOpenLosesNothing) {

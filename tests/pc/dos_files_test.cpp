@@ -15,6 +15,7 @@
 #include "pc/dos/files/dos_files.h"
 #include "pc/dos/dos_state.h"
 #include "pc/headless/headless_pc.h"
+#include "tests/pc/drive_c.h"
 #include "tests/support/test_folder.h"
 
 namespace pc {
@@ -25,35 +26,7 @@ using test_support::TestFolder;
 
 constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kTooMany = 4, kAccessDenied = 5, kBadHandle = 6;
 
-struct DriveC {
-  TestFolder folder;
-  HeadlessPc pc;
-  Machine& m = pc.machine();
-  DriveC() { pc.map_drive('C', folder.root()); }
-
-  uint16_t open(const char* path, uint8_t mode) {
-    DosResult r = dos_open(m, path, mode);
-    EXPECT_TRUE(r.ok) << path << ": error " << r.value;
-    return r.value;
-  }
-  uint16_t create(const char* path) {
-    DosResult r = dos_create(m, path);
-    EXPECT_TRUE(r.ok) << path << ": error " << r.value;
-    return r.value;
-  }
-  std::string read_all(uint16_t h, uint16_t n = 1000) {
-    std::string out(n, '\0');
-    DosResult r = dos_read(m, h, out.data(), n);
-    EXPECT_TRUE(r.ok);
-    out.resize(r.value);
-    return out;
-  }
-  void write(uint16_t h, const std::string& s) {
-    DosResult r = dos_write(m, h, s.data(), static_cast<uint16_t>(s.size()));
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.value, s.size());
-  }
-};
+using testing::DriveC;
 
 TEST(DosHandles, WriteSeekReadAndCut) {
   DriveC c;
