@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "pc/host/dot_matrix/pdf_printout.h"
+#include "tests/support/command_output.h"
 
 namespace dot_matrix::test {
 
@@ -27,13 +28,9 @@ int render(const std::string& stream, const std::filesystem::path& pdf, const Pa
 }
 
 std::string command_output(const std::string& command) {
-  FILE* p = popen(command.c_str(), "r");
-  EXPECT_NE(p, nullptr) << command;
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << command;
-  return out;
+  test_support::CommandOutput r = test_support::run_command(command);
+  EXPECT_EQ(r.status, 0) << command;
+  return r.out;
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "pc/host/printer_target.h"
+#include "tests/support/command_output.h"
 #include "tests/support/test_folder.h"
 
 namespace pc::host {
@@ -218,13 +219,7 @@ TEST_F(CupsPrinterTest, LpAsACommandPrinterReportsAMissingQueue) {
 std::string pdf_text(const std::string& pdf, const std::string& folder) {
   std::string path = folder + "/job.pdf";
   std::ofstream(path, std::ios::binary) << pdf;
-  std::string command = std::string("'") + PDFTOTEXT + "' -layout '" + path + "' -";
-  FILE* f = popen(command.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; f && (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-  if (f) pclose(f);
-  return out;
+  return test_support::run_command(std::string("'") + PDFTOTEXT + "' -layout '" + path + "' -").out;
 }
 
 TEST_F(CupsPrinterTest, RenderedPrintoutsAreOnePdfJobEach) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "pc/host/printer_target.h"
+#include "tests/support/command_output.h"
 #include "tests/support/test_folder.h"
 
 namespace pc::host {
@@ -49,13 +50,7 @@ class PdfPrinterTest : public ::testing::Test {
   }
   // The text of a PDF in the folder, as pdftotext reads it.
   std::string text_of(const std::string& pdf) const {
-    std::string command = std::string("'") + PDFTOTEXT + "' '" + folder_.at(pdf).string() + "' -";
-    FILE* f = popen(command.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; f && (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    if (f) pclose(f);
-    return out;
+    return test_support::run_command(std::string("'") + PDFTOTEXT + "' '" + folder_.at(pdf).string() + "' -").out;
   }
   static std::string name_at(std::time_t t, const std::string& printer) {
     char stamp[32];

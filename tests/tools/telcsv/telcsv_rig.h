@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command_output.h"
 #include "tests/support/test_folder.h"
 
 namespace telcsv::test {
@@ -34,13 +35,9 @@ class TelcsvRig : public ::testing::Test {
   // exit status in `status`.
   std::string shell(const std::string& command, int* status = nullptr) const {
     std::string line = "cd '" + dir_.string() + "' || exit 99; TELCSV='" TELCSV_PROGRAM "'; " + command;
-    FILE* p = popen(line.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    int s = pclose(p);
-    if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
+    test_support::CommandOutput r = test_support::run_command(line);
+    if (status) *status = r.status;
+    return r.out;
   }
   static bool installed(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
