@@ -58,8 +58,6 @@ class HostPc : public Backend {
   static constexpr uint64_t kDrawEveryUs = 25'000;
   // How often a waiting program looks at the lock keys of a terminal that tells them.
   static constexpr int kLockLookMs = 100;
-  // How often a waiting program tries again to write what a printer holds back.
-  static constexpr int kPrinterRetryMs = 1000;
 
   uint64_t now_us() override;
   void wait(Machine& m, uint64_t until_us, WaitReason why) override;
