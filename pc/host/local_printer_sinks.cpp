@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/dos/files/host_files.h"
 #include "pc/host/printer_sink.h"
 
 namespace pc::host {
@@ -20,12 +21,6 @@ namespace pc::host {
 namespace {
 
 std::string error_text(int err) { return std::strerror(err); }
-
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 void make_folders(const std::string& file) {
   for (std::size_t at = file.find('/', 1); at != std::string::npos; at = file.find('/', at + 1))
@@ -82,7 +77,7 @@ class FileSink : public PrinterSink {
   // A missing folder, a folder that is not ours to write in, a full disk: told before the
   // first character, so that a program can show its prompt.
   PrinterFault probe() override {
-    std::string folder = folder_of(path_);
+    std::string folder = host_folder_of(path_);
     struct stat st{};
     if (stat(folder.c_str(), &st) != 0) {
       if (make_folder_) return {};

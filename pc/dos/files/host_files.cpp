@@ -20,16 +20,10 @@ namespace {
 
 int error_of(int result) { return result == 0 ? 0 : errno; }
 
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // After an entry changed: a folder that cannot be synced (some file systems refuse) still has
 // the change, so the change is not reported as failed.
 int synced(int result, const std::string& path) {
-  if (result == 0) host_sync_folder(folder_of(path));
+  if (result == 0) host_sync_folder(host_folder_of(path));
   return result;
 }
 
@@ -214,7 +208,7 @@ int rename_entry(const std::string& from, const std::string& to) {
 int host_rename(const std::string& from, const std::string& to, bool overwrite, const std::string& like) {
   if (overwrite) return host_replace(from, to, like);
   int e = synced(rename_entry(from, to), to);
-  if (e == 0 && folder_of(from) != folder_of(to)) host_sync_folder(folder_of(from));
+  if (e == 0 && host_folder_of(from) != host_folder_of(to)) host_sync_folder(host_folder_of(from));
   return e;
 }
 
@@ -262,6 +256,17 @@ int64_t host_time(DosStamp stamp) {
   lt.tm_sec = (stamp.time & 0x1F) * 2;
   lt.tm_isdst = -1;
   return static_cast<int64_t>(mktime(&lt));
+}
+
+std::string host_folder_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string host_leaf_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace pc

@@ -73,6 +73,10 @@ int host_set_read_only(const std::string& path, bool read_only);
 int host_space(const std::string& path, uint64_t& total, uint64_t& available);
 // True when both paths name one file or folder.
 bool host_same_file(const std::string& a, const std::string& b);
+// The folder a host path names its entry in ("." for a bare name, "/" for an entry of the root),
+// and the entry's own name.
+std::string host_folder_of(const std::string& path);
+std::string host_leaf_of(const std::string& path);
 
 // Local time, as a PC's clock keeps it; times outside DOS's range 1980-2107 are clipped.
 DosStamp dos_stamp(int64_t mtime);

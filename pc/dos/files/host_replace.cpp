@@ -20,17 +20,6 @@ namespace {
 
 constexpr int kLongestLinkChain = 40;  // as the kernel's own limit
 
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string leaf_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 class Fd {
  public:
   explicit Fd(int fd = -1) : fd_(fd) {}
@@ -98,7 +87,7 @@ int copy_data(int from, int to) {
 int copy_beside(const std::string& from, const std::string& target, std::string& out) {
   Fd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (source.get() < 0) return errno;
-  std::string name = folder_of(target) + "/." + leaf_of(target) + ".XXXXXX";
+  std::string name = host_folder_of(target) + "/." + host_leaf_of(target) + ".XXXXXX";
   Fd copy(mkostemp(name.data(), O_CLOEXEC));
   if (copy.get() < 0) return errno;
   int e = copy_data(source.get(), copy.get());
@@ -134,7 +123,7 @@ int follow_links(const std::string& path, std::string& out, bool& through_proc) 
     ssize_t n = readlink(name.c_str(), link.data(), link.size());
     if (n < 0) return errno;
     std::string next(link.data(), static_cast<std::size_t>(n));
-    name = next.starts_with('/') ? next : folder_of(name) + "/" + next;
+    name = next.starts_with('/') ? next : host_folder_of(name) + "/" + next;
     through_proc = through_proc || name.starts_with("/proc/");
   }
   return ELOOP;
@@ -204,8 +193,8 @@ int host_replace(const std::string& from, const std::string& to, const std::stri
     }
     unlink(from.c_str());
   }
-  host_sync_folder(folder_of(target));
-  if (folder_of(from) != folder_of(target)) host_sync_folder(folder_of(from));
+  host_sync_folder(host_folder_of(target));
+  if (host_folder_of(from) != host_folder_of(target)) host_sync_folder(host_folder_of(from));
   return 0;
 }
 

@@ -25,11 +25,6 @@ namespace {
 
 constexpr uint32_t kCopyPiece = 1u << 20;
 
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool done(const AccessResult& a) { return a.result == Attempt::done; }
 
 class HostFd {
@@ -112,7 +107,7 @@ class PatchedCopy {
   bool make(int original) {
     AccessResult a = d_.access(t_.drive, HostAccess::change, DiskArea::directory, [&] {
       if (int e = host_final_name(t_.where.full(), file_)) return HostStatus{e};
-      const std::string folder = folder_of(file_), leaf = file_.substr(folder.size() + 1);
+      const std::string folder = host_folder_of(file_), leaf = file_.substr(folder.size() + 1);
       std::vector<std::string> names;
       if (int e = host_list(folder, names)) return HostStatus{e};
       for (const std::string& entry : names)
@@ -151,7 +146,7 @@ class PatchedCopy {
     AccessResult a = d_.access(t_.drive, HostAccess::change, DiskArea::directory, [&] {
       if (std::rename(path_.c_str(), file_.c_str()) != 0) return HostStatus{errno};
       path_.clear();
-      return HostStatus{host_sync_folder(folder_of(file_))};
+      return HostStatus{host_sync_folder(host_folder_of(file_))};
     });
     fd_.reset();
     if (!done(a)) return false;
