@@ -4,18 +4,20 @@
 #include "pc/host/host_main.h"
 
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "pc/log/debug_log.h"
 #include "pc/host/host_pc.h"
+#include "pc/host/own_folder.h"
 #include "pc/link/shared_services.h"
 #include "pc/host/terminal_type.h"
 
@@ -40,15 +42,15 @@ void report(const HostProgram& info, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", info.name, text.c_str());
 }
 
-// The suite's data folder, found from the executable's own place: bin/../share/desk, in the
-// build tree as wherever the suite is installed. Empty when there is none.
+// The suite's data folder, bin/../share/desk from the program's own folder. Empty when there is none.
 std::string data_folder_of_executable() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  fs::path folder = fs::weakly_canonical(exe.parent_path() / ".." / "share" / "desk", ec);
-  return !ec && fs::is_directory(folder, ec) ? folder.string() : std::string();
+  std::string folder = own_folder();
+  char data[PATH_MAX];
+  struct stat st;
+  if (folder.empty() || !realpath((folder + "../share/desk").c_str(), data) || stat(data, &st) != 0 ||
+      !S_ISDIR(st.st_mode))
+    return {};
+  return data;
 }
 
 }  // namespace

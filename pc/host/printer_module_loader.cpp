@@ -7,9 +7,9 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
 #include <utility>
 
+#include "pc/host/own_folder.h"
 #include "pc/log/debug_log.h"
 
 namespace pc::host {
@@ -88,13 +88,7 @@ std::unique_ptr<PrinterSink> PrinterModule::cups_pdf_sink(const std::string& que
   return made(e ? e->cups_pdf_sink(queue.c_str(), title.c_str(), paper) : nullptr);
 }
 
-std::string installed_printer_module_path() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || !exe.is_absolute()) return {};
-  return (exe.parent_path() / DESK_PRINTER_MODULE_FROM_BIN).lexically_normal().string();
-}
+std::string installed_printer_module_path() { return beside_own_folder(DESK_PRINTER_MODULE_FROM_BIN); }
 
 const PrinterModule& installed_printer_module() {
   static const PrinterModule module = PrinterModule::load(installed_printer_module_path());
