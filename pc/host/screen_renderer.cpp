@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,12 +43,6 @@ Size terminal_size(FILE* out, const TerminalType& t) {
   if (!lines) lines = t.entry_lines ? t.entry_lines : 24;
   if (!columns) columns = t.entry_columns ? t.entry_columns : 80;
   return {lines, columns};
-}
-
-TextCell cell_of(const uint8_t* cell, bool mono_adapter, Palette palette) {
-  CellLook look = look_of(cell[1], mono_adapter, palette);
-  uint8_t ch = look.blank || cell[0] == 0 ? ' ' : cell[0];
-  return {ch, pack(look)};
 }
 
 }  // namespace
@@ -100,6 +95,7 @@ void ScreenRenderer::draw(const ScreenImage& image) {
     everything_ = true;
 
   if (everything_) {
+    if (image.mono_adapter != drawn_mono_ || !looks_known_) learn_looks(image.mono_adapter);
     drawn_.assign(image.cells, image.cells + bytes);
     drawn_columns_ = columns;
     drawn_mono_ = image.mono_adapter;
@@ -118,12 +114,14 @@ void ScreenRenderer::draw(const ScreenImage& image) {
   for (int r = 0; r < visible_rows; ++r)
     for (int c = 0; c < visible_columns; ++c) {
       std::size_t at = static_cast<std::size_t>(r) * visible_columns + c;
-      want_[at] = cell_of(image.cells + (static_cast<std::size_t>(r) * columns + c) * 2, image.mono_adapter, palette_);
+      const uint8_t* cell = image.cells + (static_cast<std::size_t>(r) * columns + c) * 2;
+      const AttributeLook& look = looks_[cell[1]];
+      want_[at] = {look.blank || cell[0] == 0 ? uint8_t{' '} : cell[0], look.look};
       changes += want_[at] == shown_[at] ? 0 : 1;
     }
   // A screen that leaves fewer cells to send once cleared is drawn on a cleared one.
   LookKey clear_look = look_to_clear_with();
-  if (!type_.clear.empty()) {
+  if (!type_.clear.empty() && !everything_) {
     int after_clear = 0;
     for (const TextCell& cell : want_) after_clear += cell == TextCell{' ', clear_look} ? 0 : 1;
     if (after_clear < changes) everything_ = true;
@@ -141,16 +139,28 @@ void ScreenRenderer::draw(const ScreenImage& image) {
 LookKey ScreenRenderer::look_to_clear_with() const {
   LookKey look = 0;
   if (!type_.back_colour_erase || shown_rows_ != term_.lines() || shown_columns_ != term_.columns()) return look;
-  std::vector<int> blanks(1 << 12);
-  int most = 0;
+  // Counted by look (looks number from 0 to 4095); a screen has a handful of them.
+  std::array<uint16_t, 1 << 12> blanks{};
+  std::vector<LookKey> seen;
   for (const TextCell& cell : want_) {
-    if (cell.ch != ' ' || !erasable(cell.look)) continue;
-    if (++blanks[cell.look] > most) {
-      most = blanks[cell.look];
-      look = cell.look;
+    if (cell.ch == ' ' && blanks[cell.look]++ == 0) seen.push_back(cell.look);
+  }
+  uint16_t most = 0;
+  for (LookKey l : seen) {
+    if (blanks[l] > most && erasable(l)) {
+      most = blanks[l];
+      look = l;
     }
   }
   return look;
+}
+
+void ScreenRenderer::learn_looks(bool mono_adapter) {
+  for (int a = 0; a < 256; ++a) {
+    CellLook l = look_of(static_cast<uint8_t>(a), mono_adapter, palette_);
+    looks_[a] = {pack(l), l.blank};
+  }
+  looks_known_ = true;
 }
 
 void ScreenRenderer::start_over(LookKey look) {
@@ -194,10 +204,15 @@ void ScreenRenderer::draw_cells(int row, const TextCell* want, int first, int la
   for (int c = first; c <= last; ++c) {
     if (want[c] == have[c]) continue;
     // Unchanged cells between the cursor and this one are written again when that is shorter
-    // than moving over them.
+    // than moving over them (each takes a byte at least).
     int at = term_.row() == row ? term_.column() : -1;
-    if (at >= 0 && at < c && term_.text_cost(want + at, c - at) <= term_.move_cost(row, c)) {
-      for (int k = at; k < c; ++k) put(row, k, want[k]);
+    if (at >= 0 && at < c) {
+      std::string move = term_.movement(row, c);
+      if (c - at <= static_cast<int>(move.size()) && term_.text_cost(want + at, c - at) <= move.size()) {
+        for (int k = at; k < c; ++k) put(row, k, want[k]);
+      } else {
+        term_.move_by(move, row, c);
+      }
     }
     term_.move_to(row, c);
     put(row, c, want[c]);

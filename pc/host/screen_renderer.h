@@ -4,6 +4,7 @@
 // a one-line notice.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -53,6 +54,7 @@ class ScreenRenderer {
  private:
   ScreenRenderer(FILE* out, const TerminalType& type);
   LookKey look_to_clear_with() const;
+  void learn_looks(bool mono_adapter);
   void start_over(LookKey look);
   void draw_row(int row, const TextCell* want);
   void draw_cells(int row, const TextCell* want, int first, int last);
@@ -68,6 +70,14 @@ class ScreenRenderer {
   TerminalOutput term_;
   bool wrap_scrolls_ = false;  // writing the bottom-right cell would scroll the screen
   bool ended_ = false;
+
+  // The look of each attribute, for the adapter last drawn.
+  struct AttributeLook {
+    LookKey look;
+    bool blank;  // the character cannot be seen: a blank is shown
+  };
+  std::array<AttributeLook, 256> looks_{};
+  bool looks_known_ = false;
 
   // The visible part of the screen (all of it on a terminal big enough) as the terminal shows it.
   std::vector<TextCell> shown_, want_;

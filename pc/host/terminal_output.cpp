@@ -32,14 +32,13 @@ std::string TerminalOutput::movement(int row, int column) const {
 }
 
 void TerminalOutput::move_to(int row, int column) {
-  if (at(row, column)) return;
-  bytes_ += movement(row, column);
-  row_ = row;
-  column_ = column;
+  if (!at(row, column)) move_by(movement(row, column), row, column);
 }
 
-std::size_t TerminalOutput::move_cost(int row, int column) const {
-  return at(row, column) ? 0 : movement(row, column).size();
+void TerminalOutput::move_by(const std::string& movement, int row, int column) {
+  bytes_ += movement;
+  row_ = row;
+  column_ = column;
 }
 
 std::string TerminalOutput::colour(const std::string& ansi, const std::string& older, int c) const {

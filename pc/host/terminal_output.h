@@ -32,7 +32,9 @@ class TerminalOutput {
   int row() const { return row_; }
   int column() const { return column_; }  // -1 when not known
   void move_to(int row, int column);
-  std::size_t move_cost(int row, int column) const;
+  // The shortest way from the cursor to a cell, and taking it.
+  std::string movement(int row, int column) const;
+  void move_by(const std::string& movement, int row, int column);
 
   void set_look(LookKey look);
   // Bytes that writing `count` characters would take from the look set now, looks included.
@@ -51,7 +53,6 @@ class TerminalOutput {
   std::string take();
 
  private:
-  std::string movement(int row, int column) const;
   std::string look_change(LookKey to) const;
   std::string colour(const std::string& ansi, const std::string& older, int terminal_colour) const;
 
