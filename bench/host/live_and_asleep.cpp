@@ -152,20 +152,22 @@ int main(int argc, char** argv) {
       "key to visible: Esc while printing %.1f ms (the printout stopped after %zu bytes), Esc in the idle menu " "%.1f ms: %.1f ms added by being busy (goal at most 20 ms)\n",
       b, printed, i, b - i);
 
-  auto start_up = [&](std::vector<std::string> cmd, const std::string& ready, long& peak_kb) {
-    std::vector<double> times;
-    for (int run = 0; run < 20; ++run) {
-      auto t0 = Clock::now();
-      OnPty p(dir, cmd);
-      p.read_until(ready);
-      times.push_back(ms_since(t0));
-      peak_kb = p.status_field("VmHWM");
-    }
-    return median(times);
+  // The two programs start in turns, so that both meet the same load on the machine.
+  auto start_up = [&](std::vector<std::string> cmd, const std::string& ready, std::vector<double>& times,
+                      long& peak_kb) {
+    auto t0 = Clock::now();
+    OnPty p(dir, cmd);
+    p.read_until(ready);
+    times.push_back(ms_since(t0));
+    peak_kb = std::max(peak_kb, p.status_field("VmHWM"));
   };
   long pageman_kb = 0, less_kb = 0;
-  double pageman_ms = start_up({DESK_PAGEMAN, "DOC"}, "Esc-Menu", pageman_kb);
-  double less_ms = start_up({"less", "doc.txt"}, "Line 1 of topic 1", less_kb);
+  std::vector<double> pageman_times, less_times;
+  for (int run = 0; run < 40; ++run) {
+    start_up({DESK_PAGEMAN, "DOC"}, "Esc-Menu", pageman_times, pageman_kb);
+    start_up({"less", "doc.txt"}, "Line 1 of topic 1", less_times, less_kb);
+  }
+  double pageman_ms = median(pageman_times), less_ms = median(less_times);
   std::printf(
       "start-up to the first full screen: pageman %.2f ms, less %.2f ms, %.2f x (goal at most 1.0 x); peak " "memory pageman %ld kB, less %ld kB, %.2f x (goal at most 1.0 x)\n",
       pageman_ms, less_ms, pageman_ms / less_ms, pageman_kb, less_kb,

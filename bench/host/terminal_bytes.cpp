@@ -1,5 +1,5 @@
 // Bytes sent to the terminal by the console's renderer for a form-like screen (the first draw, a
-// one-character change, a redraw of every cell), beside a minimal ncurses program making the same
+// one-character change, a redraw of every cell), beside a minimal ncurses program (the reference) making the same
 // changes; both write through newterm() to a file with the same TERM. Prints each figure and the
 // ratio (goal: at most 1.1).
 #define NCURSES_WIDECHAR 1
@@ -64,8 +64,7 @@ pc::host::ScreenImage image_of(const Cells& s) { return {s.data(), kRows, kCols,
 
 Figures ours(const char* term, const Cells& a, const Cells& b, const Cells& c) {
   FILE* out = tmpfile();
-  FILE* in = fopen("/dev/null", "r");
-  auto r = pc::host::ScreenRenderer::start(out, in, term);
+  auto r = pc::host::ScreenRenderer::start(out, pc::host::read_terminal_type(term));
   if (!r) {
     std::fprintf(stderr, "unknown terminal type %s\n", term);
     std::exit(1);
@@ -83,7 +82,6 @@ Figures ours(const char* term, const Cells& a, const Cells& b, const Cells& c) {
   r->end(0);
   r.reset();
   fclose(out);
-  fclose(in);
   return f;
 }
 
@@ -155,10 +153,8 @@ int main(int argc, char** argv) {
   Figures mine = ours(term, a, b, c);
   // The reference uses the same palette as ours found on this terminal type.
   FILE* probe_out = tmpfile();
-  FILE* probe_in = fopen("/dev/null", "r");
-  Palette palette = pc::host::ScreenRenderer::start(probe_out, probe_in, term)->palette();
+  Palette palette = pc::host::ScreenRenderer::start(probe_out, pc::host::read_terminal_type(term))->palette();
   fclose(probe_out);
-  fclose(probe_in);
   Figures ref = reference(term, palette, a, b, c);
 
   std::printf("TERM=%s, bytes sent (console vs plain ncurses)\n", term);

@@ -1,6 +1,6 @@
 // Bytes sent to the terminal when the topic menu's selection moves one entry: the viewer's two
 // screens (before and after Down, taken from the headless PC) drawn by the console's renderer,
-// beside a minimal ncurses program that paints the same two screens. Prints both and their ratio
+// beside a minimal ncurses program (the reference) that paints the same two screens. Prints both and their ratio
 // (goal: at most 200 bytes).
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
@@ -66,8 +66,7 @@ long file_size(FILE* f) {
 
 long ours(const char* term, const Cells& a, const Cells& b) {
   FILE* out = tmpfile();
-  FILE* in = fopen("/dev/null", "r");
-  auto r = pc::host::ScreenRenderer::start(out, in, term);
+  auto r = pc::host::ScreenRenderer::start(out, pc::host::read_terminal_type(term));
   if (!r) {
     std::fprintf(stderr, "unknown terminal type %s\n", term);
     std::exit(1);
@@ -79,7 +78,6 @@ long ours(const char* term, const Cells& a, const Cells& b) {
   r->end(0);
   r.reset();
   fclose(out);
-  fclose(in);
   return sent;
 }
 
@@ -137,10 +135,8 @@ int main(int argc, char** argv) {
 
   long mine = ours(term, before, after);
   FILE* probe_out = tmpfile();
-  FILE* probe_in = fopen("/dev/null", "r");
-  pc::host::Palette palette = pc::host::ScreenRenderer::start(probe_out, probe_in, term)->palette();
+  pc::host::Palette palette = pc::host::ScreenRenderer::start(probe_out, pc::host::read_terminal_type(term))->palette();
   fclose(probe_out);
-  fclose(probe_in);
   long theirs = reference(term, palette, before, after);
 
   std::printf("TERM=%s, one menu move (%ld cells change)\n", term, changed);

@@ -62,13 +62,14 @@ void scroll(Machine& m, bool up, uint8_t lines, uint8_t attr, int top, int left,
   int height = bottom - top + 1;
   uint8_t page = read_bda8(m, bda::kActivePage);
   if (lines == 0 || lines >= height) lines = static_cast<uint8_t>(height);
+  // The page's first cell, from which every cell of the window is counted.
+  FarPtr origin = cell_address(m, page, 0, 0);
+  auto cell = [&](int row, int c) { return origin.plus(static_cast<uint16_t>((row * cols + c) * 2)); };
   auto copy_row = [&](int to, int from) {
-    for (int c = left; c <= right; ++c)
-      m.mem().write16(cell_address(m, page, to, c), m.mem().read16(cell_address(m, page, from, c)));
+    for (int c = left; c <= right; ++c) m.mem().write16(cell(to, c), m.mem().read16(cell(from, c)));
   };
   auto blank_row = [&](int row) {
-    for (int c = left; c <= right; ++c)
-      m.mem().write16(cell_address(m, page, row, c), static_cast<uint16_t>(attr << 8 | ' '));
+    for (int c = left; c <= right; ++c) m.mem().write16(cell(row, c), static_cast<uint16_t>(attr << 8 | ' '));
   };
   if (up) {
     for (int row = top; row + lines <= bottom; ++row) copy_row(row, row + lines);

@@ -20,6 +20,22 @@ struct CellLook {
   friend bool operator==(const CellLook&, const CellLook&) = default;
 };
 
+// A look in a word, for screens of cells: the pair in the low byte, the attributes above it
+// (`blank` is the character's business, not the look's).
+using LookKey = uint16_t;
+constexpr LookKey pack(const CellLook& l) {
+  return static_cast<LookKey>(l.pair | l.bold << 8 | l.underline << 9 | l.reverse << 10 | l.blink << 11);
+}
+constexpr CellLook unpack(LookKey k) {
+  CellLook l;
+  l.pair = k & 0xFF;
+  l.bold = k & 0x100;
+  l.underline = k & 0x200;
+  l.reverse = k & 0x400;
+  l.blink = k & 0x800;
+  return l;
+}
+
 // `mono_adapter`: the attribute is the monochrome adapter's (video mode 7), which knows normal,
 // intense, underline, reverse, blink and invisible only.
 CellLook look_of(uint8_t attribute, bool mono_adapter, Palette palette);

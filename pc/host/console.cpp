@@ -56,12 +56,11 @@ int text_rows(Machine& m) {
 
 }  // namespace
 
-Console::Console(Terminal* terminal, std::string term_type) : terminal_(terminal), term_type_(std::move(term_type)) {}
+Console::Console(Terminal* terminal, TerminalType type) : terminal_(terminal), type_(std::move(type)) {}
 
 Console::~Console() {
   renderer_.reset();
   if (out_) fclose(out_);
-  if (in_) fclose(in_);
 }
 
 void Console::program_started(Machine& m) {
@@ -107,10 +106,12 @@ void Console::go_full_screen(Machine& m) {
   full_screen_ = true;
   if (!terminal_) return;
   if (claim_) claim_();
-  int a = dup(terminal_->fd()), b = dup(terminal_->fd());
-  out_ = a >= 0 ? fdopen(a, "w") : nullptr;
-  in_ = b >= 0 ? fdopen(b, "r") : nullptr;
-  if (out_ && in_) renderer_ = ScreenRenderer::start(out_, in_, term_type_.c_str());
+  // Keys typed on a full screen are the program's, never echoed over it.
+  terminal_->set_key_mode();
+  int fd = dup(terminal_->fd());
+  out_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!out_ && fd >= 0) close(fd);
+  if (out_) renderer_ = ScreenRenderer::start(out_, type_);
   // Without a known terminal type nothing is drawn; the final screen is still handed back.
 }
 
@@ -140,10 +141,6 @@ void Console::repaint(Machine& m) {
   if (!renderer_) return;
   renderer_->repaint();
   renderer_->draw(image_of(m));
-}
-
-void Console::modes_changed() {
-  if (renderer_) renderer_->take_modes();
 }
 
 void Console::bell() {

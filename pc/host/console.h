@@ -12,6 +12,7 @@
 #include "pc/machine/backend.h"
 #include "pc/host/screen_renderer.h"
 #include "pc/host/teletype_image.h"
+#include "pc/host/terminal_type.h"
 
 namespace pc::host {
 
@@ -19,8 +20,8 @@ class Terminal;
 
 class Console {
  public:
-  // `terminal` may be null: nothing is shown then. `term_type` is the terminal's type (TERM).
-  Console(Terminal* terminal, std::string term_type);
+  // `terminal` may be null: nothing is shown then. `type` is what terminfo says of it (TERM).
+  Console(Terminal* terminal, TerminalType type);
   ~Console();
 
   // Called before the console takes the terminal for its full screen and before it hands the
@@ -37,8 +38,6 @@ class Console {
   void resized(Machine& m);
   // The terminal lost its contents (the program was stopped and continued).
   void repaint(Machine& m);
-  // The terminal's modes were set anew; the full screen keeps its own.
-  void modes_changed();
   void bell();
   // Final update, then the final screen stays readable in the terminal.
   void program_ended(Machine& m);
@@ -50,14 +49,13 @@ class Console {
   void stop_renderer(Machine& m);
 
   Terminal* terminal_;
-  std::string term_type_;
+  TerminalType type_;
   bool running_ = false;      // a program has started and not yet ended
   bool full_screen_ = false;
   std::string pending_;       // teletype text not yet written
   TeletypeImage image_;
   CellPosition cursor_{0, 0}; // where the teletype writes next
-  FILE* out_ = nullptr;       // the terminal for ncurses
-  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;       // the terminal for the renderer
   std::unique_ptr<ScreenRenderer> renderer_;
   std::function<void()> claim_;
 };

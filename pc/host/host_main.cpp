@@ -3,16 +3,13 @@
 // program) are reported on standard error and end with exit code 1 before the program runs.
 #include "pc/host/host_main.h"
 
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "pc/log/debug_log.h"
@@ -26,12 +23,6 @@ namespace pc::host {
 namespace {
 
 constexpr int kHostFailure = 1;
-
-// The terminal speaks UTF-8; ncursesw must too, whatever the locale says.
-void use_utf8_locale() {
-  setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
-}
 
 std::string current_directory() {
   char buf[4096];
@@ -62,7 +53,6 @@ std::string command_tail(int argc, char** argv) {
 }
 
 int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgram& info) {
-  use_utf8_locale();
   HostSetup setup;
   setup.cwd = current_directory();
   std::string error;
@@ -77,11 +67,10 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
   const char* term = std::getenv("TERM");
   setup.term_type = term ? term : "";
   // A program that only prints leaves the terminal unopened; the type's entry alone tells its colours.
-  int size_fd = setup.terminal && info.full_screen ? setup.terminal->fd() : STDOUT_FILENO;
-  TerminalTraits traits;
-  if (setup.terminal) traits = terminal_traits(setup.term_type.c_str(), size_fd);
+  if (setup.terminal) setup.terminal_type = read_terminal_type(setup.term_type.c_str());
+  const TerminalType& traits = setup.terminal_type;
   if (info.full_screen) {
-    if (!setup.terminal || size_fd < 0) {
+    if (!setup.terminal || setup.terminal->fd() < 0) {
       report(info, "needs a terminal to run in, and there is none");
       return kHostFailure;
     }
@@ -89,7 +78,7 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
       report(info, "cannot draw on a terminal of type \"" + setup.term_type + "\" (set TERM to the terminal's type)");
       return kHostFailure;
     }
-    if (!traits.addressable) {
+    if (!traits.addressable()) {
       report(info, "cannot draw on a terminal of type \"" + setup.term_type +
                        "\": it cannot move the cursor (set TERM to the terminal's type)");
       return kHostFailure;

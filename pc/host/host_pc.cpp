@@ -44,7 +44,7 @@ int key_buffer_room(Machine& m) {
 HostPc::HostPc(HostSetup setup)
     : terminal_(std::move(setup.terminal)),
       input_(terminal_ ? -1 : STDIN_FILENO),  // the terminal is attached once it is taken for keys
-      console_(terminal_.get(), setup.term_type),
+      console_(terminal_.get(), std::move(setup.terminal_type)),
       sound_(terminal_.get(), [this] { console_.bell(); }),
       program_name_(setup.program_name) {
   console_.set_claim([this] { hold_until_foreground(*machine_); });
@@ -88,7 +88,7 @@ void HostPc::take_signals(Machine& m) {
       if (ours) console_.resized(m);
     } else if (sig == SIGCONT) {
       // The shell may have set the terminal its own way while the program was stopped.
-      if (ours && key_mode_) terminal_->set_key_mode();
+      if (ours && (key_mode_ || console_.full_screen())) terminal_->set_key_mode();
       if (ours) console_.repaint(m);
     } else if (SignalWatch::is_end_request(sig)) {
       ending_signal_ = sig;
@@ -126,7 +126,6 @@ void HostPc::use_key_mode(Machine& m) {
   terminal_->set_key_mode();
   input_.attach(terminal_->fd());
   key_mode_ = true;
-  console_.modes_changed();
 }
 
 // A program in a background process group (started with &, or by a build tool) would be
@@ -150,7 +149,7 @@ void HostPc::hold_until_foreground(Machine& m) {
     take_signals(m);
   }
   terminal_->keep_modes();
-  if (key_mode_) terminal_->set_key_mode();
+  if (key_mode_ || console_.full_screen()) terminal_->set_key_mode();
   console_.resized(m);
   console_.repaint(m);
 }

@@ -21,6 +21,7 @@
 #include "pc/host/signal_watch.h"
 #include "pc/host/sound.h"
 #include "pc/host/terminal.h"
+#include "pc/host/terminal_type.h"
 #include "pc/machine/keyboard.h"
 #include "pc/machine/machine.h"
 
@@ -31,6 +32,7 @@ struct HostSetup {
   PlatformSettings settings;
   std::unique_ptr<Terminal> terminal;  // null: no terminal (keys then come from standard input)
   std::string term_type;               // TERM
+  TerminalType terminal_type;          // its terminfo entry
   std::string cwd;                     // the host's current directory
   std::string program_name;            // for the platform's own notes on standard error
   std::string data_folder;             // the program's data folder (DosFiles::data_folder)

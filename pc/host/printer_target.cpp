@@ -54,7 +54,8 @@ uint8_t status_of(PrinterCondition c) {
   return kOffLine;
 }
 
-PrinterTarget::PrinterTarget(std::string setting, bool make_folder, std::string printer, dot_matrix::Paper paper)
+PrinterTarget::PrinterTarget(std::string setting, bool make_folder, std::string printer,
+                             std::optional<dot_matrix::Paper> paper)
     : setting_(std::move(setting)) {
   if (setting_.empty()) return;
   if (setting_[0] == '|') {
@@ -62,10 +63,10 @@ PrinterTarget::PrinterTarget(std::string setting, bool make_folder, std::string 
     sink_ = command_sink(setting_.substr(1));
   } else if (setting_.rfind("pdf:", 0) == 0) {
     kind_ = Kind::pdf;
-    sink_ = pdf_folder_sink(setting_.substr(4), std::move(printer), paper);
+    sink_ = pdf_folder_sink(setting_.substr(4), std::move(printer), paper.value_or(dot_matrix::paper_of_locale()));
   } else if (setting_.rfind("cups-pdf:", 0) == 0) {
     kind_ = Kind::cups_pdf;
-    sink_ = cups_pdf_sink(setting_.substr(9), "desk printout", paper);
+    sink_ = cups_pdf_sink(setting_.substr(9), "desk printout", paper.value_or(dot_matrix::paper_of_locale()));
   } else if (setting_.rfind("cups:", 0) == 0) {
     kind_ = Kind::cups;
     sink_ = cups_sink(setting_.substr(5), "desk printout");

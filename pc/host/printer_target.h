@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,10 +61,10 @@ class PrinterTarget {
   // `setting` is a path (a character device is a device), "|command", "cups:QUEUE" or "cups:",
   // "pdf:FOLDER", "cups-pdf:QUEUE" or "cups-pdf:"; empty: no printer. `make_folder`: the file's
   // folder is made when missing. The printers that render their printouts on the virtual
-  // dot-matrix printer (`pdf:`, `cups-pdf:`) print on `paper` and name a PDF file after
+  // dot-matrix printer (`pdf:`, `cups-pdf:`) print on `paper` (none: the locale's) and name a PDF file after
   // `printer` ("LPT1").
   explicit PrinterTarget(std::string setting, bool make_folder = false, std::string printer = "LPT1",
-                         dot_matrix::Paper paper = dot_matrix::kA4);
+                         std::optional<dot_matrix::Paper> paper = dot_matrix::kA4);
   // Any kind of sink, for a printer of another kind (and for tests).
   PrinterTarget(std::string setting, Kind kind, std::unique_ptr<PrinterSink> sink);
   ~PrinterTarget();

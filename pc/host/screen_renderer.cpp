@@ -1,231 +1,306 @@
-// ncursesw drawing. The screen lives in a pad, so a terminal smaller than 80 x 25 clips it
-// cleanly and the bottom-right cell needs no special care.
-#define NCURSES_WIDECHAR 1
+// Full-screen drawing. The terminal's content is kept as cells (`shown_`); a draw sends, row by
+// row, what differs from the screen wanted, choosing between moving the cursor over unchanged
+// cells and writing them again, and erasing a row's blank end where that is shorter.
 #include "pc/host/screen_renderer.h"
 
-#include <ncursesw/curses.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 
-#include "pc/machine/cp437.h"
 #include "pc/host/cell_diff.h"
 
 namespace pc::host {
 
 namespace {
 
-constexpr int kPadRows = 25, kPadColumns = 80;
+constexpr int kMaxRows = 25, kMaxColumns = 80;
 
-WINDOW* win(void* w) { return static_cast<WINDOW*>(w); }
-
-// A string capability of the terminal, null when it has none.
-const char* string_cap(const char* name) {
-  char* s = tigetstr(const_cast<char*>(name));
-  return (s && s != reinterpret_cast<char*>(-1) && *s) ? s : nullptr;
-}
-
-Palette palette_of_terminal() {
-  if (!has_colors()) return Palette::monochrome;
-  if (COLORS >= 16 && COLOR_PAIRS > pair_count(Palette::sixteen)) return Palette::sixteen;
-  if (COLORS >= 8 && COLOR_PAIRS > pair_count(Palette::eight)) return Palette::eight;
+Palette palette_of(const TerminalType& t) {
+  if (!t.has_colours()) return Palette::monochrome;
+  if (t.colours >= 16 && t.pairs > pair_count(Palette::sixteen)) return Palette::sixteen;
+  if (t.colours >= 8 && t.pairs > pair_count(Palette::eight)) return Palette::eight;
   return Palette::monochrome;
 }
 
-cchar_t cell_char(uint8_t ch, const CellLook& look, int pair) {
-  attr_t a = A_NORMAL;
-  if (look.bold) a |= A_BOLD;
-  if (look.underline) a |= A_UNDERLINE;
-  if (look.reverse) a |= A_REVERSE;
-  if (look.blink) a |= A_BLINK;
-  wchar_t w[2] = {look.blank ? L' ' : static_cast<wchar_t>(kCp437[ch]), 0};
-  cchar_t c;
-  setcchar(&c, w, a, static_cast<short>(pair), nullptr);
-  return c;
+int environment_number(const char* name) {
+  const char* v = std::getenv(name);
+  int n = v ? std::atoi(v) : 0;
+  return n > 0 ? n : 0;
+}
+
+struct Size {
+  int lines, columns;
+};
+
+// The terminal's own size wins over LINES and COLUMNS, which win over the entry's.
+Size terminal_size(FILE* out, const TerminalType& t) {
+  winsize ws{};
+  if (ioctl(fileno(out), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) return {ws.ws_row, ws.ws_col};
+  int lines = environment_number("LINES"), columns = environment_number("COLUMNS");
+  if (!lines) lines = t.entry_lines ? t.entry_lines : 24;
+  if (!columns) columns = t.entry_columns ? t.entry_columns : 80;
+  return {lines, columns};
 }
 
 }  // namespace
 
-std::unique_ptr<ScreenRenderer> ScreenRenderer::start(FILE* out, FILE* in, const char* term_type) {
-  if (!term_type || !*term_type) return nullptr;
-  use_tioctl(TRUE);  // the terminal's own size wins over LINES and COLUMNS
-  SCREEN* s = newterm(term_type, out, in);
-  if (!s) return nullptr;
-  return std::unique_ptr<ScreenRenderer>(new ScreenRenderer(s, out));
+std::unique_ptr<ScreenRenderer> ScreenRenderer::start(FILE* out, const TerminalType& type) {
+  if (!type.known || !type.addressable()) return nullptr;
+  return std::unique_ptr<ScreenRenderer>(new ScreenRenderer(out, type));
 }
 
-ScreenRenderer::ScreenRenderer(screen* s, FILE* out) : screen_(s), out_(out) {
-  set_term(s);
-  raw();
-  noecho();
-  nonl();
-  if (has_colors() && start_color() == OK) {
-    palette_ = palette_of_terminal();
-    // Each pair is defined when a cell first needs it: a screen shows a handful of the 256.
-    pair_defined_.assign(static_cast<std::size_t>(pair_count(palette_)) + 1, false);
+ScreenRenderer::ScreenRenderer(FILE* out, const TerminalType& type)
+    : type_(type), out_(out), palette_(palette_of(type_)), term_(type_, palette_) {
+  Size size = terminal_size(out_, type_);
+  term_.set_size(size.lines, size.columns);
+  term_.send(type_.smcup);
+  // Where the bottom-right cell would scroll the screen, auto margins go off while it is ours;
+  // a terminal that cannot turn them off never has that cell written.
+  if (type_.auto_margins && !type_.wrap_glitch) {
+    if (!type_.rmam.empty()) term_.send(type_.rmam);
+    else wrap_scrolls_ = true;
   }
-  pad_ = newpad(kPadRows, kPadColumns);
-  leaveok(win(pad_), FALSE);
 }
 
 ScreenRenderer::~ScreenRenderer() {
-  if (screen_) end(0);
+  if (!ended_) end(0);
+}
+
+void ScreenRenderer::send() {
+  std::string bytes = term_.take();
+  if (bytes.empty()) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), out_);
+  std::fflush(out_);
+}
+
+bool ScreenRenderer::erasable(LookKey look) const {
+  CellLook l = unpack(look);
+  if (l.reverse || l.underline || type_.el.empty()) return false;
+  // An erase in colour would also colour the terminal's columns right of the screen.
+  return l.pair == 0 || (type_.back_colour_erase && shown_columns_ == term_.columns());
 }
 
 void ScreenRenderer::draw(const ScreenImage& image) {
-  set_term(screen_);
-  int rows = std::min(image.rows, kPadRows), columns = std::min(image.columns, kPadColumns);
+  if (ended_) return;
+  int rows = std::min(image.rows, kMaxRows), columns = std::min(image.columns, kMaxColumns);
+  bool small = term_.lines() < rows || term_.columns() < columns;
+  int visible_rows = std::max(0, std::min(rows, small ? term_.lines() - 1 : term_.lines()));
+  int visible_columns = std::min(columns, term_.columns());
   std::size_t bytes = static_cast<std::size_t>(rows) * columns * 2;
-  if (columns != shown_columns_ || image.mono_adapter != shown_mono_ || shown_.size() != bytes) {
-    werase(win(pad_));
-    shown_.assign(bytes, 0);
-    shown_columns_ = columns;
-    shown_mono_ = image.mono_adapter;
+  if (columns != drawn_columns_ || image.mono_adapter != drawn_mono_ || drawn_.size() != bytes ||
+      visible_rows != shown_rows_ || visible_columns != shown_columns_)
     everything_ = true;
-  }
-  std::vector<RowDamage> damage;
+
   if (everything_) {
-    for (int r = 0; r < rows; ++r) damage.push_back({r, 0, columns - 1});
+    if (image.mono_adapter != drawn_mono_ || !looks_known_) learn_looks(image.mono_adapter);
+    drawn_.assign(image.cells, image.cells + bytes);
+    drawn_columns_ = columns;
+    drawn_mono_ = image.mono_adapter;
+    shown_rows_ = visible_rows;
+    shown_columns_ = visible_columns;
+    shown_.assign(static_cast<std::size_t>(visible_rows) * visible_columns, TextCell{});
+  } else if (changed_cells(drawn_.data(), image.cells, rows, columns).empty()) {
+    if (place_cursor(image)) send();
+    return;
   } else {
-    damage = changed_cells(shown_.data(), image.cells, rows, columns);
+    std::memcpy(drawn_.data(), image.cells, bytes);
   }
-  std::vector<cchar_t> run(static_cast<std::size_t>(columns));
-  for (const RowDamage& d : damage) {
-    int n = d.last - d.first + 1;
-    const uint8_t* cell = image.cells + (static_cast<std::size_t>(d.row) * columns + d.first) * 2;
-    for (int i = 0; i < n; ++i) {
-      CellLook look = look_of(cell[2 * i + 1], image.mono_adapter, palette_);
-      run[i] = cell_char(cell[2 * i], look, pair_for(look));
+
+  want_.resize(shown_.size());
+  int changes = 0;
+  for (int r = 0; r < visible_rows; ++r)
+    for (int c = 0; c < visible_columns; ++c) {
+      std::size_t at = static_cast<std::size_t>(r) * visible_columns + c;
+      const uint8_t* cell = image.cells + (static_cast<std::size_t>(r) * columns + c) * 2;
+      const AttributeLook& look = looks_[cell[1]];
+      want_[at] = {look.blank || cell[0] == 0 ? uint8_t{' '} : cell[0], look.look};
+      changes += want_[at] == shown_[at] ? 0 : 1;
     }
-    mvwadd_wchnstr(win(pad_), d.row, d.first, run.data(), n);
+  // A screen that leaves fewer cells to send once cleared is drawn on a cleared one.
+  LookKey clear_look = look_to_clear_with();
+  if (!type_.clear.empty() && !everything_) {
+    int after_clear = 0;
+    for (const TextCell& cell : want_) after_clear += cell == TextCell{' ', clear_look} ? 0 : 1;
+    if (after_clear < changes) everything_ = true;
   }
-  std::memcpy(shown_.data(), image.cells, bytes);
-
-  bool small = LINES < rows || COLS < columns;
-  int visible_rows = std::min(rows, small ? LINES - 1 : LINES);
-  int visible_columns = std::min(columns, COLS);
-  bool cursor_changed = image.cursor.row != cursor_at_.row || image.cursor.column != cursor_at_.column;
-  int was_state = cursor_state_;
-  place_cursor(image, visible_rows, visible_columns);
-  if (damage.empty() && !everything_ && !cursor_changed && was_state == cursor_state_) return;
-
-  if (everything_) {
-    touchwin(stdscr);
-    wnoutrefresh(stdscr);
-    if (small) draw_notice(rows, columns);
-  }
-  if (visible_rows > 0 && visible_columns > 0)
-    pnoutrefresh(win(pad_), 0, 0, 0, 0, visible_rows - 1, visible_columns - 1);
-  doupdate();
-  if (!style_.empty()) {
-    fputs(style_.c_str(), out_);
-    fflush(out_);
-    style_.clear();
-    shape_sent_ = true;
-  }
+  if (everything_) start_over(clear_look);
+  for (int r = 0; r < visible_rows; ++r) draw_row(r, &want_[static_cast<std::size_t>(r) * visible_columns]);
+  if (everything_ && small) draw_notice(rows, columns);
   everything_ = false;
+  bool cursor_changed = place_cursor(image);
+  if (!term_.empty() || cursor_changed) send();
 }
 
-int ScreenRenderer::pair_for(const CellLook& look) {
-  auto p = static_cast<std::size_t>(look.pair);
-  if (p > 0 && p < pair_defined_.size() && !pair_defined_[p]) {
-    PairColours c = pair_colours(palette_, look.pair);
-    init_pair(static_cast<short>(p), static_cast<short>(c.foreground), static_cast<short>(c.background));
-    pair_defined_[p] = true;
+// The look most blanks of the screen have where the terminal erases in colour and the screen
+// fills the terminal; else the terminal's own colours.
+LookKey ScreenRenderer::look_to_clear_with() const {
+  LookKey look = 0;
+  if (!type_.back_colour_erase || shown_rows_ != term_.lines() || shown_columns_ != term_.columns()) return look;
+  // Counted by look (looks number from 0 to 4095); a screen has a handful of them.
+  std::array<uint16_t, 1 << 12> blanks{};
+  std::vector<LookKey> seen;
+  for (const TextCell& cell : want_) {
+    if (cell.ch == ' ' && blanks[cell.look]++ == 0) seen.push_back(cell.look);
   }
-  return look.pair;
+  uint16_t most = 0;
+  for (LookKey l : seen) {
+    if (blanks[l] > most && erasable(l)) {
+      most = blanks[l];
+      look = l;
+    }
+  }
+  return look;
 }
 
-void ScreenRenderer::place_cursor(const ScreenImage& image, int visible_rows, int visible_columns) {
-  bool inside = image.cursor.row >= 0 && image.cursor.row < visible_rows && image.cursor.column >= 0 &&
-                image.cursor.column < visible_columns;
-  int state = !(image.cursor_visible && inside) ? 0 : image.cursor_block ? 2 : 1;
-  if (inside) wmove(win(pad_), image.cursor.row, image.cursor.column);
-  cursor_at_ = image.cursor;
-  if (state == cursor_state_) return;
-  cursor_state_ = state;
-  if (state == 0) {
-    curs_set(0);
+void ScreenRenderer::learn_looks(bool mono_adapter) {
+  for (int a = 0; a < 256; ++a) {
+    CellLook l = look_of(static_cast<uint8_t>(a), mono_adapter, palette_);
+    looks_[a] = {pack(l), l.blank};
+  }
+  looks_known_ = true;
+}
+
+void ScreenRenderer::start_over(LookKey look) {
+  if (type_.clear.empty()) {
+    // Nothing is known of what the terminal shows: every cell is sent.
+    std::fill(shown_.begin(), shown_.end(), TextCell{0, 0});
     return;
   }
-  // DECSCUSR through the terminal's Ss capability: 1 blinking block, 3 blinking underline. It
-  // goes out after the update that ncurses has flushed, never inside one of its sequences.
-  if (const char* ss = string_cap("Ss")) {
-    curs_set(1);
-    style_ = tiparm(ss, state == 2 ? 1 : 3);
-  } else {
-    curs_set(state);
+  term_.clear(look);
+  std::fill(shown_.begin(), shown_.end(), TextCell{' ', look});
+}
+
+void ScreenRenderer::draw_row(int row, const TextCell* want) {
+  int n = shown_columns_;
+  TextCell* have = &shown_[static_cast<std::size_t>(row) * n];
+  int first = 0;
+  while (first < n && want[first] == have[first]) ++first;
+  if (first == n) return;
+  int last = n - 1;
+  while (want[last] == have[last]) --last;
+  // The blank end of the row, in one look, is one erase when that sends less.
+  int tail = n;
+  LookKey tail_look = want[n - 1].look;
+  if (want[n - 1].ch == ' ' && erasable(tail_look)) {
+    while (tail > 0 && want[tail - 1] == want[n - 1]) --tail;
   }
+  int tail_changes = 0;
+  for (int c = std::max(first, tail); c <= last; ++c) tail_changes += want[c] == have[c] ? 0 : 1;
+  if (tail < n && tail_changes > static_cast<int>(type_.el.size())) {
+    if (first < tail) draw_cells(row, want, first, std::min(last, tail - 1));
+    term_.move_to(row, tail);
+    term_.erase_to_end(tail_look);
+    std::copy(want + tail, want + n, have + tail);
+    return;
+  }
+  draw_cells(row, want, first, last);
+}
+
+void ScreenRenderer::draw_cells(int row, const TextCell* want, int first, int last) {
+  TextCell* have = &shown_[static_cast<std::size_t>(row) * shown_columns_];
+  for (int c = first; c <= last; ++c) {
+    if (want[c] == have[c]) continue;
+    // Unchanged cells between the cursor and this one are written again when that is shorter
+    // than moving over them (each takes a byte at least).
+    int at = term_.row() == row ? term_.column() : -1;
+    if (at >= 0 && at < c) {
+      std::string move = term_.movement(row, c);
+      if (c - at <= static_cast<int>(move.size()) && term_.text_cost(want + at, c - at) <= move.size()) {
+        for (int k = at; k < c; ++k) put(row, k, want[k]);
+      } else {
+        term_.move_by(move, row, c);
+      }
+    }
+    term_.move_to(row, c);
+    put(row, c, want[c]);
+    have[c] = want[c];
+  }
+}
+
+void ScreenRenderer::put(int row, int column, const TextCell& cell) {
+  if (wrap_scrolls_ && row == term_.lines() - 1 && column == term_.columns() - 1) return;
+  term_.put(cell);
 }
 
 void ScreenRenderer::draw_notice(int rows, int columns) {
-  if (notice_) delwin(win(notice_));
-  notice_ = newwin(1, COLS, LINES - 1, 0);
-  if (!notice_) return;
-  std::string text = "Terminal " + std::to_string(COLS) + "x" + std::to_string(LINES) + " is smaller than the " +
-                     std::to_string(columns) + "x" + std::to_string(rows) + " screen: enlarge it";
-  wbkgdset(win(notice_), A_REVERSE | ' ');
-  werase(win(notice_));
-  mvwaddnstr(win(notice_), 0, 0, text.c_str(), COLS);
-  wnoutrefresh(win(notice_));
+  int width = term_.columns();
+  std::string text = "Terminal " + std::to_string(width) + "x" + std::to_string(term_.lines()) +
+                     " is smaller than the " + std::to_string(columns) + "x" + std::to_string(rows) +
+                     " screen: enlarge it";
+  text.resize(static_cast<std::size_t>(width), ' ');
+  // Light grey on black, reversed: the terminal's notice as a PC would show it.
+  CellLook reverse = look_of(0x07, false, palette_);
+  reverse.reverse = true;
+  int row = term_.lines() - 1;
+  notice_shown_ = true;
+  term_.move_to(row, 0);
+  for (int c = 0; c < width; ++c) put(row, c, {static_cast<uint8_t>(text[c]), pack(reverse)});
+}
+
+// True when the cursor's place or shape changed.
+bool ScreenRenderer::place_cursor(const ScreenImage& image) {
+  bool inside = image.cursor.row >= 0 && image.cursor.row < shown_rows_ && image.cursor.column >= 0 &&
+                image.cursor.column < shown_columns_;
+  int state = !(image.cursor_visible && inside) ? 0 : image.cursor_block ? 2 : 1;
+  bool moved = image.cursor.row != cursor_at_.row || image.cursor.column != cursor_at_.column;
+  cursor_at_ = image.cursor;
+  if (inside) term_.move_to(image.cursor.row, image.cursor.column);
+  if (state == cursor_state_) return moved;
+  int was = cursor_state_;
+  cursor_state_ = state;
+  if (state == 0) {
+    term_.send(type_.civis);
+  } else if (!type_.ss.empty()) {
+    // DECSCUSR through the terminal's Ss capability: 1 blinking block, 3 blinking underline.
+    if (was != 1 && was != 2) term_.send(type_.cnorm);
+    term_.send(expand(type_.ss, state == 2 ? 1 : 3));
+    shape_sent_ = true;
+  } else {
+    term_.send(state == 2 && !type_.cvvis.empty() ? type_.cvvis : type_.cnorm);
+  }
+  return true;
 }
 
 void ScreenRenderer::resize(int rows, int columns) {
-  set_term(screen_);
-  resize_term(rows, columns);
-  if (notice_) {
-    delwin(win(notice_));
-    notice_ = nullptr;
-  }
-  werase(stdscr);
-  clearok(curscr, TRUE);
+  term_.set_size(rows, columns);
+  notice_shown_ = false;
   everything_ = true;
 }
 
 void ScreenRenderer::repaint() {
-  take_modes();
-  clearok(curscr, TRUE);
+  term_.forget();
   everything_ = true;
-}
-
-void ScreenRenderer::take_modes() {
-  set_term(screen_);
-  reset_prog_mode();
+  cursor_state_ = -1;
 }
 
 void ScreenRenderer::bell() {
-  set_term(screen_);
-  beep();
-}
-
-void ScreenRenderer::abandon() {
-  if (!screen_) return;
-  set_term(screen_);
-  if (notice_) delwin(win(notice_));
-  delwin(win(pad_));
-  delscreen(screen_);
-  screen_ = nullptr;
+  if (ended_) return;
+  term_.send(!type_.bel.empty() ? type_.bel : type_.flash);
+  send();
 }
 
 bool ScreenRenderer::end(int text_rows) {
-  if (!screen_) return false;
-  set_term(screen_);
-  bool alternate = string_cap("smcup") != nullptr;
-  std::string park;
-  if (!alternate) {
-    if (const char* cup = string_cap("cup")) park = tiparm(cup, std::min(text_rows, LINES - 1), 0);
+  if (ended_) return false;
+  ended_ = true;
+  bool alternate = !type_.smcup.empty();
+  if (shape_sent_) term_.send(type_.se);
+  term_.set_look(0);
+  if (cursor_state_ != 1) term_.send(type_.cnorm);
+  if (type_.auto_margins && !type_.wrap_glitch && !wrap_scrolls_) term_.send(type_.smam);
+  if (alternate) {
+    term_.send(type_.rmcup);
+  } else {
+    // The final screen stays; the notice below it goes.
+    if (notice_shown_) {
+      term_.move_to(term_.lines() - 1, 0);
+      term_.erase_to_end(0);
+    }
+    term_.move_to(std::min(text_rows, term_.lines() - 1), 0);
   }
-  if (shape_sent_) {
-    if (const char* se = string_cap("Se")) fputs(se, out_);
-    fflush(out_);
-  }
-  if (notice_) delwin(win(notice_));
-  delwin(win(pad_));
-  endwin();
-  if (!park.empty()) fputs(park.c_str(), out_);
-  fflush(out_);
-  delscreen(screen_);
-  screen_ = nullptr;
+  send();
   return alternate;
 }
 

@@ -1,8 +1,10 @@
-// The full screen on the terminal through ncursesw: cells that changed since the last draw are
-// sent, attributes become colours (or monochrome looks), the cursor takes its position and shape.
-// A terminal smaller than the screen shows what fits above a one-line notice.
+// The full screen on the terminal, drawn through the terminal's terminfo entry: cells that
+// changed since the last draw are sent, attributes become colours (or monochrome looks), the
+// cursor takes its position and shape. A terminal smaller than the screen shows what fits above
+// a one-line notice.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -11,8 +13,8 @@
 
 #include "pc/host/cell_style.h"
 #include "pc/host/teletype_image.h"
-
-struct screen;
+#include "pc/host/terminal_output.h"
+#include "pc/host/terminal_type.h"
 
 namespace pc::host {
 
@@ -27,9 +29,9 @@ struct ScreenImage {
 
 class ScreenRenderer {
  public:
-  // Starts ncurses on `out` and `in` for a terminal of type `term_type`; null when the type is
-  // not known. The caller keeps both streams open until the renderer ends.
-  static std::unique_ptr<ScreenRenderer> start(FILE* out, FILE* in, const char* term_type);
+  // Starts full-screen output on `out` (the alternate screen, where the terminal has one); null
+  // when the terminal cannot move its cursor. The caller keeps `out` open until the renderer ends.
+  static std::unique_ptr<ScreenRenderer> start(FILE* out, const TerminalType& type);
   ~ScreenRenderer();
   ScreenRenderer(const ScreenRenderer&) = delete;
   ScreenRenderer& operator=(const ScreenRenderer&) = delete;
@@ -39,9 +41,6 @@ class ScreenRenderer {
   void resize(int rows, int columns);
   // The terminal lost what it showed (the program was stopped and continued).
   void repaint();
-  // Someone else set the terminal's modes: ncurses's own come back (it moves the cursor with
-  // line feeds that must not return the carriage).
-  void take_modes();
   void bell();
   Palette palette() const { return palette_; }
 
@@ -49,27 +48,47 @@ class ScreenRenderer {
   // has an alternate screen), so the final screen is gone from it; else the final screen stays,
   // and the cursor is left at the start of row `text_rows`.
   bool end(int text_rows);
-  // Lets ncurses go without a word to the terminal, which belongs to another job now.
-  void abandon();
+  // Lets the terminal go without a word to it, which belongs to another job now.
+  void abandon() { ended_ = true; }
 
  private:
-  ScreenRenderer(screen* s, FILE* out);
-  void place_cursor(const ScreenImage& image, int visible_rows, int visible_columns);
+  ScreenRenderer(FILE* out, const TerminalType& type);
+  LookKey look_to_clear_with() const;
+  void learn_looks(bool mono_adapter);
+  void start_over(LookKey look);
+  void draw_row(int row, const TextCell* want);
+  void draw_cells(int row, const TextCell* want, int first, int last);
+  void put(int row, int column, const TextCell& cell);
   void draw_notice(int rows, int columns);
-  int pair_for(const CellLook& look);
+  bool place_cursor(const ScreenImage& image);
+  bool erasable(LookKey look) const;
+  void send();
 
-  screen* screen_;
+  TerminalType type_;
   FILE* out_;
   Palette palette_ = Palette::monochrome;
-  std::vector<bool> pair_defined_;  // colour pairs told to the terminal library, by number
-  void* pad_ = nullptr;     // WINDOW*: the 25 x 80 screen
-  void* notice_ = nullptr;  // WINDOW*: the notice line, while the terminal is too small
-  std::vector<uint8_t> shown_;  // cells as last drawn
-  int shown_columns_ = 0;
-  bool shown_mono_ = false;
-  bool everything_ = true;  // the next draw sends every cell
+  TerminalOutput term_;
+  bool wrap_scrolls_ = false;  // writing the bottom-right cell would scroll the screen
+  bool ended_ = false;
+
+  // The look of each attribute, for the adapter last drawn.
+  struct AttributeLook {
+    LookKey look;
+    bool blank;  // the character cannot be seen: a blank is shown
+  };
+  std::array<AttributeLook, 256> looks_{};
+  bool looks_known_ = false;
+
+  // The visible part of the screen (all of it on a terminal big enough) as the terminal shows it.
+  std::vector<TextCell> shown_, want_;
+  int shown_rows_ = 0, shown_columns_ = 0;
+  std::vector<uint8_t> drawn_;  // the screen's cells as last drawn, to find what changed
+  int drawn_columns_ = 0;
+  bool drawn_mono_ = false;
+  bool everything_ = true;  // the next draw starts from a cleared screen
+  bool notice_shown_ = false;
+
   int cursor_state_ = -1;   // 0 hidden, 1 underline, 2 block; -1 not yet set
-  std::string style_;       // a cursor style to send after the update
   bool shape_sent_ = false; // the terminal's cursor style was changed and must be reset
   CellPosition cursor_at_{-1, -1};
 };

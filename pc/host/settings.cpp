@@ -63,7 +63,12 @@ bool read_settings(const EnvLookup& env, const std::string& cwd, PlatformSetting
     }
     out.video_mode = static_cast<uint8_t>(video[0] - '0');
   }
-  if (!dot_matrix::paper_of_setting(env("DESK_PAPER"), out.paper, error)) return false;
+  out.paper.reset();
+  if (const char* paper = env("DESK_PAPER"); paper && *paper) {
+    dot_matrix::Paper p;
+    if (!dot_matrix::paper_of_setting(paper, p, error)) return false;
+    out.paper = p;
+  }
   out.default_printer_file = default_printer_file(env);
   return true;
 }

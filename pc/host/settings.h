@@ -22,7 +22,8 @@ struct PlatformSettings {
   std::array<std::string, 3> printers;  // DESK_LPT1..3 as given; empty: not set
   std::array<std::string, 26> drives;   // DESK_DRIVE_A..Z as absolute folders; empty: unmapped
   std::optional<uint8_t> video_mode;    // DESK_VIDEO; none: chosen from the terminal
-  dot_matrix::Paper paper = dot_matrix::kA4;  // DESK_PAPER, else the locale's paper size
+  // DESK_PAPER; none: the locale's paper size, asked only when a printer renders on paper.
+  std::optional<dot_matrix::Paper> paper;
   std::string default_printer_file;     // where LPT1 prints when DESK_LPT1 is not set
 };
 

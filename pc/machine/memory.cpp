@@ -8,7 +8,23 @@
 namespace pc {
 
 namespace {
+
 constexpr std::size_t kPage = 4096;
+
+// Every byte of the block holds `value`; read a word at a time.
+bool all_are(const uint8_t* p, std::size_t n, uint8_t value) {
+  const uint64_t pattern = 0x0101010101010101ULL * value;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word != pattern) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] != value) return false;
+  return true;
+}
+
 }  // namespace
 
 void Memory::copy_in(FarPtr dst, const void* src, std::size_t n) {
@@ -37,7 +53,7 @@ void Memory::fill(FarPtr dst, uint8_t value, std::size_t n) {
     uint8_t* p = &bytes_[dst.linear()];
     while (n > 0) {
       std::size_t chunk = std::min(n, kPage - (reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)));
-      if (std::any_of(p, p + chunk, [value](uint8_t b) { return b != value; })) std::memset(p, value, chunk);
+      if (!all_are(p, chunk, value)) std::memset(p, value, chunk);
       p += chunk;
       n -= chunk;
     }

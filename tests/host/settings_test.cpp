@@ -37,7 +37,7 @@ TEST(Settings, ReadsEveryVariable) {
   EXPECT_EQ(s.drives[2], "") << "C: is left to the default";
   EXPECT_EQ(s.drives[25], "");
   EXPECT_EQ(s.video_mode, 7);
-  EXPECT_STREQ(s.paper.name, "letter");
+  EXPECT_STREQ(s.paper->name, "letter");
   EXPECT_EQ(s.default_printer_file, "/home/u/.local/share/desk/LPT1.PRN");
 }
 
@@ -69,9 +69,9 @@ TEST(Settings, PaperOfTheVirtualPrinter) {
   PlatformSettings s;
   std::string error;
   ASSERT_TRUE(read_settings(env_of({{"DESK_PAPER", "A4"}}), "/", s, error));
-  EXPECT_STREQ(s.paper.name, "a4");
+  EXPECT_STREQ(s.paper->name, "a4");
   ASSERT_TRUE(read_settings(env_of({}), "/", s, error));
-  EXPECT_STREQ(s.paper.name, dot_matrix::paper_of_locale().name) << "unset: the locale decides";
+  EXPECT_FALSE(s.paper.has_value()) << "unset: the locale decides, once a printer renders";
   EXPECT_FALSE(read_settings(env_of({{"DESK_PAPER", "a3"}}), "/", s, error));
   EXPECT_EQ(error, "DESK_PAPER is \"a3\"; it must be a4 or letter");
 }

@@ -31,7 +31,7 @@ expect usr/lib/desk/desk-printers.so
 for program in $(sed -n 's|^.* \./usr/bin/\(.\{1,\}\)$|\1|p' "$work/contents"); do
   grep -q " \./usr/share/man/man1/$program\.1\.gz\$" "$work/contents" || { echo "no man page for usr/bin/$program"; status=1; }
 done
-dpkg-deb -f "$deb" Depends | grep -q libncursesw || { echo "no dependency on ncursesw"; status=1; }
+dpkg-deb -f "$deb" Depends | grep -q libtinfo || { echo "no dependency on the terminfo library (libtinfo)"; status=1; }
 
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
