@@ -64,7 +64,8 @@ pc::host::ScreenImage image_of(const Cells& s) { return {s.data(), kRows, kCols,
 
 Figures ours(const char* term, const Cells& a, const Cells& b, const Cells& c) {
   FILE* out = tmpfile();
-  auto r = pc::host::ScreenRenderer::start(out, pc::host::read_terminal_type(term));
+  const pc::host::TerminalType type = pc::host::read_terminal_type(term);
+  auto r = pc::host::ScreenRenderer::start(out, type);
   if (!r) {
     std::fprintf(stderr, "unknown terminal type %s\n", term);
     std::exit(1);
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
   Figures mine = ours(term, a, b, c);
   // The reference uses the same palette as ours found on this terminal type.
   FILE* probe_out = tmpfile();
-  Palette palette = pc::host::ScreenRenderer::start(probe_out, pc::host::read_terminal_type(term))->palette();
+  const pc::host::TerminalType probe_type = pc::host::read_terminal_type(term);
+  Palette palette = pc::host::ScreenRenderer::start(probe_out, probe_type)->palette();
   fclose(probe_out);
   Figures ref = reference(term, palette, a, b, c);
 

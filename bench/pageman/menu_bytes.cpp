@@ -66,7 +66,8 @@ long file_size(FILE* f) {
 
 long ours(const char* term, const Cells& a, const Cells& b) {
   FILE* out = tmpfile();
-  auto r = pc::host::ScreenRenderer::start(out, pc::host::read_terminal_type(term));
+  const pc::host::TerminalType type = pc::host::read_terminal_type(term);
+  auto r = pc::host::ScreenRenderer::start(out, type);
   if (!r) {
     std::fprintf(stderr, "unknown terminal type %s\n", term);
     std::exit(1);
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
 
   long mine = ours(term, before, after);
   FILE* probe_out = tmpfile();
-  pc::host::Palette palette = pc::host::ScreenRenderer::start(probe_out, pc::host::read_terminal_type(term))->palette();
+  const pc::host::TerminalType probe_type = pc::host::read_terminal_type(term);
+  pc::host::Palette palette = pc::host::ScreenRenderer::start(probe_out, probe_type)->palette();
   fclose(probe_out);
   long theirs = reference(term, palette, before, after);
 

@@ -69,7 +69,7 @@ void scroll(Machine& m, bool up, uint8_t lines, uint8_t attr, int top, int left,
     for (int c = left; c <= right; ++c) m.mem().write16(cell(to, c), m.mem().read16(cell(from, c)));
   };
   auto blank_row = [&](int row) {
-    for (int c = left; c <= right; ++c) m.mem().write16(cell(row, c), static_cast<uint16_t>(attr << 8 | ' '));
+    m.mem().fill16(cell(row, left), static_cast<uint16_t>(attr << 8 | ' '), static_cast<std::size_t>(right - left + 1));
   };
   if (up) {
     for (int row = top; row + lines <= bottom; ++row) copy_row(row, row + lines);
@@ -129,9 +129,8 @@ void bios_set_video_mode(Machine& m, uint8_t requested) {
   if (!(requested & 0x80)) {
     uint16_t seg = mono ? kMonoVideoSeg : kColourVideoSeg;
     uint16_t size = mono ? 0x1000 : 0x4000;
-    for (uint16_t off = 0; off < size; off += 2) m.mem().write16({seg, off}, 0x0720);
-    if (m.config().multitasking_shadow)
-      for (uint16_t off = 0; off < size; off += 2) m.mem().write16({kShadowVideoSeg, off}, 0x0720);
+    m.mem().fill16({seg, 0}, 0x0720, size / 2);
+    if (m.config().multitasking_shadow) m.mem().fill16({kShadowVideoSeg, 0}, 0x0720, size / 2);
   }
   m.backend().video_event(m, VideoEvent::mode_set);
 }

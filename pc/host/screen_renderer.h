@@ -30,7 +30,8 @@ struct ScreenImage {
 class ScreenRenderer {
  public:
   // Starts full-screen output on `out` (the alternate screen, where the terminal has one); null
-  // when the terminal cannot move its cursor. The caller keeps `out` open until the renderer ends.
+  // when the terminal cannot move its cursor. The caller keeps `out` open and `type` as it is
+  // until the renderer ends.
   static std::unique_ptr<ScreenRenderer> start(FILE* out, const TerminalType& type);
   ~ScreenRenderer();
   ScreenRenderer(const ScreenRenderer&) = delete;
@@ -64,7 +65,7 @@ class ScreenRenderer {
   bool erasable(LookKey look) const;
   void send();
 
-  TerminalType type_;
+  const TerminalType& type_;
   FILE* out_;
   Palette palette_ = Palette::monochrome;
   TerminalOutput term_;

@@ -3,6 +3,7 @@
 // it sends only what changes, by the shortest way the terminal offers.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -13,9 +14,14 @@ namespace pc::host {
 
 // A cell as the terminal shows it: a code page 437 character (a blank as 20h) and its look.
 struct TextCell {
+  constexpr TextCell() = default;
+  constexpr TextCell(uint8_t c, LookKey l) : ch(c), look(l) {}
   uint8_t ch = ' ';
+  uint8_t unused = 0;  // so that a cell compares as one word
   LookKey look = 0;
-  friend bool operator==(const TextCell&, const TextCell&) = default;
+  friend bool operator==(const TextCell& a, const TextCell& b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+  }
 };
 
 class TerminalOutput {

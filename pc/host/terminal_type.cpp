@@ -39,6 +39,45 @@ int number_cap(const char* name) {
 
 bool flag_cap(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
 
+// Where each capability the renderer uses goes, by its terminfo name.
+struct StringCapability {
+  const char* name;
+  std::string TerminalType::* field;
+};
+constexpr StringCapability kStrings[] = {
+    {"cup", &TerminalType::cup},     {"hpa", &TerminalType::hpa},     {"cuf", &TerminalType::cuf},
+    {"cub", &TerminalType::cub},     {"home", &TerminalType::home},   {"cr", &TerminalType::cr},
+    {"clear", &TerminalType::clear}, {"el", &TerminalType::el},       {"sgr", &TerminalType::sgr},
+    {"sgr0", &TerminalType::sgr0},   {"bold", &TerminalType::bold},   {"smul", &TerminalType::smul},
+    {"rev", &TerminalType::rev},     {"blink", &TerminalType::blink}, {"setaf", &TerminalType::setaf},
+    {"setab", &TerminalType::setab}, {"setf", &TerminalType::setf},   {"setb", &TerminalType::setb},
+    {"op", &TerminalType::op},       {"civis", &TerminalType::civis}, {"cnorm", &TerminalType::cnorm},
+    {"cvvis", &TerminalType::cvvis}, {"Ss", &TerminalType::ss},       {"Se", &TerminalType::se},
+    {"smcup", &TerminalType::smcup}, {"rmcup", &TerminalType::rmcup}, {"smam", &TerminalType::smam},
+    {"rmam", &TerminalType::rmam},   {"bel", &TerminalType::bel},     {"flash", &TerminalType::flash},
+};
+
+struct FlagCapability {
+  const char* name;
+  bool TerminalType::* field;
+};
+constexpr FlagCapability kFlags[] = {
+    {"am", &TerminalType::auto_margins},
+    {"xenl", &TerminalType::wrap_glitch},
+    {"bce", &TerminalType::back_colour_erase},
+};
+
+struct NumberCapability {
+  const char* name;
+  int TerminalType::* field;
+};
+constexpr NumberCapability kNumbers[] = {
+    {"colors", &TerminalType::colours},
+    {"pairs", &TerminalType::pairs},
+    {"lines", &TerminalType::entry_lines},
+    {"cols", &TerminalType::entry_columns},
+};
+
 }  // namespace
 
 TerminalType read_terminal_type(const char* term_type) {
@@ -53,43 +92,9 @@ TerminalType read_terminal_type(const char* term_type) {
     return t;
   }
   t.known = true;
-  t.cup = string_cap("cup");
-  t.hpa = string_cap("hpa");
-  t.cuf = string_cap("cuf");
-  t.cub = string_cap("cub");
-  t.home = string_cap("home");
-  t.cr = string_cap("cr");
-  t.clear = string_cap("clear");
-  t.el = string_cap("el");
-  t.sgr = string_cap("sgr");
-  t.sgr0 = string_cap("sgr0");
-  t.bold = string_cap("bold");
-  t.smul = string_cap("smul");
-  t.rev = string_cap("rev");
-  t.blink = string_cap("blink");
-  t.setaf = string_cap("setaf");
-  t.setab = string_cap("setab");
-  t.setf = string_cap("setf");
-  t.setb = string_cap("setb");
-  t.op = string_cap("op");
-  t.civis = string_cap("civis");
-  t.cnorm = string_cap("cnorm");
-  t.cvvis = string_cap("cvvis");
-  t.ss = string_cap("Ss");
-  t.se = string_cap("Se");
-  t.smcup = string_cap("smcup");
-  t.rmcup = string_cap("rmcup");
-  t.smam = string_cap("smam");
-  t.rmam = string_cap("rmam");
-  t.bel = string_cap("bel");
-  t.flash = string_cap("flash");
-  t.auto_margins = flag_cap("am");
-  t.wrap_glitch = flag_cap("xenl");
-  t.back_colour_erase = flag_cap("bce");
-  t.colours = number_cap("colors");
-  t.pairs = number_cap("pairs");
-  t.entry_lines = number_cap("lines");
-  t.entry_columns = number_cap("cols");
+  for (const StringCapability& c : kStrings) t.*c.field = string_cap(c.name);
+  for (const FlagCapability& c : kFlags) t.*c.field = flag_cap(c.name);
+  for (const NumberCapability& c : kNumbers) t.*c.field = number_cap(c.name);
   del_curterm(cur_term);
   set_curterm(saved);
   return t;

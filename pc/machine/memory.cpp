@@ -62,4 +62,19 @@ void Memory::fill(FarPtr dst, uint8_t value, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) write8(dst.plus(static_cast<uint16_t>(i)), value);
 }
 
+void Memory::fill16(FarPtr dst, uint16_t value, std::size_t n) {
+  if (dst.off + 2 * n <= 0x10000 && dst.linear() + 2 * n <= kSize) {
+    // Four words at a time, low byte first as the processor stores them.
+    uint8_t* p = &bytes_[dst.linear()];
+    const uint8_t word[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+    uint8_t four[8];
+    for (int i = 0; i < 8; i += 2) std::memcpy(four + i, word, 2);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(p + 2 * i, four, 8);
+    for (; i < n; ++i) std::memcpy(p + 2 * i, word, 2);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) write16(dst.plus(static_cast<uint16_t>(2 * i)), value);
+}
+
 }  // namespace pc

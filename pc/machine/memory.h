@@ -44,6 +44,8 @@ class Memory {
   void copy_in(FarPtr dst, const void* src, std::size_t n);
   void copy_out(void* dst, FarPtr src, std::size_t n) const;
   void fill(FarPtr dst, uint8_t value, std::size_t n);
+  // `n` words of `value` (display memory's cells: character and attribute).
+  void fill16(FarPtr dst, uint16_t value, std::size_t n);
 
   // Direct access for devices that scan a whole region (display memory); the caller keeps inside it.
   uint8_t* linear(uint32_t address) { return &bytes_[address]; }
