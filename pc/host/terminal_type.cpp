@@ -40,11 +40,12 @@ int number_cap(const char* name) {
 bool flag_cap(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
 
 // Where each capability the renderer uses goes, by its terminfo name.
-struct StringCapability {
+template <typename T>
+struct Capability {
   const char* name;
-  std::string TerminalType::* field;
+  T TerminalType::* field;
 };
-constexpr StringCapability kStrings[] = {
+constexpr Capability<std::string> kStrings[] = {
     {"cup", &TerminalType::cup},     {"hpa", &TerminalType::hpa},     {"cuf", &TerminalType::cuf},
     {"cub", &TerminalType::cub},     {"home", &TerminalType::home},   {"cr", &TerminalType::cr},
     {"clear", &TerminalType::clear}, {"el", &TerminalType::el},       {"sgr", &TerminalType::sgr},
@@ -57,21 +58,13 @@ constexpr StringCapability kStrings[] = {
     {"rmam", &TerminalType::rmam},   {"bel", &TerminalType::bel},     {"flash", &TerminalType::flash},
 };
 
-struct FlagCapability {
-  const char* name;
-  bool TerminalType::* field;
-};
-constexpr FlagCapability kFlags[] = {
+constexpr Capability<bool> kFlags[] = {
     {"am", &TerminalType::auto_margins},
     {"xenl", &TerminalType::wrap_glitch},
     {"bce", &TerminalType::back_colour_erase},
 };
 
-struct NumberCapability {
-  const char* name;
-  int TerminalType::* field;
-};
-constexpr NumberCapability kNumbers[] = {
+constexpr Capability<int> kNumbers[] = {
     {"colors", &TerminalType::colours},
     {"pairs", &TerminalType::pairs},
     {"lines", &TerminalType::entry_lines},
@@ -92,9 +85,9 @@ TerminalType read_terminal_type(const char* term_type) {
     return t;
   }
   t.known = true;
-  for (const StringCapability& c : kStrings) t.*c.field = string_cap(c.name);
-  for (const FlagCapability& c : kFlags) t.*c.field = flag_cap(c.name);
-  for (const NumberCapability& c : kNumbers) t.*c.field = number_cap(c.name);
+  for (const auto& c : kStrings) t.*c.field = string_cap(c.name);
+  for (const auto& c : kFlags) t.*c.field = flag_cap(c.name);
+  for (const auto& c : kNumbers) t.*c.field = number_cap(c.name);
   del_curterm(cur_term);
   set_curterm(saved);
   return t;
