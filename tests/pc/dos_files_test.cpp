@@ -244,6 +244,7 @@ TEST(DosHandles, PathsWithDrivesDotsAndSlashes) {
   d_folder.put("ON_D.TXT", "d");
   c.folder.put("TOP.TXT", "top");
   c.folder.put("SUB/IN.TXT", "in");
+  c.folder.put("Mixed/Deeper/LOW.TXT", "low");
   c.m.files().drives()['C'].cwd = "SUB";
   struct Case {
     const char* path;
@@ -261,6 +262,9 @@ TEST(DosHandles, PathsWithDrivesDotsAndSlashes) {
       {"IN.TXT.", "in"},
       {"D:ON_D.TXT", "d"},
       {"d:\\on_d.txt", "d"},
+      {"\\MIXED\\DEEPER\\LOW.TXT", "low"},
+      {"\\mixed\\deeper\\low.txt", "low"},
+      {"\\TOP.TXT\\IN.TXT", nullptr},
       {"TOP.TXT", nullptr},
       {"NOSUCH\\IN.TXT", nullptr},
       {"SUB\\\\IN.TXT", nullptr},

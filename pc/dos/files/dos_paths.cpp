@@ -216,10 +216,10 @@ std::string HostPath::full() const { return name.empty() ? folder : host_path_in
 namespace {
 
 // The host entry in `folder` that a DOS name means: the same bytes first, else the first one
-// that differs only in letter case.
-int find_in_folder(const std::string& folder, std::string_view name, std::string& found, bool& exists) {
-  HostInfo info;
-  int e = host_info(host_path_in(folder, name), info);
+// that differs only in letter case; `directory` tells whether the entry found is a folder.
+int find_in_folder(const std::string& folder, std::string_view name, std::string& found, bool& exists,
+                   bool& directory) {
+  int e = host_entry_kind(host_path_in(folder, name), directory);
   if (e == 0) {
     found = std::string(name);
     exists = true;
@@ -232,7 +232,7 @@ int find_in_folder(const std::string& folder, std::string_view name, std::string
     if (same_letters(n, name)) {
       found = n;
       exists = true;
-      return 0;
+      return host_entry_kind(host_path_in(folder, n), directory);
     }
   }
   found = std::string(name);
@@ -244,17 +244,16 @@ int find_in_folder(const std::string& folder, std::string_view name, std::string
 
 HostStatus find_host_path(const Drive& drive, const DosPath& path, HostPath& out) {
   out = HostPath{};
-  HostInfo info;
-  if (drive.root.empty() || host_info(drive.root, info) != 0 || !info.directory) return {ENOMEDIUM};
+  bool directory = false;
+  if (drive.root.empty() || host_entry_kind(drive.root, directory) != 0 || !directory) return {ENOMEDIUM};
   std::string folder = drive.root;
   for (const std::string& d : path.dirs) {
     std::string found;
     bool exists = false;
-    if (int e = find_in_folder(folder, d, found, exists)) return {e, 0, true};
+    if (int e = find_in_folder(folder, d, found, exists, directory)) return {e, 0, true};
     if (!exists) return {ENOENT, 0, true};
+    if (!directory) return {ENOTDIR, 0, true};
     folder = host_path_in(folder, found);
-    if (int e = host_info(folder, info)) return {e, 0, true};
-    if (!info.directory) return {ENOTDIR, 0, true};
     out.dirs.push_back(found);
   }
   out.folder = folder;
@@ -262,7 +261,7 @@ HostStatus find_host_path(const Drive& drive, const DosPath& path, HostPath& out
     out.exists = true;
     return {};
   }
-  if (int e = find_in_folder(folder, path.leaf, out.name, out.exists)) return {e};
+  if (int e = find_in_folder(folder, path.leaf, out.name, out.exists, directory)) return {e};
   return {};
 }
 

@@ -49,6 +49,13 @@ int host_info(const std::string& path, HostInfo& out) {
   return 0;
 }
 
+int host_entry_kind(const std::string& path, bool& directory) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return errno;
+  directory = S_ISDIR(st.st_mode);
+  return 0;
+}
+
 int host_info(int fd, HostInfo& out) {
   struct stat st{};
   if (fstat(fd, &st) != 0) return errno;

@@ -41,6 +41,9 @@ struct DosStamp {
 
 int host_info(const std::string& path, HostInfo& out);
 int host_info(int fd, HostInfo& out);
+// Whether something is at `path` (0, else the error) and whether it is a folder: one look, for
+// finding a path's way, where the entry's other details are not wanted.
+int host_entry_kind(const std::string& path, bool& directory);
 // `read_only_new`: a file made by the call carries no write permission. Only plain files open,
 // unless `streams`: then also a pipe, a terminal or a device, or a name that leads to one of
 // the process's own descriptors (/dev/stdout), which `stream` then tells; they are read and
