@@ -5,7 +5,7 @@
 //    ends the viewer; both wait alike to tell a lone Esc from a key's sequence (goal: at most
 //    20 ms added by being busy);
 // 3. start-up to the first full screen and peak memory, pageman against less on the same text
-//    (goals at most 1.0 x).
+//    (goals at most 1.0 x), and the processor time each had until then.
 //   bench_live_and_asleep [seconds of waiting]     (default 5)
 #include <fcntl.h>
 #include <poll.h>
@@ -73,6 +73,13 @@ struct OnPty {
     }
   }
   void type(const std::string& bytes) { (void)!write(fd, bytes.data(), bytes.size()); }
+  // Processor time the program has had so far, in ms (the scheduler's own count).
+  double cpu_ms() const {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns / 1e6;
+  }
   long status_field(const char* name) const {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -153,21 +160,27 @@ int main(int argc, char** argv) {
       b, printed, i, b - i);
 
   // The two programs start in turns, so that both meet the same load on the machine.
-  auto start_up = [&](std::vector<std::string> cmd, const std::string& ready, std::vector<double>& times,
-                      long& peak_kb) {
+  struct StartUp {
+    std::vector<double> wall_ms, cpu_ms;
+    long peak_kb = 0;
+  };
+  auto start_up = [&](std::vector<std::string> cmd, const std::string& ready, StartUp& into) {
     auto t0 = Clock::now();
     OnPty p(dir, cmd);
     p.read_until(ready);
-    times.push_back(ms_since(t0));
-    peak_kb = std::max(peak_kb, p.status_field("VmHWM"));
+    into.wall_ms.push_back(ms_since(t0));
+    into.cpu_ms.push_back(p.cpu_ms());
+    into.peak_kb = std::max(into.peak_kb, p.status_field("VmHWM"));
   };
-  long pageman_kb = 0, less_kb = 0;
-  std::vector<double> pageman_times, less_times;
+  StartUp pageman, less_start;
   for (int run = 0; run < 40; ++run) {
-    start_up({DESK_PAGEMAN, "DOC"}, "Esc-Menu", pageman_times, pageman_kb);
-    start_up({"less", "doc.txt"}, "Line 1 of topic 1", less_times, less_kb);
+    start_up({DESK_PAGEMAN, "DOC"}, "Esc-Menu", pageman);
+    start_up({"less", "doc.txt"}, "Line 1 of topic 1", less_start);
   }
-  double pageman_ms = median(pageman_times), less_ms = median(less_times);
+  double pageman_ms = median(pageman.wall_ms), less_ms = median(less_start.wall_ms);
+  long pageman_kb = pageman.peak_kb, less_kb = less_start.peak_kb;
+  std::printf("processor time to the first full screen: pageman %.2f ms, less %.2f ms, %.2f x\n",
+              median(pageman.cpu_ms), median(less_start.cpu_ms), median(pageman.cpu_ms) / median(less_start.cpu_ms));
   std::printf(
       "start-up to the first full screen: pageman %.2f ms, less %.2f ms, %.2f x (goal at most 1.0 x); peak " "memory pageman %ld kB, less %ld kB, %.2f x (goal at most 1.0 x)\n",
       pageman_ms, less_ms, pageman_ms / less_ms, pageman_kb, less_kb,
