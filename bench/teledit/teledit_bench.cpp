@@ -209,7 +209,8 @@ BENCHMARK_CAPTURE(search, none, "ZZZ")->Name("find_first_match/no match");
 int main(int argc, char** argv) {
   return desk::bench::run_benchmarks(argc, argv, [](const desk::bench::RunSeconds& s) {
     desk::bench::print_against(s, kReference);
-    auto ours = s.find("load_and_save/40960"), durable = s.find(kDurable);
+    // Both are timed by the wall clock, which names the runs "/real_time".
+    auto ours = s.find("load_and_save/40960/real_time"), durable = s.find(std::string(kDurable) + "/real_time");
     if (ours != s.end() && durable != s.end())
       std::printf(
           "\nload and save end to end against the same durable sequence with one write per file: " "%.0f us against %.0f us, %.2f x (goal: at most 1.2 x)\n",

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace pc {
 
@@ -23,12 +24,19 @@ uint8_t* FileBuffer::read_area(uint64_t position) {
 bool FileBuffer::gather(uint64_t position, const uint8_t* data, uint32_t n) {
   if (!writes_) {
     clear();
+    bytes_.reserve(kSize);  // room for the whole run at once: many small writes make one
     writes_ = true;
     start_ = position;
   }
   if (position != end() || bytes_.size() + n > kSize) return false;
   bytes_.insert(bytes_.end(), data, data + n);
   return true;
+}
+
+std::vector<uint8_t> FileBuffer::take() {
+  std::vector<uint8_t> taken = std::move(bytes_);
+  clear();
+  return taken;
 }
 
 void FileBuffer::clear() {

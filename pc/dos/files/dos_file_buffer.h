@@ -28,6 +28,8 @@ class FileBuffer {
   void filled(uint32_t count) { bytes_.resize(count); }
   // Joins a write to the bytes gathered: true when it fits right after them (or starts a run).
   bool gather(uint64_t position, const uint8_t* data, uint32_t n);
+  // Hands over the bytes held (to be written out) and lets go of them.
+  std::vector<uint8_t> take();
   // Lets go of whatever is held.
   void clear();
 

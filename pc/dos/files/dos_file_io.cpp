@@ -94,6 +94,9 @@ OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mod
     f->device = info.device;
     f->inode = info.inode;
   }
+  d.files().for_each_file([&](OpenFile& other) {
+    if (f->same_file(other)) f->shares_host_file = other.shares_host_file = true;
+  });
   return {a, f};
 }
 
@@ -114,6 +117,7 @@ AccessResult write_through(DosFiles& d, OpenFile& f, uint64_t position, const ui
 AccessResult before_changing(DosFiles& d, OpenFile& f) {
   AccessResult last;
   if (!f.buffer.holds_writes()) f.buffer.clear();
+  if (!f.shares_host_file) return last;
   d.files().for_each_file([&](OpenFile& other) {
     if (!f.same_file(other)) return;
     AccessResult a = flush_writes(d, other);
@@ -132,9 +136,9 @@ bool writes_through(DosFiles& d, const OpenFile& f, uint32_t n) {
 
 AccessResult flush_writes(DosFiles& d, OpenFile& f) {
   if (!f.buffer.holds_writes() || f.fd < 0) return {};
-  std::vector<uint8_t> bytes = f.buffer.bytes();
+  // Taken out of the buffer before the write: a critical-error handler may use the file again.
   uint64_t at = f.buffer.start();
-  f.buffer.clear();
+  std::vector<uint8_t> bytes = f.buffer.take();
   AccessResult a = write_through(d, f, at, bytes.data(), static_cast<uint32_t>(bytes.size()));
   // The program was told these bytes were written: a failure now is reported by later calls.
   if (a.result == Attempt::failed) f.write_error = a.error;
@@ -149,12 +153,14 @@ AccessResult read_file(DosFiles& d, OpenFile& f, uint64_t position, uint8_t* out
     return d.access(f.drive, HostAccess::read, DiskArea::data, [&] { return host_stream_read(f.fd, out, n); });
   // What was written to this file under any entry is read back as written.
   AccessResult w = flush_writes(d, f);
-  d.files().for_each_file([&](OpenFile& other) {
-    if (f.same_file(other) && other.buffer.holds_writes()) {
-      AccessResult a = flush_writes(d, other);
-      if (a.result == Attempt::unwound) w = a;
-    }
-  });
+  if (f.shares_host_file) {
+    d.files().for_each_file([&](OpenFile& other) {
+      if (f.same_file(other) && other.buffer.holds_writes()) {
+        AccessResult a = flush_writes(d, other);
+        if (a.result == Attempt::unwound) w = a;
+      }
+    });
+  }
   if (w.result == Attempt::unwound) return w;
   uint32_t held = f.buffer.copy_out(position, out, n);
   if (held == n) return {Attempt::done, 0, n};
