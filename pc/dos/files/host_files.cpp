@@ -75,13 +75,13 @@ int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd
   // DOS files are plain files: a folder, a pipe or a host device is not one of them (and a pipe
   // must not be opened at all: that may wait for its other end).
   struct stat st{};
-  bool special = host_is_stream(path);
+  bool special = host_is_stream(path, st);  // st: the name as it is now (zero: not there)
   if (special && streams) {
     // A pipe waits for its other end, as it does for any program that opens one.
     if (how != HostOpen::read && how != HostOpen::write) return EACCES;
     flags &= ~O_NONBLOCK;
-  } else if (special || (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  } else if (special || (st.st_mode != 0 && !S_ISREG(st.st_mode))) {
+    return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
   }
   if (stream) *stream = special;
   int f;
@@ -98,7 +98,7 @@ int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd
     close(f);
     return e;
   }
-  fcntl(f, F_SETFL, fcntl(f, F_GETFL) & ~O_NONBLOCK);
+  fcntl(f, F_SETFL, flags & ~O_NONBLOCK);  // the status flags it was opened with, but blocking
   fd = f;
   return 0;
 }

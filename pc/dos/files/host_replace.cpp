@@ -136,12 +136,20 @@ int host_final_name(const std::string& path, std::string& out) {
 }
 
 bool host_is_stream(const std::string& path) {
+  struct stat st{};
+  return host_is_stream(path, st);
+}
+
+bool host_is_stream(const std::string& path, struct stat& st) {
   std::string target;
   bool through_proc = false;
-  if (follow_links(path, target, through_proc) != 0) return false;
-  struct stat st{};
-  if (stat(path.c_str(), &st) != 0) return false;
-  return through_proc || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+  bool followed = follow_links(path, target, through_proc) == 0;
+  st = {};
+  if (stat(path.c_str(), &st) != 0) {
+    st = {};
+    return false;
+  }
+  return followed && (through_proc || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)));
 }
 
 int host_keep_identity(int from, int to) {

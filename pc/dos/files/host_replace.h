@@ -6,6 +6,8 @@
 
 #include "pc/service_header.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace pc {
@@ -18,6 +20,9 @@ int host_final_name(const std::string& path, std::string& out);
 // pipe, a terminal, a device or a socket, or a link into /proc (/dev/stdout names the
 // process's own descriptor, whatever it is).
 bool host_is_stream(const std::string& path);
+// The same, with what stat(2) says of the name left in `st` (all zero when it says nothing), so
+// that a caller asking more of the name need not ask again.
+bool host_is_stream(const std::string& path, struct stat& st);
 
 // Owner, group, extended attributes (ACLs among them) and permission bits of the open file
 // `from` onto the open file `to`. EPERM when the user may not give `to` that owner or group;
