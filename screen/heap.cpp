@@ -1,6 +1,7 @@
 // The program's data memory and the checked allocation.
 #include "screen/heap.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -13,7 +14,9 @@ namespace screen {
 HeapBlock::HeapBlock(HeapBlock&& other) noexcept
     : heap_(std::exchange(other.heap_, nullptr)),
       bytes_(std::move(other.bytes_)),
-      size_(std::exchange(other.size_, 0)) {}
+      size_(std::exchange(other.size_, 0)) {
+  std::memcpy(in_place_, other.in_place_, kInPlace);
+}
 
 HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
   if (this != &other) {
@@ -21,6 +24,7 @@ HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
     heap_ = std::exchange(other.heap_, nullptr);
     bytes_ = std::move(other.bytes_);
     size_ = std::exchange(other.size_, 0);
+    std::memcpy(in_place_, other.in_place_, kInPlace);
   }
   return *this;
 }
@@ -28,7 +32,7 @@ HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
 HeapBlock::~HeapBlock() { release(); }
 
 void HeapBlock::release() {
-  if (heap_ && bytes_) heap_->free_ += size_;
+  if (heap_) heap_->free_ += size_;
   bytes_.reset();
   heap_ = nullptr;
   size_ = 0;
@@ -37,11 +41,12 @@ void HeapBlock::release() {
 HeapBlock Heap::allocate(uint16_t bytes) {
   HeapBlock block;
   if (bytes > free_) return block;
-  try {
-    // One byte at least, so that a block of size 0 is still a block that was had.
-    block.bytes_.reset(new uint8_t[bytes ? bytes : 1]());
-  } catch (const std::bad_alloc&) {
-    return block;
+  if (bytes > HeapBlock::kInPlace) {
+    try {
+      block.bytes_.reset(new uint8_t[bytes]());
+    } catch (const std::bad_alloc&) {
+      return block;
+    }
   }
   block.heap_ = this;
   block.size_ = bytes;

@@ -19,19 +19,24 @@ class HeapBlock {
   HeapBlock& operator=(HeapBlock&& other) noexcept;
   ~HeapBlock();
 
-  uint8_t* data() { return bytes_.get(); }
-  const uint8_t* data() const { return bytes_.get(); }
-  char* chars() { return reinterpret_cast<char*>(bytes_.get()); }
+  uint8_t* data() { return heap_ ? (in_place() ? in_place_ : bytes_.get()) : nullptr; }
+  const uint8_t* data() const { return heap_ ? (in_place() ? in_place_ : bytes_.get()) : nullptr; }
+  char* chars() { return reinterpret_cast<char*>(data()); }
   uint16_t size() const { return size_; }
-  explicit operator bool() const { return bytes_ != nullptr; }
+  explicit operator bool() const { return heap_ != nullptr; }
 
  private:
   friend class Heap;
   void release();
+  // A block this small is kept in the block itself, with no allocation of its own: the
+  // directory editor takes one such block for every record it holds.
+  static constexpr uint16_t kInPlace = 8;
+  bool in_place() const { return size_ <= kInPlace; }
 
-  Heap* heap_ = nullptr;
+  Heap* heap_ = nullptr;  // set while the block holds bytes of the heap
   std::unique_ptr<uint8_t[]> bytes_;
   uint16_t size_ = 0;
+  uint8_t in_place_[kInPlace] = {};
 };
 
 // The free data memory of the program's 64 KiB data segment (what lies between its static data
