@@ -43,9 +43,9 @@ struct OpenFile {
   bool stamp_set = false;        // function 57h set `stamp`: it outlasts later writes
   DosStamp stamp;
   uint64_t device = 0, inode = 0;  // files: the host file, to tell it under another entry
-  bool shares_host_file = false;   // files: another entry was opened on the same host file, so
-                                   // their buffers must be kept in step (reads and writes look
-                                   // at the other entries only then)
+  // Files: another entry was opened on the same host file. Reads and writes keep the buffers of
+  // such entries in step, and look at the other entries only then.
+  bool shares_host_file = false;
   FileBuffer buffer;             // files: read ahead, or written and not yet put to the host
   uint16_t write_error = 0;      // a gathered write failed (DOS error): every later write, the
                                  // commit and the close report it
