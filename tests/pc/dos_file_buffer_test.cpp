@@ -7,6 +7,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "pc/calls/dos_calls.h"
 #include "pc/dos/files/dos_file_buffer.h"
@@ -85,6 +86,27 @@ TEST(DosFileBuffer, ReadsSeeWhatAnyEntryOfTheFileWrote) {
   EXPECT_TRUE(dos_seek(f.m, both, 8, 0).ok);
   EXPECT_EQ(f.read_all(both, 10), "89");
   EXPECT_EQ(f.read_all(both, 10), "");
+}
+
+// Two entries of one file, each gathering: whichever writes, what the other gathered goes out
+// first, so the later write wins where they overlap, whatever order the closes come in.
+TEST(DosFileBuffer, WritesUnderTwoEntriesOfAFileReachItInTheProgramsOrder) {
+  for (bool first_opened_writes_last : {true, false}) {
+    Files f;
+    f.folder.put("F.TXT", "");
+    uint16_t a = f.open("F.TXT", 1), b = f.open("f.txt", 1);
+    if (!first_opened_writes_last) std::swap(a, b);
+    f.write(a, "abc");
+    EXPECT_TRUE(dos_seek(f.m, b, 1, 0).ok);
+    f.write(b, "X");
+    EXPECT_EQ(f.folder.get("F.TXT"), "abc") << first_opened_writes_last;
+    EXPECT_TRUE(dos_seek(f.m, a, 1, 0).ok);
+    f.write(a, "Q");
+    EXPECT_EQ(f.folder.get("F.TXT"), "aXc") << first_opened_writes_last;
+    EXPECT_TRUE(dos_close(f.m, a).ok);
+    EXPECT_TRUE(dos_close(f.m, b).ok);
+    EXPECT_EQ(f.folder.get("F.TXT"), "aQc") << first_opened_writes_last;
+  }
 }
 
 TEST(DosFileBuffer, AProgramThatEndsWithFilesOpenLosesNothing) {

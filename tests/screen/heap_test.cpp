@@ -34,6 +34,28 @@ TEST(Heap, BlocksAreZeroFilledCountedAndGivenBack) {
   EXPECT_TRUE(heap.allocate(0));
 }
 
+// Blocks small enough to be kept inside the block itself behave as any other: zero-filled,
+// counted, and their bytes go with them when they are moved.
+TEST(Heap, SmallBlocksKeepTheirBytesWhenMoved) {
+  Heap heap(100);
+  for (uint16_t size : {1, 7, 8, 9}) {
+    HeapBlock a = heap.allocate(size);
+    ASSERT_TRUE(a);
+    for (uint16_t i = 0; i < size; ++i) EXPECT_EQ(a.data()[i], 0) << size;
+    for (uint16_t i = 0; i < size; ++i) a.data()[i] = static_cast<uint8_t>(i + 1);
+    HeapBlock b(std::move(a));
+    HeapBlock c;
+    c = std::move(b);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(a.data(), nullptr);
+    EXPECT_FALSE(b);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(heap.free_bytes(), 100u - size);
+    for (uint16_t i = 0; i < size; ++i) EXPECT_EQ(c.data()[i], i + 1) << size;
+  }
+  EXPECT_EQ(heap.free_bytes(), 100u);
+}
+
 TEST(CheckedAlloc, MemoryThatCannotBeHadEndsTheProgramWithAlloc) {
   Rig r;
   r.pc.redirect(1);
