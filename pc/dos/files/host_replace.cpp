@@ -144,7 +144,6 @@ bool host_is_stream(const std::string& path, struct stat& st) {
   std::string target;
   bool through_proc = false;
   bool followed = follow_links(path, target, through_proc) == 0;
-  st = {};
   if (stat(path.c_str(), &st) != 0) {
     st = {};
     return false;
