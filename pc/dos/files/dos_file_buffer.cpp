@@ -29,12 +29,14 @@ bool FileBuffer::gather(uint64_t position, const uint8_t* data, uint32_t n) {
     start_ = position;
   }
   if (position != end() || bytes_.size() + n > kSize) return false;
-  bytes_.insert(bytes_.end(), data, data + n);
+  std::size_t at = bytes_.size();
+  bytes_.resize(at + n);  // room left as it is and filled at once, not byte by byte
+  std::memcpy(bytes_.data() + at, data, n);
   return true;
 }
 
-std::vector<uint8_t> FileBuffer::take() {
-  std::vector<uint8_t> taken = std::move(bytes_);
+FileBuffer::Bytes FileBuffer::take() {
+  Bytes taken = std::move(bytes_);
   clear();
   return taken;
 }

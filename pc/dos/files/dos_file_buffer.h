@@ -5,12 +5,34 @@
 #include "pc/service_header.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace pc {
 
+// An allocator whose new elements are left as they are rather than zeroed: a read-ahead area is
+// filled by the host at once, so zeroing its 16 KB first would be work thrown away on every read.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 class FileBuffer {
  public:
+  using Bytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
   // Bytes read ahead, or gathered before they are written.
   static constexpr uint32_t kSize = 16384;
 
@@ -19,7 +41,7 @@ class FileBuffer {
   uint64_t start() const { return start_; }
   // The position after the last byte held.
   uint64_t end() const { return start_ + bytes_.size(); }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const Bytes& bytes() const { return bytes_; }
 
   // Copies up to `n` bytes held from `position` on; the count copied (0: not held here).
   uint32_t copy_out(uint64_t position, uint8_t* out, uint32_t n) const;
@@ -29,12 +51,12 @@ class FileBuffer {
   // Joins a write to the bytes gathered: true when it fits right after them (or starts a run).
   bool gather(uint64_t position, const uint8_t* data, uint32_t n);
   // Hands over the bytes held (to be written out) and lets go of them.
-  std::vector<uint8_t> take();
+  Bytes take();
   // Lets go of whatever is held.
   void clear();
 
  private:
-  std::vector<uint8_t> bytes_;
+  Bytes bytes_;
   uint64_t start_ = 0;    // file position of bytes_[0]
   bool writes_ = false;   // bytes_ are writes not yet made, rather than bytes read ahead
 };

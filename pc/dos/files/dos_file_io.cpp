@@ -138,7 +138,7 @@ AccessResult flush_writes(DosFiles& d, OpenFile& f) {
   if (!f.buffer.holds_writes() || f.fd < 0) return {};
   // Taken out of the buffer before the write: a critical-error handler may use the file again.
   uint64_t at = f.buffer.start();
-  std::vector<uint8_t> bytes = f.buffer.take();
+  FileBuffer::Bytes bytes = f.buffer.take();
   AccessResult a = write_through(d, f, at, bytes.data(), static_cast<uint32_t>(bytes.size()));
   // The program was told these bytes were written: a failure now is reported by later calls.
   if (a.result == Attempt::failed) f.write_error = a.error;

@@ -12,7 +12,7 @@ int OpenFile::finish() {
   int w = 0;
   // Only a program's end leaves writes gathered here; a close has put them out already.
   if (buffer.holds_writes()) {
-    const std::vector<uint8_t>& bytes = buffer.bytes();
+    const FileBuffer::Bytes& bytes = buffer.bytes();
     HostStatus put = host_write(fd, buffer.start(), bytes.data(), static_cast<uint32_t>(bytes.size()));
     w = put.ok() && put.count < bytes.size() ? ENOSPC : put.error;
   }
