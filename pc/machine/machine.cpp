@@ -52,14 +52,19 @@ FarPtr Machine::install_entry(FarPtr at, NativeRoutine routine) {
   return at;
 }
 
-bool Machine::is_entry(FarPtr at) const {
-  return mem_.read8(at) == kEntryOp0 && mem_.read8(at.plus(1)) == kEntryOp1 &&
-         mem_.read16(at.plus(2)) < routines_.size();
+const NativeRoutine* Machine::routine_at(FarPtr at) const {
+  if (mem_.read8(at) != kEntryOp0 || mem_.read8(at.plus(1)) != kEntryOp1) return nullptr;
+  uint16_t number = mem_.read16(at.plus(2));
+  return number < routines_.size() ? &routines_[number] : nullptr;
 }
 
+bool Machine::is_entry(FarPtr at) const { return routine_at(at) != nullptr; }
+
 void Machine::call_far(FarPtr entry, Regs& r) {
-  if (!is_entry(entry)) return;  // no code there that we can run: behaves as IRET
-  routines_[mem_.read16(entry.plus(2))](*this, r, entry);
+  // The record is read and the routine found once: every interrupt a program makes comes here.
+  const NativeRoutine* routine = routine_at(entry);
+  if (!routine) return;  // no code there that we can run: behaves as IRET
+  (*routine)(*this, r, entry);
 }
 
 void Machine::int86(uint8_t vector_number, Regs& r) {

@@ -155,6 +155,8 @@ class Machine {
   uint64_t idle_until() const;
   // The ticks due by `due` without a hooked timer: the BIOS count moves on in one step.
   void catch_up_ticks(uint64_t due);
+  // The routine whose entry record is at `at`, or null when there is none.
+  const NativeRoutine* routine_at(FarPtr at) const;
 
   Backend& backend_;
   MachineConfig config_;
