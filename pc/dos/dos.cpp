@@ -45,7 +45,9 @@ void dos_service(Machine& m, Regs& r, FarPtr) {
   const Regs at_call = r;
   d.critical_unwind = false;
   if (d.break_checking && r.ah() > 0x0C) check_break(m);
-  if (console_service(m, r) || process_service(m, r) || memory_service(m, r)) {
+  // Each group answers its own function numbers, none shared, so the order only decides how soon
+  // a call meets its group: the file calls, which programs make most, are tried first.
+  if (m.files().service(r) || console_service(m, r) || process_service(m, r) || memory_service(m, r)) {
     // handled
   } else {
     switch (r.ah()) {
@@ -88,13 +90,11 @@ void dos_service(Machine& m, Regs& r, FarPtr) {
         else if (r.al() == 1) d.break_checking = r.dl() != 0;
         break;
       default:
-        if (!m.files().service(r)) {
-          if (d.major >= 2) {
-            r.ax = 0x0001;  // invalid function
-            r.set_carry(true);
-          } else {
-            r.set_al(0);
-          }
+        if (d.major >= 2) {
+          r.ax = 0x0001;  // invalid function
+          r.set_carry(true);
+        } else {
+          r.set_al(0);
         }
     }
   }

@@ -50,7 +50,8 @@ DosFiles::~DosFiles() = default;
 
 bool DosFiles::service(Regs& r) {
   if (r.ah() > kLastDos1Function && m_.dos().major < 2) return false;
-  return directory_service(*this, r) || search_service(*this, r) || handle_service(*this, r) || fcb_service(*this, r);
+  // The groups share no function number: the handle calls, the most frequent, are tried first.
+  return handle_service(*this, r) || directory_service(*this, r) || search_service(*this, r) || fcb_service(*this, r);
 }
 
 void DosFiles::close_all() {
