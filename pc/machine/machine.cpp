@@ -43,7 +43,7 @@ Machine::Machine(Backend& backend, const MachineConfig& config)
 Machine::~Machine() = default;
 
 FarPtr Machine::install_entry(FarPtr at, NativeRoutine routine) {
-  routines_.push_back(std::move(routine));
+  routines_.push_back(std::make_unique<NativeRoutine>(std::move(routine)));
   auto number = static_cast<uint16_t>(routines_.size() - 1);
   mem_.write8(at, kEntryOp0);
   mem_.write8(at.plus(1), kEntryOp1);
@@ -55,7 +55,7 @@ FarPtr Machine::install_entry(FarPtr at, NativeRoutine routine) {
 const NativeRoutine* Machine::routine_at(FarPtr at) const {
   if (mem_.read8(at) != kEntryOp0 || mem_.read8(at.plus(1)) != kEntryOp1) return nullptr;
   uint16_t number = mem_.read16(at.plus(2));
-  return number < routines_.size() ? &routines_[number] : nullptr;
+  return number < routines_.size() ? routines_[number].get() : nullptr;
 }
 
 bool Machine::is_entry(FarPtr at) const { return routine_at(at) != nullptr; }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <deque>
+#include <vector>
 
 #include "pc/machine/address_map.h"
 #include "pc/machine/backend.h"
@@ -161,7 +161,9 @@ class Machine {
   Backend& backend_;
   MachineConfig config_;
   Memory mem_;
-  std::deque<NativeRoutine> routines_;  // deque: a routine may add entries while it runs
+  // Each routine in its own allocation: one that runs may add entries (the list grows) and
+  // stays where it is, and finding one by number is a plain index.
+  std::vector<std::unique_ptr<NativeRoutine>> routines_;
   Keyboard keyboard_;
   Speaker speaker_;
   std::unique_ptr<DosState> dos_;
