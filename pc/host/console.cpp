@@ -106,8 +106,9 @@ void Console::go_full_screen(Machine& m) {
   full_screen_ = true;
   if (!terminal_) return;
   if (claim_) claim_();
-  // Keys typed on a full screen are the program's, never echoed over it.
-  terminal_->set_key_mode();
+  // Keys typed on a full screen are the program's, never echoed over it (set from the
+  // foreground only: a program ending on a signal in the background leaves the modes alone).
+  if (terminal_->in_foreground()) terminal_->set_key_mode();
   int fd = dup(terminal_->fd());
   out_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!out_ && fd >= 0) close(fd);
