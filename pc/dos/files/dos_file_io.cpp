@@ -112,12 +112,9 @@ AccessResult write_through(DosFiles& d, OpenFile& f, uint64_t position, const ui
   return a;
 }
 
-// The read-ahead of every entry of this file is out of date once it is written, and writes
-// gathered under another entry of it go first, in the order the program made them.
-AccessResult before_changing(DosFiles& d, OpenFile& f) {
+// Writes gathered under the other entries of a shared file go out, and their read-ahead is let go.
+AccessResult settle_other_entries(DosFiles& d, OpenFile& f) {
   AccessResult last;
-  if (!f.buffer.holds_writes()) f.buffer.clear();
-  if (!f.shares_host_file) return last;
   d.files().for_each_file([&](OpenFile& other) {
     if (!f.same_file(other)) return;
     AccessResult a = flush_writes(d, other);
@@ -125,6 +122,15 @@ AccessResult before_changing(DosFiles& d, OpenFile& f) {
     other.buffer.clear();
   });
   return last;
+}
+
+// The read-ahead of every entry of this file is out of date once it is written, and writes
+// gathered under another entry of it go first, in the order the program made them. Short, as
+// every write passes here: a file open once has no other entries to look at.
+inline AccessResult before_changing(DosFiles& d, OpenFile& f) {
+  if (!f.buffer.holds_writes()) f.buffer.clear();
+  if (!f.shares_host_file) return {};
+  return settle_other_entries(d, f);
 }
 
 // Faults that a write must meet at once, as the program's own call, rather than later.
