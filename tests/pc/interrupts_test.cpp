@@ -42,6 +42,31 @@ TEST(Interrupts, AnAddressWithoutAnEntryActsAsIret) {
   EXPECT_EQ(r.ax, 0x1234);
 }
 
+// A resident installing itself adds entries from inside a routine that is running: the running
+// routine and what it captured (small enough to be kept inside the routine object) must stay
+// where they are however far the list of entries grows (the sanitizer build sees any move).
+TEST(Interrupts, ARoutineThatAddsEntriesWhileItRunsCarriesOn) {
+  headless::HeadlessPc pc;
+  Machine& m = pc.machine();
+  std::vector<uint8_t> seen;
+  const uint8_t tag = 0x5A;
+  FarPtr first = m.install_entry({0x2000, 0}, [&seen, tag](Machine& mm, Regs& r, FarPtr) {
+    for (uint16_t i = 1; i <= 300; ++i)
+      mm.install_entry({0x2100, static_cast<uint16_t>(i * 8)}, [&seen](Machine&, Regs&, FarPtr) { seen.push_back(2); });
+    seen.push_back(tag);
+    r.ax = tag;
+  });
+  m.set_vector(0x60, first);
+  Regs r;
+  m.int86(0x60, r);
+  EXPECT_EQ(r.ax, 0x5A);
+  m.set_vector(0x61, {0x2100, 300 * 8});
+  m.int86(0x61, r);
+  EXPECT_EQ(seen, (std::vector<uint8_t>{0x5A, 2}));
+  EXPECT_TRUE(m.is_entry({0x2100, 8}));
+  EXPECT_FALSE(m.is_entry({0x2100, 4}));
+}
+
 TEST(Interrupts, TimerTicksCountInTheBiosDataArea) {
   headless::HeadlessPc pc;
   Machine& m = pc.machine();
