@@ -3,11 +3,13 @@
 // with the time spent in the calls that flush (close and rename put the files and the folder on
 // the disk) shown apart, and find_first_match for the last entry and for a name that is not
 // there. Each is set against a named reference run in the same process: reading the same file
-// through DOS in one call, the least a load can cost.
+// through DOS in one call, the least a load can cost. The load and save is also timed in turns
+// with the same durable sequence straight on the host, the figure the goal is judged by.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/support/ratio_reporter.h"
 #include "pc/calls/dos_calls.h"
@@ -141,13 +144,17 @@ void save(benchmark::State& state) {
 BENCHMARK(save)->Name("save_directory/40960")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // End to end: a load of the whole directory and a save of it, through the program's DOS calls.
+bool load_and_save_once(pc::Machine& m) {
+  auto e = loaded_editor(m);
+  e->changed = true;
+  teledit::save_directory(*e);
+  return !e->changed && e->dir.size() == kLimit;
+}
+
 void load_and_save(benchmark::State& state) {
   on_pc([&](pc::Machine& m) {
     for (auto _ : state) {
-      auto e = loaded_editor(m);
-      e->changed = true;
-      teledit::save_directory(*e);
-      if (e->changed || e->dir.size() != kLimit) state.SkipWithError("the load or the save failed");
+      if (!load_and_save_once(m)) state.SkipWithError("the load or the save failed");
     }
   });
 }
@@ -156,38 +163,50 @@ BENCHMARK(load_and_save)->Name("load_and_save/40960")->Unit(benchmark::kMicrosec
 // The same durable sequence straight on the host, one read or write per file: read TEL.DAT; write
 // TEL.$$$ and put it and the folder on the disk; copy TEL.DAT to TEL.B$$ likewise; rename that
 // over TEL.BAK and TEL.$$$ over TEL.DAT, the folder put on the disk after each.
-void durable_sequence(benchmark::State& state) {
-  Folder f;
-  std::string dir = f.dir.string();
-  auto path = [&](const char* name) { return dir + "/" + name; };
-  auto sync_folder = [&] {
-    int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    fsync(d);
-    close(d);
-  };
-  auto read_all = [&](const char* name, std::string& out) {
+class DurableSequence {
+ public:
+  // False when a host call failed.
+  bool once() {
+    bool ok = read_all("TEL.DAT", data_) && write_durably("TEL.$$$", data_) && read_all("TEL.DAT", old_) &&
+              write_durably("TEL.B$$", old_);
+    ok = ok && rename(path("TEL.B$$").c_str(), path("TEL.BAK").c_str()) == 0 && sync_folder();
+    return ok && rename(path("TEL.$$$").c_str(), path("TEL.DAT").c_str()) == 0 && sync_folder();
+  }
+
+ private:
+  std::string path(const char* name) const { return dir_ + "/" + name; }
+  bool sync_folder() const {
+    int d = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    bool ok = d >= 0 && fsync(d) == 0;
+    if (d >= 0) close(d);
+    return ok;
+  }
+  bool read_all(const char* name, std::string& out) const {
     out.assign(kLimit, '\0');
     int fd = open(path(name).c_str(), O_RDONLY);
-    out.resize(static_cast<std::size_t>(read(fd, out.data(), out.size())));
+    if (fd < 0) return false;
+    ssize_t n = read(fd, out.data(), out.size());
     close(fd);
-  };
-  auto write_durably = [&](const char* name, const std::string& bytes) {
+    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return n > 0;
+  }
+  bool write_durably(const char* name, const std::string& bytes) const {
     int fd = open(path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) state.SkipWithError("write");
-    fsync(fd);
+    if (fd < 0) return false;
+    bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && fsync(fd) == 0;
     close(fd);
-    sync_folder();
-  };
-  std::string data, old;
+    return ok && sync_folder();
+  }
+
+  Folder folder_;
+  std::string dir_ = folder_.dir.string();
+  std::string data_, old_;
+};
+
+void durable_sequence(benchmark::State& state) {
+  DurableSequence sequence;
   for (auto _ : state) {
-    read_all("TEL.DAT", data);
-    write_durably("TEL.$$$", data);
-    read_all("TEL.DAT", old);
-    write_durably("TEL.B$$", old);
-    rename(path("TEL.B$$").c_str(), path("TEL.BAK").c_str());
-    sync_folder();
-    rename(path("TEL.$$$").c_str(), path("TEL.DAT").c_str());
-    sync_folder();
+    if (!sequence.once()) state.SkipWithError("a host call failed");
   }
 }
 BENCHMARK(durable_sequence)->Name(kDurable)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -206,8 +225,39 @@ BENCHMARK_CAPTURE(search, none, "ZZZ")->Name("find_first_match/no match");
 
 }  // namespace
 
+// The load and save and the durable sequence in turns, so that both meet the disk as it is at
+// that moment (a flush's time drifts over a run): the medians of each, in microseconds.
+void load_and_save_in_turns(int rounds) {
+  std::vector<double> ours, durable;
+  bool ok = true;
+  on_pc([&](pc::Machine& m) {
+    DurableSequence sequence;
+    for (int i = 0; i < rounds && ok; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      ok = load_and_save_once(m);
+      auto t1 = std::chrono::steady_clock::now();
+      ok = ok && sequence.once();
+      auto t2 = std::chrono::steady_clock::now();
+      ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      durable.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+  });
+  if (!ok || ours.empty()) {
+    std::printf("load and save in turns: a load, a save or a host call failed\n");
+    return;
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  double a = median(ours), b = median(durable);
+  std::printf(
+      "load and save in turns with the durable sequence, %d rounds: %.0f us against %.0f us, %.2f x (goal: at most " "1.2 x)\n",
+      rounds, a, b, a / b);
+}
+
 int main(int argc, char** argv) {
-  return desk::bench::run_benchmarks(argc, argv, [](const desk::bench::RunSeconds& s) {
+  int status = desk::bench::run_benchmarks(argc, argv, [](const desk::bench::RunSeconds& s) {
     desk::bench::print_against(s, kReference);
     // Both are timed by the wall clock, which names the runs "/real_time".
     auto ours = s.find("load_and_save/40960/real_time"), durable = s.find(std::string(kDurable) + "/real_time");
@@ -216,4 +266,6 @@ int main(int argc, char** argv) {
           "\nload and save end to end against the same durable sequence with one write per file: " "%.0f us against %.0f us, %.2f x (goal: at most 1.2 x)\n",
           ours->second * 1e6, durable->second * 1e6, ours->second / durable->second);
   });
+  load_and_save_in_turns(200);
+  return status;
 }
