@@ -59,30 +59,32 @@ std::vector<std::vector<std::string>> text_pages(const std::filesystem::path& pd
   return pages;
 }
 
-std::pair<int, int> Greymap::row_run(int y) const {
+namespace {
+
+// The longest run of dark pixels among `n` in a line, `dark_at(i)` telling each: its start and
+// its length.
+template <typename DarkAt>
+std::pair<int, int> longest_run(int n, DarkAt dark_at) {
   std::pair<int, int> best{0, 0};
-  for (int x = 0, start = -1; x <= width; ++x) {
-    bool d = x < width && dark(x, y);
-    if (d && start < 0) start = x;
+  for (int i = 0, start = -1; i <= n; ++i) {
+    bool d = i < n && dark_at(i);
+    if (d && start < 0) start = i;
     if (!d && start >= 0) {
-      if (x - start > best.second) best = {start, x - start};
+      if (i - start > best.second) best = {start, i - start};
       start = -1;
     }
   }
   return best;
 }
 
+}  // namespace
+
+std::pair<int, int> Greymap::row_run(int y) const {
+  return longest_run(width, [&](int x) { return dark(x, y); });
+}
+
 std::pair<int, int> Greymap::column_run(int x) const {
-  std::pair<int, int> best{0, 0};
-  for (int y = 0, start = -1; y <= height; ++y) {
-    bool d = y < height && dark(x, y);
-    if (d && start < 0) start = y;
-    if (!d && start >= 0) {
-      if (y - start > best.second) best = {start, y - start};
-      start = -1;
-    }
-  }
-  return best;
+  return longest_run(height, [&](int y) { return dark(x, y); });
 }
 
 Greymap page_image(const std::filesystem::path& pdf, int page) {
