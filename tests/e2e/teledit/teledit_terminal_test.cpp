@@ -242,6 +242,25 @@ TEST(TeleditOnTerminal, AFullPrinterPromptsAndTheLossIsReportedAfterTheProgram) 
   EXPECT_NE(screen.find("teledit: LPT1 (/dev/full): 1 character was not printed"), std::string::npos) << screen;
 }
 
+// A command that takes the whole printout and never ends: after its time-out the program ends and
+// says so, without a count of lost characters that would be 0.
+TEST(TeleditOnTerminal, APrinterCommandThatNeverEndsIsReportedAfterTheProgram) {
+  Folder f;
+  TmuxSession t(script(f.dir, "", "DESK_LPT1='|sleep 60'"));
+  to_main_screen(t);
+  t.send_keys("F1");
+  ASSERT_TRUE(t.wait_for([](const std::string& s) { return s.find("Printing.") == std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.wait_for_text("Enter last name:")) << t.screen();
+  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("EXIT=0", std::chrono::milliseconds(20000))) << t.screen();
+  std::string screen = t.screen();
+  // The terminal folds the line at its 80th column.
+  EXPECT_NE(screen.find("teledit: LPT1 (|sleep 60): every character was sent, but the printer had not fin"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("0 characters were not printed"), std::string::npos) << screen;
+}
+
 TEST(TeleditOnTerminal, UsageScreenStaysOnTheTerminal) {
   Folder f;
   TmuxSession t(script(f.dir, "/x"));
