@@ -246,17 +246,23 @@ TEST(TeleditOnTerminal, AFullPrinterPromptsAndTheLossIsReportedAfterTheProgram) 
 // says so, without a count of lost characters that would be 0.
 TEST(TeleditOnTerminal, APrinterCommandThatNeverEndsIsReportedAfterTheProgram) {
   Folder f;
-  TmuxSession t(script(f.dir, "", "DESK_LPT1='|sleep 60'"));
+  std::string taken = f.dir + "/taken.txt";
+  TmuxSession t(script(f.dir, "", "DESK_LPT1='|cat >taken.txt; exec sleep 60'"));
   to_main_screen(t);
   t.send_keys("F1");
+  // The whole printout reached the command; an Esc typed before the printing ends would be dropped.
+  ASSERT_TRUE(t.wait_for([&](const std::string&) { return read_file(taken).find("WALSH") != std::string::npos; }))
+      << t.screen();
   ASSERT_TRUE(t.wait_for([](const std::string& s) { return s.find("Printing.") == std::string::npos; })) << t.screen();
-  ASSERT_TRUE(t.wait_for_text("Enter last name:")) << t.screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   t.send_keys("Escape");
   ASSERT_TRUE(t.wait_for_text("EXIT=0", std::chrono::milliseconds(20000))) << t.screen();
-  std::string screen = t.screen();
-  // The terminal folds the line at its 80th column.
-  EXPECT_NE(screen.find("teledit: LPT1 (|sleep 60): every character was sent, but the printer had not fin"),
-            std::string::npos)
+  std::string screen = t.screen(), joined;
+  for (const std::string& r : t.rows()) joined += r;  // the terminal folds the line at its 80th column
+  EXPECT_NE(
+      joined.find(
+          "teledit: LPT1 (|cat >taken.txt; exec sleep 60): every character was sent, but the " "printer had not finished the printout"),
+      std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("0 characters were not printed"), std::string::npos) << screen;
 }
