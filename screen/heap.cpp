@@ -1,7 +1,6 @@
 // The program's data memory and the checked allocation.
 #include "screen/heap.h"
 
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -11,31 +10,31 @@
 
 namespace screen {
 
-HeapBlock::HeapBlock(HeapBlock&& other) noexcept
-    : heap_(std::exchange(other.heap_, nullptr)),
-      bytes_(std::move(other.bytes_)),
-      size_(std::exchange(other.size_, 0)) {
-  std::memcpy(in_place_, other.in_place_, kInPlace);
-}
+HeapShare::HeapShare(HeapShare&& other) noexcept
+    : heap_(std::exchange(other.heap_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 
-HeapBlock& HeapBlock::operator=(HeapBlock&& other) noexcept {
+HeapShare& HeapShare::operator=(HeapShare&& other) noexcept {
   if (this != &other) {
     release();
     heap_ = std::exchange(other.heap_, nullptr);
-    bytes_ = std::move(other.bytes_);
     size_ = std::exchange(other.size_, 0);
-    std::memcpy(in_place_, other.in_place_, kInPlace);
   }
   return *this;
 }
 
-HeapBlock::~HeapBlock() { release(); }
-
-void HeapBlock::release() {
+void HeapShare::release() {
   if (heap_) heap_->free_ += size_;
-  bytes_.reset();
   heap_ = nullptr;
   size_ = 0;
+}
+
+HeapShare Heap::share(uint16_t bytes) {
+  HeapShare taken;
+  if (bytes > free_) return taken;
+  taken.heap_ = this;
+  taken.size_ = bytes;
+  free_ -= bytes;
+  return taken;
 }
 
 HeapBlock Heap::allocate(uint16_t bytes) {
@@ -48,19 +47,27 @@ HeapBlock Heap::allocate(uint16_t bytes) {
       return block;
     }
   }
-  block.heap_ = this;
-  block.size_ = bytes;
-  free_ -= bytes;
+  block.share_ = share(bytes);
   return block;
 }
 
+namespace {
+[[noreturn]] void out_of_memory(Screen& s) {
+  pc::dos_print_string(s.machine, "ALLOC$");
+  throw pc::ProgramEnd{7};
+}
+}  // namespace
+
 HeapBlock checked_alloc(Screen& s, uint16_t bytes) {
   HeapBlock block = s.heap.allocate(bytes);
-  if (!block) {
-    pc::dos_print_string(s.machine, "ALLOC$");
-    throw pc::ProgramEnd{7};
-  }
+  if (!block) out_of_memory(s);
   return block;
+}
+
+HeapShare checked_share(Screen& s, uint16_t bytes) {
+  HeapShare taken = s.heap.share(bytes);
+  if (!taken) out_of_memory(s);
+  return taken;
 }
 
 }  // namespace screen

@@ -10,32 +10,44 @@ namespace screen {
 class Heap;
 struct Screen;
 
-// Bytes taken from a heap; they go back to it when the block is destroyed. A heap outlives its
-// blocks.
-class HeapBlock {
+// Bytes of a heap counted as taken; they are counted free again when the share is destroyed.
+// It holds no memory itself: its holder keeps the bytes where it likes. A heap outlives its
+// shares.
+class HeapShare {
  public:
-  HeapBlock() = default;
-  HeapBlock(HeapBlock&& other) noexcept;
-  HeapBlock& operator=(HeapBlock&& other) noexcept;
-  ~HeapBlock();
+  HeapShare() = default;
+  HeapShare(HeapShare&& other) noexcept;
+  HeapShare& operator=(HeapShare&& other) noexcept;
+  ~HeapShare() { release(); }
 
-  uint8_t* data() { return heap_ ? (in_place() ? in_place_ : bytes_.get()) : nullptr; }
-  const uint8_t* data() const { return heap_ ? (in_place() ? in_place_ : bytes_.get()) : nullptr; }
-  char* chars() { return reinterpret_cast<char*>(data()); }
   uint16_t size() const { return size_; }
   explicit operator bool() const { return heap_ != nullptr; }
 
  private:
   friend class Heap;
   void release();
-  // A block this small is kept in the block itself, with no allocation of its own: the
-  // directory editor takes one such block for every record it holds.
-  static constexpr uint16_t kInPlace = 8;
-  bool in_place() const { return size_ <= kInPlace; }
 
-  Heap* heap_ = nullptr;  // set while the block holds bytes of the heap
-  std::unique_ptr<uint8_t[]> bytes_;
+  Heap* heap_ = nullptr;  // set while the share counts bytes of the heap
   uint16_t size_ = 0;
+};
+
+// Bytes taken from a heap; they go back to it when the block is destroyed.
+class HeapBlock {
+ public:
+  uint8_t* data() { return share_ ? (in_place() ? in_place_ : bytes_.get()) : nullptr; }
+  const uint8_t* data() const { return share_ ? (in_place() ? in_place_ : bytes_.get()) : nullptr; }
+  char* chars() { return reinterpret_cast<char*>(data()); }
+  uint16_t size() const { return share_.size(); }
+  explicit operator bool() const { return static_cast<bool>(share_); }
+
+ private:
+  friend class Heap;
+  // A block this small is kept in the block itself, with no allocation of its own.
+  static constexpr uint16_t kInPlace = 8;
+  bool in_place() const { return size() <= kInPlace; }
+
+  HeapShare share_;
+  std::unique_ptr<uint8_t[]> bytes_;
   uint8_t in_place_[kInPlace] = {};
 };
 
@@ -54,16 +66,20 @@ class Heap {
   // Sets what is left free (a test makes memory run out with it).
   void set_free_bytes(uint32_t bytes) { free_ = bytes; }
 
+  // The bytes counted as taken, or an empty share when they cannot be had.
+  HeapShare share(uint16_t bytes);
   // Zero-filled bytes, or an empty block when they cannot be had.
   HeapBlock allocate(uint16_t bytes);
 
  private:
-  friend class HeapBlock;
+  friend class HeapShare;
   uint32_t free_;
 };
 
 // Takes zero-filled bytes from the screen's heap; when they cannot be had, writes "ALLOC" with
 // DOS text output and ends the program with exit code 7.
 HeapBlock checked_alloc(Screen& s, uint16_t bytes);
+// The same for a share of the heap whose bytes the caller keeps itself.
+HeapShare checked_share(Screen& s, uint16_t bytes);
 
 }  // namespace screen

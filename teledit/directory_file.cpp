@@ -33,7 +33,7 @@ LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, u
       break;
     }
     DirNode* node = list.append(length);
-    pc::DosResult body = pc::dos_read(m, h, node->body.data(), static_cast<uint16_t>(length - 1));
+    pc::DosResult body = pc::dos_read(m, h, node->body, static_cast<uint16_t>(length - 1));
     if (!body.ok || body.value != length - 1) list.remove(node);
   }
   pc::dos_close(m, h);
@@ -45,7 +45,7 @@ bool write_records(pc::Machine& m, uint16_t handle, const DirectoryList& list) {
     pc::DosResult a = pc::dos_write(m, handle, &n->length, 1);
     if (!a.ok || a.value != 1) return false;
     uint16_t body = static_cast<uint16_t>(n->length - 1);
-    pc::DosResult b = pc::dos_write(m, handle, n->body.data(), body);
+    pc::DosResult b = pc::dos_write(m, handle, n->body, body);
     if (!b.ok || b.value != body) return false;
   }
   return true;

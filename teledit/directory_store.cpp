@@ -88,7 +88,7 @@ void unpack_record(Editor& e, bool existing) {
   b.number_format = 1;
   if (!existing || !e.current) return;
 
-  RecordFields f = read_fields(e.current->body.data(), e.current->body.size());
+  RecordFields f = read_fields(e.current->body, e.current->body_size());
   copy_text(b.last_name, f.last_name);
   copy_text(b.initials, f.initials, kInitials);
   // A format byte outside 1..4 (a damaged file) has no number: it is shown as an empty long one.
@@ -136,7 +136,7 @@ void store_record(Editor& e) {
   } else if (e.current->length != length) {
     e.dir.resize(e.current, length);
   }
-  std::memcpy(e.current->body.data(), body.data(), body.size());
+  std::memcpy(e.current->body, body.data(), body.size());
   mark_changed(e);
   std::strcpy(b.search_name, b.last_name);
 }

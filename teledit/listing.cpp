@@ -37,7 +37,7 @@ void show_line(Editor& e, DirNode* entry, int row) {
 
 void format_line(Editor& e, char* out) {
   unpack_record(e, true);
-  std::string line = listing_line(read_fields(e.current->body.data(), e.current->body.size()));
+  std::string line = listing_line(read_fields(e.current->body, e.current->body_size()));
   std::memcpy(out, line.data(), kLineWidth);
   out[kLineWidth] = 0;
 }

@@ -35,7 +35,7 @@ bool copy_to_resident(Editor& e) {
   records.reserve(e.dir.size());
   for (const DirNode* n = e.dir.head(); n; n = n->next) {
     records += static_cast<char>(n->length);
-    records.append(reinterpret_cast<const char*>(n->body.data()), n->length - 1u);
+    records.append(reinterpret_cast<const char*>(n->body), n->length - 1u);
   }
   auto end_word = [](uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
   return pc::write_machine_wide(e.m, {l.segment, l.end_pointer}, end_word(0)) &&

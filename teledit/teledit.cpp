@@ -57,7 +57,7 @@ void title_screen(Editor& e) {
 Editor::Editor(pc::Machine& machine)
     : m(machine),
       screen(machine, validate_key),
-      dir([this](uint16_t bytes) { return screen::checked_alloc(screen, bytes); }) {}
+      dir([this](uint16_t bytes) { return screen::checked_share(screen, bytes); }) {}
 
 int teledit_main(pc::Machine& m) {
   Editor e(m);

@@ -70,6 +70,31 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// Every entry takes its record length and 6 bytes of the program's 56 KiB of free data memory, so
+// 3185 of the shortest records load and one more ends the program before the title screen.
+TEST_F(TeleditTest, ShortRecordsRunTheMemoryOutAtTheRecordThatDoesNotFit) {
+  for (int records : {3185, 3186}) {
+    SCOPED_TRACE(records);
+    pc_ = std::make_unique<HeadlessPc>();
+    pc_->map_drive('C', dir_.string());
+    pc_->redirect(1);
+    std::string file;
+    for (int i = 0; i < records; ++i) file += record_of_length(kMinRecordLength);
+    write_file("TEL.DAT", file);
+    std::string title;
+    snapshot(title);
+    past_title();
+    key(pc::keys::kEsc);
+    int code = run();
+    bool loaded = records == 3185;
+    EXPECT_EQ(title.find("ALLOC") == std::string::npos && !title.empty(), loaded) << title;
+    if (!loaded) {
+      EXPECT_EQ(code, 7);
+      EXPECT_EQ(pc_->stream(1), "ALLOC");
+    }
+  }
+}
+
 TEST_F(TeleditTest, NoFileIsANewDirectory) {
   past_title();
   std::string screen;

@@ -170,7 +170,7 @@ int install(pc::Machine& m, uint32_t size) {
   }
   // Records are read whole, as the editor reads them, then copied while they fit.
   screen::Heap heap(0x20000);
-  teledit::DirectoryList list([&heap](uint16_t n) { return heap.allocate(n); });
+  teledit::DirectoryList list([&heap](uint16_t n) { return heap.share(n); });
   teledit::LoadResult loaded = teledit::load_records(m, teledit::kDirectoryFile, list, 40960);
 
   // DOS gave the program all free memory: it keeps what it is using (prefix and data segment,
@@ -203,7 +203,7 @@ int install(pc::Machine& m, uint32_t size) {
       continue;
     }
     mem.write8({seg, static_cast<uint16_t>(p)}, n->length);
-    mem.copy_in({seg, static_cast<uint16_t>(p + 1)}, n->body.data(), n->length - 1u);
+    mem.copy_in({seg, static_cast<uint16_t>(p + 1)}, n->body, n->length - 1u);
     p += n->length;
     ++copied;
   }

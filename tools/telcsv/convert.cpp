@@ -112,7 +112,7 @@ bool write_out(pc::Machine& m, const std::string& path, const std::string& text,
 
 int export_directory(pc::Machine& m, const Command& c) {
   screen::Heap heap(0x20000);
-  teledit::DirectoryList list([&heap](uint16_t n) { return heap.allocate(n); });
+  teledit::DirectoryList list([&heap](uint16_t n) { return heap.share(n); });
   teledit::LoadResult r = teledit::load_records(m, teledit::kDirectoryFile, list, kLimit);
   if (r == teledit::LoadResult::no_file) {
     put_error(m, "There is no TEL.DAT to export.");
@@ -124,7 +124,7 @@ int export_directory(pc::Machine& m, const Command& c) {
   }
   std::vector<teledit::RecordFields> records;
   for (const teledit::DirNode* n = list.head(); n; n = n->next)
-    records.push_back(teledit::read_fields(n->body.data(), n->body.size()));
+    records.push_back(teledit::read_fields(n->body, n->body_size()));
   std::string text = c.format == Format::csv ? write_csv(records) : write_vcards(records, c.vcard_version);
   bool streamed = false;
   if (!write_out(m, c.path, text, streamed)) {
@@ -159,7 +159,7 @@ int import_directory(pc::Machine& m, const Command& c) {
                                        e.fields.last_name + ")");
   }
   screen::Heap heap(0x20000);
-  teledit::DirectoryList list([&heap](uint16_t n) { return heap.allocate(n); });
+  teledit::DirectoryList list([&heap](uint16_t n) { return heap.share(n); });
   for (const auto& [f, where] : found) {
     // The editor's rule: an entry may be added while the directory is below its limit.
     if (list.size() >= kLimit) {
@@ -169,7 +169,7 @@ int import_directory(pc::Machine& m, const Command& c) {
     std::vector<uint8_t> body = teledit::body_bytes(f);
     teledit::DirNode* n = list.insert(static_cast<uint8_t>(body.size() + 1), f.last_name.data(),
                                       static_cast<int>(f.last_name.size()), f.initials);
-    std::copy(body.begin(), body.end(), n->body.data());
+    std::copy(body.begin(), body.end(), n->body);
   }
   if (!errors.empty()) {
     for (const std::string& e : errors) put_error(m, e);

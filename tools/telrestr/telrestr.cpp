@@ -39,7 +39,7 @@ bool read_backup(pc::Machine& m, std::vector<uint8_t>& bytes) {
 std::string refusal(pc::Machine& m, const std::vector<uint8_t>& backup) {
   if (backup.empty()) return "TEL.BAK is empty";
   screen::Heap heap(0x20000);
-  teledit::DirectoryList check([&heap](uint16_t n) { return heap.allocate(n); });
+  teledit::DirectoryList check([&heap](uint16_t n) { return heap.share(n); });
   switch (teledit::load_records(m, teledit::kBackupFile, check, kLimit)) {
     case teledit::LoadResult::no_file: return "TEL.BAK cannot be read";
     case teledit::LoadResult::bad_length: return "TEL.BAK is damaged too (a record of a bad length)";
