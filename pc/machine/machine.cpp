@@ -53,8 +53,9 @@ FarPtr Machine::install_entry(FarPtr at, NativeRoutine routine) {
 }
 
 const NativeRoutine* Machine::routine_at(FarPtr at) const {
-  if (mem_.read8(at) != kEntryOp0 || mem_.read8(at.plus(1)) != kEntryOp1) return nullptr;
-  uint16_t number = mem_.read16(at.plus(2));
+  uint32_t record = mem_.read32(at);  // the opcode pair, then the routine number
+  if ((record & 0xFFFF) != (kEntryOp0 | kEntryOp1 << 8)) return nullptr;
+  uint16_t number = static_cast<uint16_t>(record >> 16);
   return number < routines_.size() ? routines_[number].get() : nullptr;
 }
 
@@ -153,13 +154,14 @@ uint8_t Machine::read_crt_status() {
 
 void Machine::pump() {
   if (pumping_) return;  // a tick's handler calling a service must not raise the next ticks early
+  uint64_t now = backend_.now_us();
+  uint64_t due = now > epoch_us_ ? us_to_ticks(now - epoch_us_) : 0;
+  if (due <= ticks_raised_) return;  // most calls: no tick is due yet
   pumping_ = true;
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
   } done{pumping_};
-  uint64_t now = backend_.now_us();
-  uint64_t due = now > epoch_us_ ? us_to_ticks(now - epoch_us_) : 0;
   // Ticks missed while interrupts were off are lost but for one request, as on the PC.
   if (due > ticks_raised_ + 1 && interrupts_enabled_ && !(irq_in_service_ & 1) && !timer_hooked())
     catch_up_ticks(due - 1);

@@ -1,4 +1,4 @@
-// Block copies in and out of the address space.
+// Reads that wrap, and block copies in and out of the address space.
 #include "pc/machine/memory.h"
 
 #include <algorithm>
@@ -26,6 +26,10 @@ bool all_are(const uint8_t* p, std::size_t n, uint8_t value) {
 }
 
 }  // namespace
+
+uint16_t Memory::read16_wrapping(FarPtr p) const { return static_cast<uint16_t>(read8(p) | read8(p.plus(1)) << 8); }
+
+uint32_t Memory::read32_wrapping(FarPtr p) const { return read16(p) | uint32_t{read16(p.plus(2))} << 16; }
 
 void Memory::copy_in(FarPtr dst, const void* src, std::size_t n) {
   const auto* s = static_cast<const uint8_t*>(src);

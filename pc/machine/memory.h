@@ -22,9 +22,28 @@ class Memory {
   }
 
   uint8_t read8(FarPtr p) const { return bytes_[p.linear()]; }
-  uint16_t read16(FarPtr p) const { return read8(p) | (read8(p.plus(1)) << 8); }
-  uint32_t read32(FarPtr p) const { return read16(p) | (uint32_t{read16(p.plus(2))} << 16); }
-  FarPtr read_far(FarPtr p) const { return {read16(p.plus(2)), read16(p)}; }
+  // A word or double word that neither wraps its segment nor the top of memory is read from
+  // bytes in a row; one that does, byte by byte as the processor wraps.
+  uint16_t read16(FarPtr p) const {
+    uint32_t a = p.linear();
+    if (p.off != 0xFFFF && a != kSize - 1) [[likely]] {
+      const uint8_t* b = &bytes_[a];
+      return static_cast<uint16_t>(b[0] | b[1] << 8);
+    }
+    return read16_wrapping(p);
+  }
+  uint32_t read32(FarPtr p) const {
+    uint32_t a = p.linear();
+    if (p.off <= 0xFFFC && a <= kSize - 4) [[likely]] {
+      const uint8_t* b = &bytes_[a];
+      return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+    }
+    return read32_wrapping(p);
+  }
+  FarPtr read_far(FarPtr p) const {
+    uint32_t v = read32(p);
+    return {static_cast<uint16_t>(v >> 16), static_cast<uint16_t>(v)};
+  }
 
   void write8(FarPtr p, uint8_t v) { bytes_[p.linear()] = v; }
   void write16(FarPtr p, uint16_t v) {
@@ -55,6 +74,9 @@ class Memory {
   struct Free {
     void operator()(uint8_t* p) const { std::free(p); }
   };
+  uint16_t read16_wrapping(FarPtr p) const;
+  uint32_t read32_wrapping(FarPtr p) const;
+
   std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
