@@ -220,6 +220,42 @@ TEST(CriticalErrors, AHandlerThatGoesBackToTheProgramsCall) {
   EXPECT_EQ(word, 0x0100);
 }
 
+// A handler may close the very handle whose read or write failed, or close it and open another
+// file, which gets the same handle: the call goes on with the file it began with, and the file is
+// closed once the call is over.
+TEST(CriticalErrors, AHandlerThatClosesOrReusesTheHandleOfTheCall) {
+  for (bool reuse : {false, true}) {
+    for (Op op : {Op::read, Op::write}) {
+      SCOPED_TRACE(std::string(reuse ? "reused" : "closed") + (op == Op::read ? " in a read" : " in a write"));
+      Machine24 t;
+      t.folder.put("G.TXT", "other");
+      uint16_t h = dos_open(t.m, "F.TXT", 2).value;
+      DosResult closed{}, reopened{};
+      t.answer = [&] {
+        closed = dos_close(t.m, h);
+        if (reuse) reopened = dos_open(t.m, "G.TXT", 0);
+        t.pc.set_fault('C', DriveFault::none);
+        return kRetry;
+      };
+      t.pc.set_fault('C', op == Op::read ? DriveFault::read_fault : DriveFault::write_fault);
+      char b[8] = {};
+      DosResult r = op == Op::read ? dos_read(t.m, h, b, 4) : dos_write(t.m, h, "DATA", 4);
+      EXPECT_TRUE(closed.ok);
+      EXPECT_TRUE(r.ok);
+      EXPECT_EQ(r.value, 4);
+      if (op == Op::read) EXPECT_STREQ(b, "file");
+      EXPECT_EQ(t.folder.get("F.TXT"), op == Op::read ? "file" : "DATA") << "the write reached the file at once";
+      if (reuse) {
+        EXPECT_EQ(reopened.value, h);
+        EXPECT_EQ(dos_read(t.m, h, b, 5).value, 5);
+        EXPECT_STREQ(b, "other") << "the handle is the new file's after the call";
+      } else {
+        EXPECT_EQ(dos_read(t.m, h, b, 4).value, 6) << "the handle is closed: invalid handle";
+      }
+    }
+  }
+}
+
 TEST(CriticalErrors, FileControlBlocksFailAsDosReportsThem) {
   Machine24 t;
   t.folder.put("DOC.QTA", std::string(100, 'q'));

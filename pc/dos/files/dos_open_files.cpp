@@ -27,8 +27,6 @@ int OpenFile::finish() {
   return w ? w : s ? s : c ? c : e;
 }
 
-std::shared_ptr<OpenFile> FileTable::handle(uint16_t h) const { return h < kHandles ? handles_[h] : nullptr; }
-
 int FileTable::add_handle(std::shared_ptr<OpenFile> f) {
   for (int h = 0; h < kHandles; ++h) {
     if (!handles_[static_cast<std::size_t>(h)]) {

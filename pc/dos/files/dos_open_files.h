@@ -80,7 +80,7 @@ class FileTable {
 
   FileTable() { reset(); }
 
-  std::shared_ptr<OpenFile> handle(uint16_t h) const;
+  std::shared_ptr<OpenFile> handle(uint16_t h) const { return h < kHandles ? handles_[h] : nullptr; }
   // The lowest free handle for `f`, or -1 when all are taken.
   int add_handle(std::shared_ptr<OpenFile> f);
   void set_handle(int h, std::shared_ptr<OpenFile> f) { handles_[static_cast<std::size_t>(h)] = std::move(f); }
