@@ -118,16 +118,17 @@ DosResult dos_commit(Machine& m, uint16_t handle) {
 
 DosResult dos_read(Machine& m, uint16_t handle, void* buffer, uint16_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
+  const FarPtr p = m.transfer_area().plus(kBufferOffset);
   uint16_t total = 0;
   while (total < count) {
-    uint16_t ask = static_cast<uint16_t>(std::min<int>(count - total, kPiece));
-    FarPtr p = m.transfer_area().plus(kBufferOffset);
+    auto ask = static_cast<uint16_t>(std::min<int>(count - total, kPiece));
     Regs r;
+    r.set_ah(0x3F);
     r.bx = handle;
     r.cx = ask;
     r.ds = p.seg;
     r.dx = p.off;
-    r = dos(m, 0x3F, r);
+    m.int86(0x21, r);
     if (r.carry()) return {false, r.ax};
     m.mem().copy_out(out + total, p, r.ax);
     total = static_cast<uint16_t>(total + r.ax);
@@ -138,17 +139,18 @@ DosResult dos_read(Machine& m, uint16_t handle, void* buffer, uint16_t count) {
 
 DosResult dos_write(Machine& m, uint16_t handle, const void* data, uint16_t count) {
   const auto* in = static_cast<const uint8_t*>(data);
+  const FarPtr p = m.transfer_area().plus(kBufferOffset);
   uint16_t total = 0;
   do {
-    uint16_t give = static_cast<uint16_t>(std::min<int>(count - total, kPiece));
-    FarPtr p = m.transfer_area().plus(kBufferOffset);
+    auto give = static_cast<uint16_t>(std::min<int>(count - total, kPiece));
     m.mem().copy_in(p, in + total, give);
     Regs r;
+    r.set_ah(0x40);
     r.bx = handle;
     r.cx = give;
     r.ds = p.seg;
     r.dx = p.off;
-    r = dos(m, 0x40, r);
+    m.int86(0x21, r);
     if (r.carry()) return {false, r.ax};
     total = static_cast<uint16_t>(total + r.ax);
     if (r.ax < give) break;

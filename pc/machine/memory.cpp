@@ -31,23 +31,12 @@ uint16_t Memory::read16_wrapping(FarPtr p) const { return static_cast<uint16_t>(
 
 uint32_t Memory::read32_wrapping(FarPtr p) const { return read16(p) | uint32_t{read16(p.plus(2))} << 16; }
 
-void Memory::copy_in(FarPtr dst, const void* src, std::size_t n) {
-  const auto* s = static_cast<const uint8_t*>(src);
-  // Fast path when the block neither wraps its segment nor the top of memory.
-  if (dst.off + n <= 0x10000 && dst.linear() + n <= kSize) {
-    std::memcpy(&bytes_[dst.linear()], s, n);
-    return;
-  }
-  for (std::size_t i = 0; i < n; ++i) write8(dst.plus(static_cast<uint16_t>(i)), s[i]);
+void Memory::copy_in_wrapping(FarPtr dst, const uint8_t* src, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) write8(dst.plus(static_cast<uint16_t>(i)), src[i]);
 }
 
-void Memory::copy_out(void* dst, FarPtr src, std::size_t n) const {
-  auto* d = static_cast<uint8_t*>(dst);
-  if (src.off + n <= 0x10000 && src.linear() + n <= kSize) {
-    std::memcpy(d, &bytes_[src.linear()], n);
-    return;
-  }
-  for (std::size_t i = 0; i < n; ++i) d[i] = read8(src.plus(static_cast<uint16_t>(i)));
+void Memory::copy_out_wrapping(uint8_t* dst, FarPtr src, std::size_t n) const {
+  for (std::size_t i = 0; i < n; ++i) dst[i] = read8(src.plus(static_cast<uint16_t>(i)));
 }
 
 void Memory::fill(FarPtr dst, uint8_t value, std::size_t n) {

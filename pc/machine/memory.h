@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -59,9 +60,22 @@ class Memory {
     write16(p.plus(2), v.seg);
   }
 
-  // Block copies; offsets wrap inside the segment as they do on the processor.
-  void copy_in(FarPtr dst, const void* src, std::size_t n);
-  void copy_out(void* dst, FarPtr src, std::size_t n) const;
+  // Block copies; offsets wrap inside the segment as they do on the processor. A block that
+  // neither wraps its segment nor the top of memory is copied at once.
+  void copy_in(FarPtr dst, const void* src, std::size_t n) {
+    if (dst.off + n <= 0x10000 && dst.linear() + n <= kSize) [[likely]] {
+      std::memcpy(&bytes_[dst.linear()], src, n);
+      return;
+    }
+    copy_in_wrapping(dst, static_cast<const uint8_t*>(src), n);
+  }
+  void copy_out(void* dst, FarPtr src, std::size_t n) const {
+    if (src.off + n <= 0x10000 && src.linear() + n <= kSize) [[likely]] {
+      std::memcpy(dst, &bytes_[src.linear()], n);
+      return;
+    }
+    copy_out_wrapping(static_cast<uint8_t*>(dst), src, n);
+  }
   void fill(FarPtr dst, uint8_t value, std::size_t n);
   // `n` words of `value` (display memory's cells: character and attribute).
   void fill16(FarPtr dst, uint16_t value, std::size_t n);
@@ -76,6 +90,8 @@ class Memory {
   };
   uint16_t read16_wrapping(FarPtr p) const;
   uint32_t read32_wrapping(FarPtr p) const;
+  void copy_in_wrapping(FarPtr dst, const uint8_t* src, std::size_t n);
+  void copy_out_wrapping(uint8_t* dst, FarPtr src, std::size_t n) const;
 
   std::unique_ptr<uint8_t[], Free> bytes_;
 };

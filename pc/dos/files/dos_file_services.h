@@ -49,7 +49,15 @@ inline void fail_with(Regs& r, uint16_t error) {
 }
 // Sets AX and carry for an access that failed; true when the call ends there (failed or
 // unwound), false when it counts as done (ignored: with nothing moved).
-bool report_failure(Regs& r, const AccessResult& a);
+inline bool report_failure(Regs& r, const AccessResult& a) {
+  switch (a.result) {
+    case Attempt::done:
+    case Attempt::ignored: return false;  // done, with what was moved (nothing when ignored)
+    case Attempt::failed: fail_with(r, a.error); return true;
+    case Attempt::unwound: return true;  // the dispatcher gives the program its registers back
+  }
+  return true;
+}
 // A zero-terminated name at `p` (at most 128 bytes with its terminator); false when it has none.
 bool read_name(Machine& m, FarPtr p, std::string& out);
 // Reads and takes apart the path at `p`; false (AX and carry set: path not found) when it is

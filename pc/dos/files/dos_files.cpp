@@ -99,16 +99,6 @@ const DirectorySearch* DosFiles::search(uint16_t id) const {
   return nullptr;
 }
 
-bool report_failure(Regs& r, const AccessResult& a) {
-  switch (a.result) {
-    case Attempt::done:
-    case Attempt::ignored: return false;  // done, with what was moved (nothing when ignored)
-    case Attempt::failed: fail_with(r, a.error); return true;
-    case Attempt::unwound: return true;  // the dispatcher gives the program its registers back
-  }
-  return true;
-}
-
 bool read_name(Machine& m, FarPtr p, std::string& out) {
   constexpr uint16_t kLongest = 128;
   out.clear();
