@@ -5,28 +5,35 @@
 
 namespace pc {
 
+uint8_t* FileBuffer::area() {
+  if (!held_.area_) held_.area_.reset(new uint8_t[kSize]);
+  return held_.area_.get();
+}
+
 uint8_t* FileBuffer::read_area(uint64_t position) {
+  uint8_t* at = area();
   writes_ = false;
   start_ = position;
-  bytes_.resize(kSize);
-  return bytes_.data();
+  held_.size_ = kSize;
+  return at;
 }
 
 void FileBuffer::start_run(uint64_t position) {
   clear();
-  bytes_.reserve(kSize);  // room for the whole run at once: many small writes make one
+  area();  // room for the whole run at once: many small writes make one
   writes_ = true;
   start_ = position;
 }
 
 FileBuffer::Bytes FileBuffer::take() {
-  Bytes taken = std::move(bytes_);
+  Bytes taken = std::move(held_);
+  held_ = Bytes{};
   clear();
   return taken;
 }
 
 void FileBuffer::clear() {
-  bytes_.clear();
+  held_.size_ = 0;
   writes_ = false;
   start_ = 0;
 }
