@@ -2,31 +2,12 @@
 #include "screen/heap.h"
 
 #include <new>
-#include <utility>
 
 #include "pc/calls/dos_calls.h"
 #include "pc/machine/machine.h"
 #include "screen/screen.h"
 
 namespace screen {
-
-HeapShare::HeapShare(HeapShare&& other) noexcept
-    : heap_(std::exchange(other.heap_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-HeapShare& HeapShare::operator=(HeapShare&& other) noexcept {
-  if (this != &other) {
-    release();
-    heap_ = std::exchange(other.heap_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-void HeapShare::release() {
-  if (heap_) heap_->free_ += size_;
-  heap_ = nullptr;
-  size_ = 0;
-}
 
 HeapShare Heap::share(uint16_t bytes) {
   HeapShare taken;

@@ -16,8 +16,16 @@ struct Screen;
 class HeapShare {
  public:
   HeapShare() = default;
-  HeapShare(HeapShare&& other) noexcept;
-  HeapShare& operator=(HeapShare&& other) noexcept;
+  HeapShare(HeapShare&& other) noexcept : heap_(other.heap_), size_(other.size_) { other.forget(); }
+  HeapShare& operator=(HeapShare&& other) noexcept {
+    if (this != &other) {
+      release();
+      heap_ = other.heap_;
+      size_ = other.size_;
+      other.forget();
+    }
+    return *this;
+  }
   ~HeapShare() { release(); }
 
   uint16_t size() const { return size_; }
@@ -25,7 +33,11 @@ class HeapShare {
 
  private:
   friend class Heap;
-  void release();
+  inline void release();
+  void forget() {
+    heap_ = nullptr;
+    size_ = 0;
+  }
 
   Heap* heap_ = nullptr;  // set while the share counts bytes of the heap
   uint16_t size_ = 0;
@@ -75,6 +87,11 @@ class Heap {
   friend class HeapShare;
   uint32_t free_;
 };
+
+void HeapShare::release() {
+  if (heap_) heap_->free_ += size_;
+  forget();
+}
 
 // Takes zero-filled bytes from the screen's heap; when they cannot be had, writes "ALLOC" with
 // DOS text output and ends the program with exit code 7.
