@@ -280,17 +280,34 @@ TEST(CriticalErrors, FileControlBlocksFailAsDosReportsThem) {
 TEST(CriticalErrors, DrivesWithoutAFolderAreNotReady) {
   Machine24 t;
   TestFolder gone;
-  t.pc.map_drive('B', gone.root() + "/missing");  // its folder is not there: no diskette
-  for (const char* path : {"D:\\F.TXT", "B:F.TXT"}) {
-    t.raised.clear();
-    DosResult r = dos_open(t.m, path, 0);
-    EXPECT_EQ(r.value, 21) << path;
-    ASSERT_EQ(t.raised.size(), 1u) << path;
-    EXPECT_EQ(t.raised[0].di, 0x02) << path;
-    EXPECT_EQ(t.raised[0].al, path[0] - 'A') << path;
+  gone.put("PLAIN", "a file, not a folder");
+  // D: has no folder; B:'s folder is not there (no diskette), later a file stands in its place.
+  t.pc.map_drive('B', gone.root() + "/missing");
+  using Call = DosResult (*)(Machine&, const char*);
+  const struct {
+    const char* path;
+    Call call;
+  } cases[] = {
+      {"D:\\F.TXT", [](Machine& m, const char* p) { return dos_open(m, p, 0); }},
+      {"B:F.TXT", [](Machine& m, const char* p) { return dos_open(m, p, 0); }},
+      {"B:\\SUB\\F.TXT", [](Machine& m, const char* p) { return dos_open(m, p, 0); }},
+      {"B:NEW.TXT", [](Machine& m, const char* p) { return dos_create(m, p); }},
+      {"B:\\", [](Machine& m, const char* p) { return dos_change_directory(m, p); }},
+  };
+  for (const char* folder : {"/missing", "/PLAIN"}) {
+    t.pc.map_drive('B', gone.root() + folder);
+    for (const auto& c : cases) {
+      t.raised.clear();
+      DosResult r = c.call(t.m, c.path);
+      EXPECT_EQ(r.value, 21) << c.path << " on " << folder;
+      ASSERT_EQ(t.raised.size(), 1u) << c.path << " on " << folder;
+      EXPECT_EQ(t.raised[0].di, 0x02) << c.path << " on " << folder;
+      EXPECT_EQ(t.raised[0].al, c.path[0] - 'A') << c.path << " on " << folder;
+    }
   }
+  t.raised.clear();
   EXPECT_EQ(dos_open(t.m, "F:\\F.TXT", 0).value, 3);  // beyond the last drive: no critical error
-  EXPECT_EQ(t.raised.size(), 1u);
+  EXPECT_TRUE(t.raised.empty());
   // Devices need no disk.
   t.pc.set_fault('C', DriveFault::not_ready);
   EXPECT_TRUE(dos_open(t.m, "NUL", 1).ok);

@@ -17,29 +17,25 @@ constexpr uint64_t kLargestHostFile = INT64_MAX;  // the host's offsets are sign
 
 HostOpen host_mode(uint8_t mode) { return mode == 0 ? HostOpen::read : mode == 1 ? HostOpen::write : HostOpen::both; }
 
-HostStatus open_existing(const std::string& path, uint8_t mode, bool streams, OpenFile& f) {
-  HostInfo info;
-  if (int e = host_info(path, info)) return {e};
-  if (info.directory) return {EISDIR};
-  if (mode != 0 && info.read_only) return {EACCES};
-  int e = host_open(path, host_mode(mode), false, f.fd, streams, &f.stream);
+// `where`: the file as the lookup found it just before.
+HostStatus open_existing(const HostPath& where, uint8_t mode, bool streams, OpenFile& f, HostOpened& opened) {
+  const std::string path = where.full();
+  if (where.entry.directory()) return {EISDIR};
+  if (mode != 0 && host_read_only(path, where.entry.mode)) return {EACCES};
+  int e = host_open(path, host_mode(mode), false, opened, streams, &where.entry);
   if (e == EROFS && mode != 0) {
     // DOS opens a file on a write-protected diskette; the first write fails.
-    e = host_open(path, HostOpen::read, false, f.fd);
+    e = host_open(path, HostOpen::read, false, opened, false, &where.entry);
     f.write_protected = e == 0;
   }
   return {e};
 }
 
-HostStatus create_file(const HostPath& where, OpenHow how, bool read_only, OpenFile& f) {
-  std::string path = where.full();
-  if (where.exists) {
-    HostInfo info;
-    if (int e = host_info(path, info)) return {e};
-    if (info.directory || info.read_only) return {EACCES};
-  }
+HostStatus create_file(const HostPath& where, OpenHow how, bool read_only, HostOpened& opened) {
+  const std::string path = where.full();
+  if (where.exists && (where.entry.directory() || host_read_only(path, where.entry.mode))) return {EACCES};
   HostOpen mode = how == OpenHow::create_new ? HostOpen::create_new : HostOpen::create;
-  return {host_open(path, mode, read_only, f.fd)};
+  return {host_open(path, mode, read_only, opened, false, &where.entry)};
 }
 
 }  // namespace
@@ -79,21 +75,21 @@ OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mod
   f->access = mode;
   f->folder = where.folder;
   f->to_commit = how != OpenHow::open;
+  HostOpened opened;
   if (how == OpenHow::open) {
     if (!where.exists) return {{Attempt::failed, kFileNotFound, 0}, nullptr};
     a = d.access(path.drive, HostAccess::lookup, DiskArea::directory,
-                 [&] { return open_existing(where.full(), mode & 0x07, streams, *f); });
+                 [&] { return open_existing(where, mode & 0x07, streams, *f, opened); });
   } else {
     if (where.exists && how == OpenHow::create_new) return {{Attempt::failed, kFileExists, 0}, nullptr};
     a = d.access(path.drive, HostAccess::change, DiskArea::directory,
-                 [&] { return create_file(where, how, attributes & 0x01, *f); });
+                 [&] { return create_file(where, how, attributes & 0x01, opened); });
   }
   if (a.result != Attempt::done) return {a, nullptr};
-  HostInfo info;
-  if (host_info(f->fd, info) == 0) {
-    f->device = info.device;
-    f->inode = info.inode;
-  }
+  f->fd = opened.fd;
+  f->stream = opened.stream;
+  f->device = opened.device;
+  f->inode = opened.inode;
   d.files().for_each_file([&](OpenFile& other) {
     if (f->same_file(other)) f->shares_host_file = other.shares_host_file = true;
   });
@@ -178,7 +174,7 @@ AccessResult read_file(DosFiles& d, OpenFile& f, uint64_t position, uint8_t* out
     a = d.access(f.drive, HostAccess::read, DiskArea::data, [&] { return host_read(f.fd, position, out, n); });
   } else {
     a = d.access(f.drive, HostAccess::read, DiskArea::data,
-                 [&] { return host_read(f.fd, position, f.buffer.read_area(position), FileBuffer::kSize); });
+                 [&] { return host_read_some(f.fd, position, f.buffer.read_area(position), FileBuffer::kSize); });
     if (a.result == Attempt::done) {
       f.buffer.filled(a.count);
       a.count = f.buffer.copy_out(position, out, n);

@@ -242,10 +242,9 @@ void rename(DosFiles& d, Regs& r) {
     if (!take_path(d, r, {r.ds, r.si}, false, like)) return;
     if (report_failure(r, locate(d, like, HostAccess::lookup, model))) return;
   }
-  bool replacing = target.exists && !host_same_file(source.full(), target.full());
+  bool replacing = target.exists && !source.entry.same_file(target.entry);
   if (replacing) {
-    HostInfo info;
-    if (!may_replace || host_info(target.full(), info) != 0 || info.directory || info.read_only)
+    if (!may_replace || target.entry.directory() || host_read_only(target.full(), target.entry.mode))
       return fail_with(r, kAccessDenied);
   } else {
     target.name = to.leaf;  // a replaced file keeps the name the host has for it

@@ -216,10 +216,10 @@ std::string HostPath::full() const { return name.empty() ? folder : host_path_in
 namespace {
 
 // The host entry in `folder` that a DOS name means: the same bytes first, else the first one
-// that differs only in letter case; `directory` tells whether the entry found is a folder.
+// that differs only in letter case; `entry` tells what the entry found is.
 int find_in_folder(const std::string& folder, std::string_view name, std::string& found, bool& exists,
-                   bool& directory) {
-  int e = host_entry_kind(host_path_in(folder, name), directory);
+                   HostEntry& entry) {
+  int e = host_entry(host_path_in(folder, name), entry);
   if (e == 0) {
     found = std::string(name);
     exists = true;
@@ -232,7 +232,7 @@ int find_in_folder(const std::string& folder, std::string_view name, std::string
     if (same_letters(n, name)) {
       found = n;
       exists = true;
-      return host_entry_kind(host_path_in(folder, n), directory);
+      return host_entry(host_path_in(folder, n), entry);
     }
   }
   found = std::string(name);
@@ -244,15 +244,23 @@ int find_in_folder(const std::string& folder, std::string_view name, std::string
 
 HostStatus find_host_path(const Drive& drive, const DosPath& path, HostPath& out) {
   out = HostPath{};
-  bool directory = false;
-  if (drive.root.empty() || host_entry_kind(drive.root, directory) != 0 || !directory) return {ENOMEDIUM};
+  // The drive's folder is looked at when the way through it fails, or when the path names it
+  // alone: an entry found in it shows that it is there.
+  auto no_medium = [&drive] {
+    HostEntry root;
+    return host_entry(drive.root, root) != 0 || !root.directory();
+  };
+  if (drive.root.empty() || (path.dirs.empty() && path.leaf.empty() && no_medium())) return {ENOMEDIUM};
   std::string folder = drive.root;
   for (const std::string& d : path.dirs) {
     std::string found;
     bool exists = false;
-    if (int e = find_in_folder(folder, d, found, exists, directory)) return {e, 0, true};
+    HostEntry entry;
+    int e = find_in_folder(folder, d, found, exists, entry);
+    if ((e || !exists || !entry.directory()) && no_medium()) return {ENOMEDIUM};
+    if (e) return {e, 0, true};
     if (!exists) return {ENOENT, 0, true};
-    if (!directory) return {ENOTDIR, 0, true};
+    if (!entry.directory()) return {ENOTDIR, 0, true};
     folder = host_path_in(folder, found);
     out.dirs.push_back(found);
   }
@@ -261,7 +269,10 @@ HostStatus find_host_path(const Drive& drive, const DosPath& path, HostPath& out
     out.exists = true;
     return {};
   }
-  if (int e = find_in_folder(folder, path.leaf, out.name, out.exists, directory)) return {e};
+  if (int e = find_in_folder(folder, path.leaf, out.name, out.exists, out.entry)) {
+    if (no_medium()) return {ENOMEDIUM};
+    return {e};
+  }
   return {};
 }
 

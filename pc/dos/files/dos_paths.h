@@ -59,6 +59,7 @@ struct HostPath {
   std::string folder;               // host folder that holds the leaf
   std::string name;                 // the leaf as found, or as given when it does not exist
   bool exists = false;
+  HostEntry entry;                  // what the leaf is, when it exists
   std::vector<std::string> dirs;    // the directories as the host names them
   std::string full() const;         // the host path of the leaf (of the folder for a root)
 };

@@ -38,21 +38,33 @@ void fill_info(const struct stat& st, HostInfo& out) {
 
 }  // namespace
 
+bool HostEntry::directory() const { return S_ISDIR(mode); }
+
+bool host_read_only(const std::string& path, uint32_t mode) {
+  if ((mode & 0222) == 0) return true;
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 int host_info(const std::string& path, HostInfo& out) {
   struct stat st{};
   if (stat(path.c_str(), &st) != 0) return errno;
   fill_info(st, out);
-  // Permission for this process counts too, but a read-only file system is the medium's state
-  // (write-protected), not the file's attribute.
-  if (!out.read_only && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
-    out.read_only = true;
+  // Permission for this process counts too.
+  out.read_only = host_read_only(path, st.st_mode);
   return 0;
 }
 
-int host_entry_kind(const std::string& path, bool& directory) {
+int host_entry(const std::string& path, HostEntry& out) {
+  out = HostEntry{};
   struct stat st{};
-  if (stat(path.c_str(), &st) != 0) return errno;
-  directory = S_ISDIR(st.st_mode);
+  if (lstat(path.c_str(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) {
+    out.link = true;
+    if (stat(path.c_str(), &st) != 0) return errno;
+  }
+  out.mode = st.st_mode;
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
   return 0;
 }
 
@@ -63,7 +75,8 @@ int host_info(int fd, HostInfo& out) {
   return 0;
 }
 
-int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd, bool streams, bool* stream) {
+int host_open(const std::string& path, HostOpen how, bool read_only_new, HostOpened& out, bool streams,
+              const HostEntry* known) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // non-blocking only until it is known to be a file
   switch (how) {
     case HostOpen::read: flags |= O_RDONLY; break;
@@ -75,7 +88,14 @@ int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd
   // DOS files are plain files: a folder, a pipe or a host device is not one of them (and a pipe
   // must not be opened at all: that may wait for its other end).
   struct stat st{};
-  bool special = host_is_stream(path, st);  // st: the name as it is now (zero: not there)
+  bool special = false;  // st: the name as it is now (zero: not there)
+  if (known && !known->link) {
+    // Not a link, so not one into /proc: what it is tells it all.
+    st.st_mode = known->mode;
+    special = known->mode != 0 && !S_ISREG(known->mode) && !S_ISDIR(known->mode);
+  } else {
+    special = host_is_stream(path, st);
+  }
   if (special && streams) {
     // A pipe waits for its other end, as it does for any program that opens one.
     if (how != HostOpen::read && how != HostOpen::write) return EACCES;
@@ -83,24 +103,29 @@ int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd
   } else if (special || (st.st_mode != 0 && !S_ISREG(st.st_mode))) {
     return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
   }
-  if (stream) *stream = special;
   int f;
   do {
     f = open(path.c_str(), flags, read_only_new ? 0444 : 0666);
   } while (f < 0 && errno == EINTR);
   if (f < 0) return errno;
-  if (special) {
-    fd = f;
-    return 0;
+  bool described = fstat(f, &st) == 0;
+  if (!special) {
+    if (!described || !S_ISREG(st.st_mode)) {  // replaced meanwhile
+      int e = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+      close(f);
+      return e;
+    }
+    fcntl(f, F_SETFL, flags & ~O_NONBLOCK);  // the status flags it was opened with, but blocking
   }
-  if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {  // replaced meanwhile
-    int e = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-    close(f);
-    return e;
-  }
-  fcntl(f, F_SETFL, flags & ~O_NONBLOCK);  // the status flags it was opened with, but blocking
-  fd = f;
+  out = HostOpened{f, special, described ? st.st_dev : 0, described ? st.st_ino : 0};
   return 0;
+}
+
+int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd) {
+  HostOpened opened;
+  int e = host_open(path, how, read_only_new, opened);
+  if (e == 0) fd = opened.fd;
+  return e;
 }
 
 int host_close(int fd) {
@@ -135,6 +160,19 @@ HostStatus host_read(int fd, uint64_t position, uint8_t* out, uint32_t n) {
 }
 
 namespace {
+// What one read call `get()` gives, asked again when a signal came before it read anything.
+template <class Get>
+HostStatus read_once(Get get) {
+  HostStatus s;
+  ssize_t got;
+  do {
+    got = get();
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) s.error = errno;
+  else s.count = static_cast<uint32_t>(got);
+  return s;
+}
+
 // Writes all n bytes with `put(offset into the data)`, which gives what one write call gives.
 template <class Put>
 HostStatus write_all(uint32_t n, Put put) {
@@ -160,15 +198,12 @@ HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n
   return write_all(n, [&](uint32_t at) { return pwrite(fd, data + at, n - at, static_cast<off_t>(position + at)); });
 }
 
+HostStatus host_read_some(int fd, uint64_t position, uint8_t* out, uint32_t n) {
+  return read_once([&] { return pread(fd, out, n, static_cast<off_t>(position)); });
+}
+
 HostStatus host_stream_read(int fd, uint8_t* out, uint32_t n) {
-  HostStatus s;
-  ssize_t got;
-  do {
-    got = read(fd, out, n);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) s.error = errno;
-  else s.count = static_cast<uint32_t>(got);
-  return s;
+  return read_once([&] { return read(fd, out, n); });
 }
 
 HostStatus host_stream_write(int fd, const uint8_t* data, uint32_t n) {

@@ -39,23 +39,51 @@ struct DosStamp {
   uint16_t date = 0;  // (year - 1980) << 9 | month << 5 | day
 };
 
+// What one look at a name tells: what it leads to, and whether it is a symbolic link. A name
+// that leads nowhere (also a link to nothing) is not there.
+struct HostEntry {
+  uint32_t mode = 0;               // st_mode of what the name leads to; 0: nothing is there
+  bool link = false;               // the name itself is a symbolic link
+  uint64_t device = 0, inode = 0;  // which file it is
+  bool directory() const;
+  // True when both name one file or folder.
+  bool same_file(const HostEntry& other) const {
+    return mode != 0 && other.mode != 0 && device == other.device && inode == other.inode;
+  }
+};
+
 int host_info(const std::string& path, HostInfo& out);
 int host_info(int fd, HostInfo& out);
-// Whether something is at `path` (0, else the error) and whether it is a folder: one look, for
-// finding a path's way, where the entry's other details are not wanted.
-int host_entry_kind(const std::string& path, bool& directory);
+// Whether something is at `path` (0, else the error), and what: one look (two behind a link),
+// for finding a path's way and opening what was found without looking again.
+int host_entry(const std::string& path, HostEntry& out);
+// DOS's read-only attribute of what is at `path`, whose st_mode is `mode`: no write permission,
+// or none for this process. A read-only file system is the medium's state, not the file's.
+bool host_read_only(const std::string& path, uint32_t mode);
+
+// A file opened by host_open.
+struct HostOpened {
+  int fd = -1;
+  bool stream = false;             // a pipe, terminal or device (see host_open's `streams`)
+  uint64_t device = 0, inode = 0;  // which file it is, whatever name it was opened by
+};
 // `read_only_new`: a file made by the call carries no write permission. Only plain files open,
 // unless `streams`: then also a pipe, a terminal or a device, or a name that leads to one of
 // the process's own descriptors (/dev/stdout), which `stream` then tells; they are read and
-// written in order with host_stream_read and host_stream_write.
-int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd, bool streams = false,
-              bool* stream = nullptr);
+// written in order with host_stream_read and host_stream_write. `known`: what host_entry said
+// of the name just before (mode 0: not there), so that it is not looked at again.
+int host_open(const std::string& path, HostOpen how, bool read_only_new, HostOpened& out, bool streams = false,
+              const HostEntry* known = nullptr);
+// The same, for a plain file alone.
+int host_open(const std::string& path, HostOpen how, bool read_only_new, int& fd);
 int host_close(int fd);
 // Puts the file's data on the disk, as DOS does when it closes a file it wrote.
 int host_sync(int fd);
 // Puts the folder's entries on the disk.
 int host_sync_folder(const std::string& folder);
 HostStatus host_read(int fd, uint64_t position, uint8_t* out, uint32_t n);
+// What one read gives (fewer bytes than asked near the end of the file), for reading ahead.
+HostStatus host_read_some(int fd, uint64_t position, uint8_t* out, uint32_t n);
 HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n);
 HostStatus host_stream_read(int fd, uint8_t* out, uint32_t n);  // what is there, at least 1 byte unless at the end
 HostStatus host_stream_write(int fd, const uint8_t* data, uint32_t n);

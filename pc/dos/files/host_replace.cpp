@@ -39,6 +39,7 @@ int xattr_names(int fd, std::vector<std::string>& out) {
   out.clear();
   ssize_t size = flistxattr(fd, nullptr, 0);
   if (size < 0) return errno == ENOTSUP ? 0 : errno;
+  if (size == 0) return 0;
   std::vector<char> names(static_cast<std::size_t>(size));
   size = flistxattr(fd, names.data(), names.size());
   if (size < 0) return errno;
@@ -49,10 +50,12 @@ int xattr_names(int fd, std::vector<std::string>& out) {
   return 0;
 }
 
-int copy_xattrs(int from, int to) {
+// `changed`: the attributes of `to` were touched (an ACL among them changes the mode too).
+int copy_xattrs(int from, int to, bool& changed) {
   std::vector<std::string> wanted, present;
   if (int e = xattr_names(from, wanted)) return e;
   if (int e = xattr_names(to, present)) return e;
+  changed = !wanted.empty() || !present.empty();
   // What the new file got by itself (a folder's default ACL) but the old one had goes.
   for (const std::string& name : present) {
     bool kept = false;
@@ -135,11 +138,6 @@ int host_final_name(const std::string& path, std::string& out) {
   return follow_links(path, out, through_proc);
 }
 
-bool host_is_stream(const std::string& path) {
-  struct stat st{};
-  return host_is_stream(path, st);
-}
-
 bool host_is_stream(const std::string& path, struct stat& st) {
   std::string target;
   bool through_proc = false;
@@ -151,23 +149,38 @@ bool host_is_stream(const std::string& path, struct stat& st) {
   return followed && (through_proc || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)));
 }
 
-int host_keep_identity(int from, int to) {
-  struct stat st{};
-  if (fstat(from, &st) != 0) return errno;
+namespace {
+// host_keep_identity, with what fstat said of `from` already in `st`.
+int keep_identity(const struct stat& st, int from, int to) {
   struct stat mine{};
   if (fstat(to, &mine) != 0) return errno;
   if ((mine.st_uid != st.st_uid || mine.st_gid != st.st_gid) && fchown(to, st.st_uid, st.st_gid) != 0) return errno;
-  if (int e = copy_xattrs(from, to)) return e;
+  bool attributes_changed = false;
+  if (int e = copy_xattrs(from, to, attributes_changed)) return e;
+  // A change of owner clears the set-id bits, and an ACL carries mode bits: then the mode is
+  // set again. Otherwise it is already the one wanted.
+  bool same_mode = (mine.st_mode & 07777) == (st.st_mode & 07777) && mine.st_uid == st.st_uid &&
+                   mine.st_gid == st.st_gid && !attributes_changed;
+  if (same_mode) return 0;
   return fchmod(to, st.st_mode & 07777) == 0 ? 0 : errno;
+}
+}  // namespace
+
+int host_keep_identity(int from, int to) {
+  struct stat st{};
+  if (fstat(from, &st) != 0) return errno;
+  return keep_identity(st, from, to);
 }
 
 int host_replace(const std::string& from, const std::string& to, const std::string& like) {
-  if (host_is_stream(to)) return EACCES;  // a pipe or a device is written, never replaced
+  // One walk along the links finds the file replaced and tells whether it is one.
   std::string target;
-  if (int e = host_final_name(to, target)) return e;
+  bool through_proc = false;
+  if (int e = follow_links(to, target, through_proc)) return e;
   struct stat st{};
   bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return EACCES;
+  // A pipe, a device or a process's own descriptor is written, never replaced; nor is a folder.
+  if (exists && (through_proc || !S_ISREG(st.st_mode))) return EACCES;
   struct stat source{};
   if (stat(from.c_str(), &source) != 0) return errno;
   if (exists && st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
@@ -182,7 +195,7 @@ int host_replace(const std::string& from, const std::string& to, const std::stri
     if (original.get() >= 0) {
       struct stat ms{};
       if (fstat(original.get(), &ms) == 0 && S_ISREG(ms.st_mode)) {
-        if (int e = host_keep_identity(original.get(), self.get())) return e;
+        if (int e = keep_identity(ms, original.get(), self.get())) return e;
       }
     } else if (errno != ENOENT) {
       return errno;

@@ -18,10 +18,8 @@ int host_final_name(const std::string& path, std::string& out);
 
 // True when the name stands for something written in order rather than a file to replace: a
 // pipe, a terminal, a device or a socket, or a link into /proc (/dev/stdout names the
-// process's own descriptor, whatever it is).
-bool host_is_stream(const std::string& path);
-// The same, with what stat(2) says of the name left in `st` (all zero when it says nothing), so
-// that a caller asking more of the name need not ask again.
+// process's own descriptor, whatever it is). What stat(2) says of the name is left in `st` (all
+// zero when it says nothing), so that a caller asking more of the name need not ask again.
 bool host_is_stream(const std::string& path, struct stat& st);
 
 // Owner, group, extended attributes (ACLs among them) and permission bits of the open file
