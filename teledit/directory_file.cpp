@@ -11,6 +11,7 @@ namespace teledit {
 namespace {
 constexpr uint8_t kOpenRead = 0;
 constexpr std::size_t kChunk = 4096;
+constexpr uint16_t kFileExists = 80;  // what creating a new file answers when the name is taken
 }  // namespace
 
 LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, uint16_t limit) {
@@ -87,8 +88,12 @@ bool copy_file(pc::Machine& m, const char* from, const char* to) {
 
 bool replace_file(pc::Machine& m, const ReplaceNames& names, const std::function<bool(uint16_t handle)>& write,
                   const std::function<void()>& started) {
-  pc::dos_delete(m, names.new_file);  // one left by a crash: the new file is made with today's umask
-  pc::DosResult created = pc::dos_create(m, names.new_file);
+  // The new file is made with today's umask: one left by a crash goes first.
+  pc::DosResult created = pc::dos_create_new(m, names.new_file);
+  if (!created.ok && created.value == kFileExists) {
+    pc::dos_delete(m, names.new_file);
+    created = pc::dos_create(m, names.new_file);
+  }
   if (!created.ok) return false;
   if (started) started();
   bool written = write(created.value);

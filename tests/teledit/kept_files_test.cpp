@@ -140,6 +140,22 @@ TEST_F(KeptFiles, ANewDirectoryGetsTheUmasksMode) {
   EXPECT_FALSE(exists("TEL.BAK"));
 }
 
+// A new file left by a crash, in either letter case and with any mode, is made again with the
+// umask's mode; the save goes on as if it had not been there.
+TEST_F(KeptFiles, ANewFileLeftByACrashIsMadeAgain) {
+  for (const char* leftover : {"TEL.$$$", "tel.$$$"}) {
+    write_file(leftover, "half a directory");
+    chmod(path(leftover).c_str(), 0666);
+    mode_t old = umask(077);
+    bool saved = save();
+    umask(old);
+    ASSERT_TRUE(saved) << leftover;
+    EXPECT_EQ(read_file("TEL.DAT"), kNew) << leftover;
+    EXPECT_EQ(mode("TEL.DAT"), 0600u) << leftover;
+    expect_no_temporary_files(dir_);
+  }
+}
+
 TEST_F(KeptFiles, ALinkIsSavedThroughOnTheSameAndAnotherFileSystem) {
   const fs::path other = fs::path("/dev/shm") / ("kept_files_" + std::to_string(getpid()));
   struct Case {
