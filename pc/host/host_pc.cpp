@@ -179,8 +179,7 @@ void HostPc::bring_up_to_date(Machine& m, uint64_t now) {
 // A busy program calls services all the time; every few milliseconds one of those calls looks
 // at the terminal and the signals without waiting, and now and then sends the screen. Keys are
 // read only once the terminal is set for them (the program has waited for one).
-void HostPc::service_call(Machine& m) {
-  uint64_t now = monotonic_us();
+void HostPc::service_call(Machine& m, uint64_t now) {
   if (now < next_look_us_) return;
   next_look_us_ = now + kLookEveryUs;
   pollfd fds[2];

@@ -46,8 +46,9 @@ class Backend {
   // headless one moves its clock.
   virtual void wait(Machine& m, uint64_t until_us, WaitReason why) = 0;
   // A program calls a service (it may never wait): a backend looks for input and brings what the
-  // user sees up to date at its own pace, so that a busy program stays live.
-  virtual void service_call(Machine& m) {}
+  // user sees up to date at its own pace, so that a busy program stays live. `now_us`: what
+  // now_us() gave as the call began (every call of a busy program comes here).
+  virtual void service_call(Machine& m, uint64_t now_us) {}
 
   virtual void video_event(Machine& m, VideoEvent e) {}
   // A character the BIOS teletype has just written (display memory already shows it).

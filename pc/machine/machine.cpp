@@ -71,8 +71,9 @@ void Machine::call_far(FarPtr entry, Regs& r) {
 void Machine::int86(uint8_t vector_number, Regs& r) {
   if (++call_depth_ == 1) {
     call_is_work_ = true;
-    pump();
-    backend_.service_call(*this);
+    uint64_t now = backend_.now_us();  // read once: the clock costs as much as the rest of the call
+    pump_at(now);
+    backend_.service_call(*this, now);
   }
   struct Leave {
     Machine& m;
@@ -152,9 +153,8 @@ uint8_t Machine::read_crt_status() {
   return status;
 }
 
-void Machine::pump() {
+void Machine::pump_at(uint64_t now) {
   if (pumping_) return;  // a tick's handler calling a service must not raise the next ticks early
-  uint64_t now = backend_.now_us();
   uint64_t due = now > epoch_us_ ? us_to_ticks(now - epoch_us_) : 0;
   if (due <= ticks_raised_) return;  // most calls: no tick is due yet
   pumping_ = true;

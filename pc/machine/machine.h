@@ -99,7 +99,9 @@ class Machine {
   uint64_t now_us() { return backend_.now_us(); }
   uint64_t uptime_us() { return backend_.now_us() - epoch_us_; }
   // Raises the timer interrupts that are due by now.
-  void pump();
+  void pump() { pump_at(backend_.now_us()); }
+  // The same, with the time now_us() has just given.
+  void pump_at(uint64_t now_us);
   // Waits (without spinning) until `us` microseconds have passed; input goes on arriving.
   void wait_us(uint64_t us);
   // Waits for input; used while a program waits for a key. The machine sleeps until the next

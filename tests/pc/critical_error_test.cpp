@@ -243,7 +243,9 @@ TEST(CriticalErrors, AHandlerThatClosesOrReusesTheHandleOfTheCall) {
       EXPECT_TRUE(closed.ok);
       EXPECT_TRUE(r.ok);
       EXPECT_EQ(r.value, 4);
-      if (op == Op::read) EXPECT_STREQ(b, "file");
+      if (op == Op::read) {
+        EXPECT_STREQ(b, "file");
+      }
       EXPECT_EQ(t.folder.get("F.TXT"), op == Op::read ? "file" : "DATA") << "the write reached the file at once";
       if (reuse) {
         EXPECT_EQ(reopened.value, h);
