@@ -264,6 +264,8 @@ TEST(DosHandles, PathsWithDrivesDotsAndSlashes) {
       {"d:\\on_d.txt", "d"},
       {"\\MIXED\\DEEPER\\LOW.TXT", "low"},
       {"\\mixed\\deeper\\low.txt", "low"},
+      {"\\Mixed\\Deeper\\low.txt", "low"},  // the folders in the host's own letters
+      {"\\Mixed\\deeper\\LOW.TXT", "low"},
       {"\\TOP.TXT\\IN.TXT", nullptr},
       {"TOP.TXT", nullptr},
       {"NOSUCH\\IN.TXT", nullptr},

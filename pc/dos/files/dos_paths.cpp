@@ -251,25 +251,36 @@ HostStatus find_host_path(const Drive& drive, const DosPath& path, HostPath& out
     return host_entry(drive.root, root) != 0 || !root.directory();
   };
   if (drive.root.empty() || (path.dirs.empty() && path.leaf.empty() && no_medium())) return {ENOMEDIUM};
-  std::string folder = drive.root;
-  for (const std::string& d : path.dirs) {
-    std::string found;
-    bool exists = false;
-    HostEntry entry;
-    int e = find_in_folder(folder, d, found, exists, entry);
-    if ((e || !exists || !entry.directory()) && no_medium()) return {ENOMEDIUM};
-    if (e) return {e, 0, true};
-    if (!exists) return {ENOENT, 0, true};
-    if (!entry.directory()) return {ENOTDIR, 0, true};
-    folder = host_path_in(folder, found);
-    out.dirs.push_back(found);
+  // Most paths name their folders in the host's own letters: then one look at the folder finds
+  // the whole way, as the host resolves it just as the walk below would.
+  std::string spelled = drive.root;
+  for (const std::string& d : path.dirs) spelled = host_path_in(spelled, d);
+  HostEntry way;
+  if (!path.dirs.empty() && host_entry(spelled, way) == 0 && way.directory()) {
+    out.folder = std::move(spelled);
+    out.dirs = path.dirs;
+  } else {
+    // Folder by folder, each in any letter case.
+    std::string folder = drive.root;
+    for (const std::string& d : path.dirs) {
+      std::string found;
+      bool exists = false;
+      HostEntry entry;
+      int e = find_in_folder(folder, d, found, exists, entry);
+      if ((e || !exists || !entry.directory()) && no_medium()) return {ENOMEDIUM};
+      if (e) return {e, 0, true};
+      if (!exists) return {ENOENT, 0, true};
+      if (!entry.directory()) return {ENOTDIR, 0, true};
+      folder = host_path_in(folder, found);
+      out.dirs.push_back(found);
+    }
+    out.folder = std::move(folder);
   }
-  out.folder = folder;
   if (path.leaf.empty()) {
     out.exists = true;
     return {};
   }
-  if (int e = find_in_folder(folder, path.leaf, out.name, out.exists, out.entry)) {
+  if (int e = find_in_folder(out.folder, path.leaf, out.name, out.exists, out.entry)) {
     if (no_medium()) return {ENOMEDIUM};
     return {e};
   }
