@@ -106,8 +106,7 @@ void PrinterTarget::start_writer() {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-PrinterFault PrinterTarget::probe_locked(std::unique_lock<std::mutex>&) {
-  auto now = Clock::now();
+PrinterFault PrinterTarget::probe_locked(std::unique_lock<std::mutex>&, Clock::time_point now) {
   asked_at_ = now;
   if (!sink_->quick_probe()) {
     start_writer();  // it asks the sink now and then
@@ -122,7 +121,7 @@ PrinterFault PrinterTarget::probe_locked(std::unique_lock<std::mutex>&) {
   return probed_;
 }
 
-uint8_t PrinterTarget::status_locked(std::unique_lock<std::mutex>& lock) {
+uint8_t PrinterTarget::status_locked(std::unique_lock<std::mutex>& lock, Clock::time_point now) {
   using namespace printer_bits;
   if (kind_ == Kind::none) return kTimeOut;
   if (failing_) {
@@ -130,9 +129,9 @@ uint8_t PrinterTarget::status_locked(std::unique_lock<std::mutex>& lock) {
     changed_.notify_all();
     return status_of(fault_.condition);
   }
-  if (!queue_.empty() && Clock::now() - last_progress_ > us(kStallUs)) return kOffLine | kTimeOut;
+  if (!queue_.empty() && now - last_progress_ > us(kStallUs)) return kOffLine | kTimeOut;
   if (queue_.size() >= kQueueBytes || unproven_locked()) return kBusy;
-  PrinterFault p = probe_locked(lock);
+  PrinterFault p = probe_locked(lock, now);
   return status_of(p.condition);
 }
 
@@ -140,14 +139,15 @@ bool PrinterTarget::unproven_locked() const { return !proven_ && !queue_.empty()
 
 uint8_t PrinterTarget::status() {
   std::unique_lock<std::mutex> lock(mutex_);
-  return status_locked(lock);
+  return status_locked(lock, Clock::now());
 }
 
 uint8_t PrinterTarget::write(uint8_t ch) {
   using namespace printer_bits;
   std::unique_lock<std::mutex> lock(mutex_);
   if (kind_ == Kind::none) return kTimeOut;
-  uint8_t st = status_locked(lock);
+  auto now = Clock::now();
+  uint8_t st = status_locked(lock, now);
   if (st & (kIoError | kPaperOut)) {
     if (!failing_)
       note_failure(probed_.ok() ? "it has taken nothing for " + std::to_string(kStallUs / 1'000'000) + " s"
@@ -155,7 +155,6 @@ uint8_t PrinterTarget::write(uint8_t ch) {
     return st | kNotTaken;
   }
   if (queue_.size() >= kQueueBytes || unproven_locked()) return kBusy | kNotTaken;
-  auto now = Clock::now();
   if (jobs_.empty() || jobs_.back().end != Job::kOpen) jobs_.push_back(Job{next_job_++, accepted_, Job::kOpen, now});
   bool was_empty = queue_.empty();
   if (was_empty) last_progress_ = now;  // a stall counts from the moment something waits
@@ -171,7 +170,7 @@ uint8_t PrinterTarget::write(uint8_t ch) {
 bool PrinterTarget::may_write() {
   using namespace printer_bits;
   std::unique_lock<std::mutex> lock(mutex_);
-  uint8_t st = status_locked(lock);
+  uint8_t st = status_locked(lock, Clock::now());
   bool room = queue_.size() < kQueueBytes && !unproven_locked();
   return (st & (kIoError | kPaperOut)) || kind_ == Kind::none || room;
 }
@@ -355,9 +354,9 @@ TargetReport PrinterTarget::report() {
   std::unique_lock<std::mutex> lock(mutex_);
   TargetReport r;
   r.setting = setting_;
-  r.status = status_locked(lock);
-  r.state = state_words(r.status);
   auto now = Clock::now();
+  r.status = status_locked(lock, now);
+  r.state = state_words(r.status);
   if (failing_) r.reason = fault_.reason;
   else if (!queue_.empty() && now - last_progress_ > us(kStallUs))
     r.reason = "it has taken nothing for " + std::to_string(ms_between(last_progress_, now) / 1000) + " s";

@@ -123,8 +123,10 @@ class PrinterTarget {
 
   void start_writer();
   void writer();
-  uint8_t status_locked(std::unique_lock<std::mutex>& lock);
-  PrinterFault probe_locked(std::unique_lock<std::mutex>& lock);
+  // `now`: the time the caller read as it began (a feeder asks many times a tick, so each call
+  // reads the clock once).
+  uint8_t status_locked(std::unique_lock<std::mutex>& lock, Clock::time_point now);
+  PrinterFault probe_locked(std::unique_lock<std::mutex>& lock, Clock::time_point now);
   bool unproven_locked() const;
   void close_idle_printout(Clock::time_point now);
   Clock::time_point printout_due() const;
