@@ -21,12 +21,10 @@ HeapShare Heap::share(uint16_t bytes) {
 HeapBlock Heap::allocate(uint16_t bytes) {
   HeapBlock block;
   if (bytes > free_) return block;
-  if (bytes > HeapBlock::kInPlace) {
-    try {
-      block.bytes_.reset(new uint8_t[bytes]());
-    } catch (const std::bad_alloc&) {
-      return block;
-    }
+  try {
+    block.bytes_.reset(new uint8_t[bytes]());
+  } catch (const std::bad_alloc&) {
+    return block;
   }
   block.share_ = share(bytes);
   return block;

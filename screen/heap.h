@@ -46,21 +46,16 @@ class HeapShare {
 // Bytes taken from a heap; they go back to it when the block is destroyed.
 class HeapBlock {
  public:
-  uint8_t* data() { return share_ ? (in_place() ? in_place_ : bytes_.get()) : nullptr; }
-  const uint8_t* data() const { return share_ ? (in_place() ? in_place_ : bytes_.get()) : nullptr; }
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
   char* chars() { return reinterpret_cast<char*>(data()); }
   uint16_t size() const { return share_.size(); }
   explicit operator bool() const { return static_cast<bool>(share_); }
 
  private:
   friend class Heap;
-  // A block this small is kept in the block itself, with no allocation of its own.
-  static constexpr uint16_t kInPlace = 8;
-  bool in_place() const { return size() <= kInPlace; }
-
   HeapShare share_;
   std::unique_ptr<uint8_t[]> bytes_;
-  uint8_t in_place_[kInPlace] = {};
 };
 
 // The free data memory of the program's 64 KiB data segment (what lies between its static data

@@ -2,7 +2,6 @@
 // console, process, memory and file functions live beside it.
 #include "pc/dos/dos.h"
 
-#include <cstring>
 #include <ctime>
 
 #include "pc/dos/files/dos_files.h"
@@ -43,8 +42,7 @@ void get_date(Machine& m, Regs& r) {
 
 void dos_service(Machine& m, Regs& r, FarPtr) {
   DosState& d = m.dos();
-  Regs at_call;  // what the program passed, given back when a critical error returns to it
-  std::memcpy(&at_call, &r, sizeof r);  // as one block: every call the program makes pays for it
+  const Regs at_call = r;  // what the program passed, given back when a critical error returns to it
   d.critical_unwind = false;
   if (d.break_checking && r.ah() > 0x0C) check_break(m);
   // Each group answers its own function numbers, none shared, so the order only decides how soon
@@ -102,7 +100,7 @@ void dos_service(Machine& m, Regs& r, FarPtr) {
   }
   if (d.critical_unwind) {
     d.critical_unwind = false;
-    std::memcpy(&r, &at_call, sizeof r);
+    r = at_call;
     r.set_al(0xFF);
     r.set_carry(true);
   }

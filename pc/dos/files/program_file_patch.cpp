@@ -107,7 +107,7 @@ class PatchedCopy {
   bool make(int original) {
     AccessResult a = d_.access(t_.drive, HostAccess::change, DiskArea::directory, [&] {
       if (int e = host_final_name(t_.where.full(), file_)) return HostStatus{e};
-      const std::string folder = host_folder_of(file_), leaf = file_.substr(folder.size() + 1);
+      const std::string folder = host_folder_of(file_), leaf = host_leaf_of(file_);
       std::vector<std::string> names;
       if (int e = host_list(folder, names)) return HostStatus{e};
       for (const std::string& entry : names)
