@@ -96,6 +96,27 @@ TEST_F(KeptFiles, PermissionsAclsAndAttributesOfTheDirectoryReachItAndItsBackup)
   }
 }
 
+// A folder whose default ACL gives every new file an ACL of its own: a TEL.DAT made before
+// without one keeps having none, and its own mode, after a save and in its backup.
+TEST_F(KeptFiles, WhatTheFolderGivesANewFileByItselfIsNotKept) {
+  write_file("TEL.DAT", kOld);
+  chmod(path("TEL.DAT").c_str(), 0640);
+  std::string acl = acl_for_user_4321();
+  if (setxattr(dir_.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no ACLs on this file system: " << std::strerror(errno);
+  write_file("probe", "");
+  ASSERT_NE(xattr("probe", "system.posix_acl_access"), "(none)") << "a new file gets the folder's ACL";
+  fs::remove(path("probe"));
+
+  ASSERT_TRUE(save());
+  EXPECT_EQ(read_file("TEL.DAT"), kNew);
+  for (const char* name : {"TEL.DAT", "TEL.BAK"}) {
+    EXPECT_EQ(mode(name), 0640u) << name;
+    EXPECT_EQ(xattr(name, "system.posix_acl_access"), "(none)") << name;
+  }
+  expect_no_temporary_files(dir_);
+}
+
 TEST_F(KeptFiles, OwnerAndGroupAreKeptWhereTheUserMaySetThem) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file away takes root";
   write_file("TEL.DAT", kOld);

@@ -257,8 +257,13 @@ void rename(DosFiles& d, Regs& r) {
   // private file is as private as the file.
   bool overwrite = target.exists || (may_replace && model.exists);
   std::string like = model.exists ? model.full() : std::string();
-  AccessResult a = d.access(from.drive, HostAccess::change, DiskArea::directory,
-                            [&] { return HostStatus{host_rename(source.full(), target.full(), overwrite, like)}; });
+  // The names were just looked up; a retry after a critical error looks at them again.
+  ReplaceEntries known{&source.entry, &target.entry, model.exists ? &model.entry : nullptr};
+  AccessResult a = d.access(from.drive, HostAccess::change, DiskArea::directory, [&] {
+    int e = host_rename(source.full(), target.full(), overwrite, like, known);
+    known = {};
+    return HostStatus{e};
+  });
   if (report_failure(r, a)) return;
   r.set_carry(false);
 }

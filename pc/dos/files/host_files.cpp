@@ -54,17 +54,27 @@ int host_info(const std::string& path, HostInfo& out) {
   return 0;
 }
 
+HostEntry host_entry_of(const struct stat& st) {
+  HostEntry e;
+  e.mode = st.st_mode;
+  e.device = st.st_dev;
+  e.inode = st.st_ino;
+  e.owner = st.st_uid;
+  e.group = st.st_gid;
+  return e;
+}
+
 int host_entry(const std::string& path, HostEntry& out) {
   out = HostEntry{};
   struct stat st{};
   if (lstat(path.c_str(), &st) != 0) return errno;
-  if (S_ISLNK(st.st_mode)) {
+  bool link = S_ISLNK(st.st_mode);
+  if (link && stat(path.c_str(), &st) != 0) {
     out.link = true;
-    if (stat(path.c_str(), &st) != 0) return errno;
+    return errno;
   }
-  out.mode = st.st_mode;
-  out.device = st.st_dev;
-  out.inode = st.st_ino;
+  out = host_entry_of(st);
+  out.link = link;
   return 0;
 }
 
@@ -247,8 +257,9 @@ int rename_entry(const std::string& from, const std::string& to) {
 }
 }  // namespace
 
-int host_rename(const std::string& from, const std::string& to, bool overwrite, const std::string& like) {
-  if (overwrite) return host_replace(from, to, like);
+int host_rename(const std::string& from, const std::string& to, bool overwrite, const std::string& like,
+                const ReplaceEntries& known) {
+  if (overwrite) return host_replace(from, to, like, known);
   int e = synced(rename_entry(from, to), to);
   if (e == 0 && host_folder_of(from) != host_folder_of(to)) host_sync_folder(host_folder_of(from));
   return e;

@@ -45,6 +45,7 @@ struct HostEntry {
   uint32_t mode = 0;               // st_mode of what the name leads to; 0: nothing is there
   bool link = false;               // the name itself is a symbolic link
   uint64_t device = 0, inode = 0;  // which file it is
+  uint32_t owner = 0, group = 0;
   bool directory() const;
   // True when both name one file or folder.
   bool same_file(const HostEntry& other) const {
@@ -95,10 +96,18 @@ int host_list(const std::string& folder, std::vector<std::string>& names);
 int host_mkdir(const std::string& path);
 int host_rmdir(const std::string& path);
 int host_unlink(const std::string& path);
+// What host_entry said of a replacing rename's names just before, so that the rename need not
+// look again; a name without one is looked at.
+struct ReplaceEntries {
+  const HostEntry* from = nullptr;
+  const HostEntry* to = nullptr;
+  const HostEntry* like = nullptr;
+};
 // Never replaces an existing `to`, unless `overwrite`: `to` names the file `from` in other letter
 // case (on a host folder that does not tell case apart), or is a file to be replaced in one step,
 // as host_replace does it (`like`: the file whose identity the new one takes, see there).
-int host_rename(const std::string& from, const std::string& to, bool overwrite = false, const std::string& like = {});
+int host_rename(const std::string& from, const std::string& to, bool overwrite = false, const std::string& like = {},
+                const ReplaceEntries& known = {});
 int host_set_read_only(const std::string& path, bool read_only);
 // Sizes in bytes of the file system that holds `path`.
 int host_space(const std::string& path, uint64_t& total, uint64_t& available);

@@ -164,6 +164,36 @@ int keep_identity(const struct stat& st, int from, int to) {
   if (same_mode) return 0;
   return fchmod(to, st.st_mode & 07777) == 0 ? 0 : errno;
 }
+
+// What `path` leads to now: the entry looked up just before when it is not a link, else a fresh
+// look (mode 0 and the error: nothing there).
+int entry_now(const std::string& path, const HostEntry* known, HostEntry& out) {
+  if (known && !known->link) {
+    out = *known;
+    return 0;
+  }
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) {
+    out = HostEntry{};
+    return errno;
+  }
+  out = host_entry_of(st);
+  return 0;
+}
+
+// True when the file at `path` has extended attributes (ACLs among them), or it cannot be told.
+bool may_have_xattrs(const std::string& path) {
+  ssize_t size = listxattr(path.c_str(), nullptr, 0);
+  return size > 0 || (size < 0 && errno != ENOTSUP);
+}
+
+// Nothing of the model's identity would change on the new file: the same owner, group and mode,
+// and neither has extended attributes. Told from their names, without opening either.
+bool identity_already_kept(const HostEntry& model, const std::string& model_path, const HostEntry& made,
+                           const std::string& made_path) {
+  return model.owner == made.owner && model.group == made.group && (model.mode & 07777) == (made.mode & 07777) &&
+         !may_have_xattrs(made_path) && !may_have_xattrs(model_path);
+}
 }  // namespace
 
 int host_keep_identity(int from, int to) {
@@ -172,23 +202,31 @@ int host_keep_identity(int from, int to) {
   return keep_identity(st, from, to);
 }
 
-int host_replace(const std::string& from, const std::string& to, const std::string& like) {
-  // One walk along the links finds the file replaced and tells whether it is one.
-  std::string target;
+int host_replace(const std::string& from, const std::string& to, const std::string& like, const ReplaceEntries& known) {
+  // One walk along the links finds the file replaced and tells whether it is one; a name just
+  // looked up that is no link is that file itself.
+  std::string target = to;
   bool through_proc = false;
-  if (int e = follow_links(to, target, through_proc)) return e;
-  struct stat st{};
-  bool exists = stat(target.c_str(), &st) == 0;
+  HostEntry there;
+  if (known.to && !known.to->link) {
+    there = *known.to;
+  } else {
+    if (int e = follow_links(to, target, through_proc)) return e;
+    entry_now(target, nullptr, there);
+  }
+  bool exists = there.mode != 0;
   // A pipe, a device or a process's own descriptor is written, never replaced; nor is a folder.
-  if (exists && (through_proc || !S_ISREG(st.st_mode))) return EACCES;
-  struct stat source{};
-  if (stat(from.c_str(), &source) != 0) return errno;
-  if (exists && st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
+  if (exists && (through_proc || !S_ISREG(there.mode))) return EACCES;
+  HostEntry source;
+  if (int e = entry_now(from, known.from, source)) return e;
+  if (exists && there.same_file(source)) {
     // The same file under a name in other letter case.
     return rename(from.c_str(), target.c_str()) == 0 ? 0 : errno;
   }
   const std::string& model = like.empty() ? target : like;
-  {
+  HostEntry model_entry = there;
+  if (!like.empty()) entry_now(like, known.like, model_entry);
+  if (S_ISREG(model_entry.mode) && !identity_already_kept(model_entry, model, source, from)) {
     Fd self(open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (self.get() < 0) return errno;
     Fd original(open(model.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));

@@ -10,7 +10,12 @@
 
 #include <string>
 
+#include "pc/dos/files/host_files.h"
+
 namespace pc {
+
+// What stat(2) said of a name, as host_entry keeps it.
+HostEntry host_entry_of(const struct stat& st);
 
 // The entry a name finally stands for: symbolic links followed as far as they lead, also to a
 // name that does not exist yet. A link chain too long or a link unreadable: ELOOP or its error.
@@ -32,7 +37,9 @@ int host_keep_identity(int from, int to);
 // another file system). The new file takes the identity of the file named `like` when given, else
 // of the file it replaces; with neither, it keeps the mode the umask gave it. A `to` that is not
 // a plain file: EACCES and nothing changes; an identity that cannot be kept: its error, nothing
-// changes, `from` stays where it was.
-int host_replace(const std::string& from, const std::string& to, const std::string& like = {});
+// changes, `from` stays where it was. `known`: what was just looked up of the names (see
+// ReplaceEntries).
+int host_replace(const std::string& from, const std::string& to, const std::string& like = {},
+                 const ReplaceEntries& known = {});
 
 }  // namespace pc
