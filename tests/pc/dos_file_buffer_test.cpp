@@ -69,6 +69,30 @@ TEST(DosFileBuffer, AFullBufferGoesOutAndBigWritesGoStraight) {
   EXPECT_EQ(dos_seek(f.m, h, 0, 2).position, 20000u + FileBuffer::kSize + 1);
 }
 
+// A file larger than the usual read ahead and no larger than the largest is read ahead whole;
+// small reads from anywhere in it, and after another entry wrote into it, read what is there.
+TEST(DosFileBuffer, AFileReadAheadWholeReadsAsItIs) {
+  for (std::size_t size : {std::size_t{FileBuffer::kSize} + 1, std::size_t{40960}, std::size_t{FileBuffer::kLargest},
+                           std::size_t{FileBuffer::kLargest} + 1}) {
+    SCOPED_TRACE(size);
+    Files f;
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+    f.folder.put("DATA.BIN", bytes);
+    uint16_t h = f.open("DATA.BIN", 0);
+    std::string read;
+    for (std::string piece; !(piece = f.read_all(h, 999)).empty();) read += piece;
+    EXPECT_EQ(read, bytes);
+    ASSERT_TRUE(dos_seek(f.m, h, 100, 0).ok);
+    EXPECT_EQ(f.read_all(h, 5), bytes.substr(100, 5));
+    uint16_t writer = f.open("data.bin", 1);
+    ASSERT_TRUE(dos_seek(f.m, writer, static_cast<int32_t>(size - 3), 0).ok);
+    f.write(writer, "XYZW");
+    ASSERT_TRUE(dos_seek(f.m, h, static_cast<int32_t>(size - 4), 0).ok);
+    EXPECT_EQ(f.read_all(h, 10), bytes.substr(size - 4, 1) + "XYZW");
+  }
+}
+
 TEST(DosFileBuffer, ReadsSeeWhatAnyEntryOfTheFileWrote) {
   Files f;
   f.folder.put("DATA.TXT", "0123456789");

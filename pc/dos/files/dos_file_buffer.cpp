@@ -6,7 +6,7 @@
 namespace pc {
 
 uint8_t* FileBuffer::area() {
-  if (!held_.area_) held_.area_.reset(new uint8_t[kSize]);
+  if (!held_.area_) held_.area_.reset(new uint8_t[capacity_]);
   return held_.area_.get();
 }
 
@@ -14,7 +14,7 @@ uint8_t* FileBuffer::read_area(uint64_t position) {
   uint8_t* at = area();
   writes_ = false;
   start_ = position;
-  held_.size_ = kSize;
+  held_.size_ = capacity_;
   return at;
 }
 

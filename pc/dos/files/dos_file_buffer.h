@@ -14,11 +14,15 @@ namespace pc {
 
 class FileBuffer {
  public:
-  // Bytes read ahead, or gathered before they are written.
+  // Bytes read ahead, or gathered before they are written; a program's read or write of this
+  // many bytes or more goes to the host as it is.
   static constexpr uint32_t kSize = 16384;
+  // A file up to this size is read ahead whole.
+  static constexpr uint32_t kLargest = 65536;
 
-  // A run of bytes, in an area of kSize bytes. The area is left as it is when it is made rather
-  // than zeroed: a read ahead fills it from the host at once, and writes fill it as they come.
+  // A run of bytes, in an area of capacity() bytes. The area is left as it is when it is made
+  // rather than zeroed: a read ahead fills it from the host at once, and writes fill it as they
+  // come.
   class Bytes {
    public:
     const uint8_t* data() const { return area_.get(); }
@@ -30,6 +34,12 @@ class FileBuffer {
     uint32_t size_ = 0;
   };
 
+  // Sizes the read ahead to a file of `size` bytes as it was opened: one read for all of it when
+  // it is larger than kSize and no larger than kLargest.
+  void fit_file(uint64_t size) {
+    if (size > kSize && size <= kLargest) capacity_ = static_cast<uint32_t>(size);
+  }
+  uint32_t capacity() const { return capacity_; }
   bool holds_writes() const { return writes_; }
   bool empty() const { return held_.size_ == 0; }
   uint64_t start() const { return start_; }
@@ -68,6 +78,7 @@ class FileBuffer {
   uint8_t* area();
 
   Bytes held_;
+  uint32_t capacity_ = kSize;  // the area's size, once it is made
   uint64_t start_ = 0;    // file position of the first byte held
   bool writes_ = false;   // the bytes are writes not yet made, rather than bytes read ahead
 };

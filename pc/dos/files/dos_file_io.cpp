@@ -90,6 +90,7 @@ OpenOutcome open_path(DosFiles& d, const DosPath& path, OpenHow how, uint8_t mod
   f->stream = opened.stream;
   f->device = opened.device;
   f->inode = opened.inode;
+  f->buffer.fit_file(opened.size);
   d.files().for_each_file([&](OpenFile& other) {
     if (f->same_file(other)) f->shares_host_file = other.shares_host_file = true;
   });
@@ -174,7 +175,7 @@ AccessResult read_file(DosFiles& d, OpenFile& f, uint64_t position, uint8_t* out
     a = d.access(f.drive, HostAccess::read, DiskArea::data, [&] { return host_read(f.fd, position, out, n); });
   } else {
     a = d.access(f.drive, HostAccess::read, DiskArea::data,
-                 [&] { return host_read_some(f.fd, position, f.buffer.read_area(position), FileBuffer::kSize); });
+                 [&] { return host_read_some(f.fd, position, f.buffer.read_area(position), f.buffer.capacity()); });
     if (a.result == Attempt::done) {
       f.buffer.filled(a.count);
       a.count = f.buffer.copy_out(position, out, n);

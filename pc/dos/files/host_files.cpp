@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #include "pc/dos/files/host_replace.h"
 
@@ -127,7 +128,8 @@ int host_open(const std::string& path, HostOpen how, bool read_only_new, HostOpe
     }
     fcntl(f, F_SETFL, flags & ~O_NONBLOCK);  // the status flags it was opened with, but blocking
   }
-  out = HostOpened{f, special, described ? st.st_dev : 0, described ? st.st_ino : 0};
+  out = HostOpened{f, special, described ? st.st_dev : 0, described ? st.st_ino : 0,
+                   described ? static_cast<uint64_t>(st.st_size) : 0};
   return 0;
 }
 
@@ -229,13 +231,27 @@ int host_set_mtime(int fd, int64_t mtime) {
 
 int host_list(const std::string& folder, std::vector<std::string>& names) {
   names.clear();
-  DIR* d = opendir(folder.c_str());
-  if (!d) return errno;
-  while (struct dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
+  // Read straight from the folder's descriptor: the directory stream's own look at the folder
+  // (a stat for its buffer's size) would be one host call more on every name not found.
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  alignas(struct dirent64) char entries[32768];
+  for (;;) {
+    ssize_t n = getdents64(fd, entries, sizeof entries);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int e = n < 0 ? errno : 0;
+      close(fd);
+      if (e) return e;
+      break;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+      std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+      at += entry->d_reclen;
+    }
   }
-  closedir(d);
   std::sort(names.begin(), names.end());
   return 0;
 }

@@ -67,6 +67,7 @@ struct HostOpened {
   int fd = -1;
   bool stream = false;             // a pipe, terminal or device (see host_open's `streams`)
   uint64_t device = 0, inode = 0;  // which file it is, whatever name it was opened by
+  uint64_t size = 0;               // its size as it was opened
 };
 // `read_only_new`: a file made by the call carries no write permission. Only plain files open,
 // unless `streams`: then also a pipe, a terminal or a device, or a name that leads to one of
