@@ -94,7 +94,10 @@ int host_open(const std::string& path, HostOpen how, bool read_only_new, HostOpe
     case HostOpen::write: flags |= O_WRONLY; break;
     case HostOpen::both: flags |= O_RDWR; break;
     case HostOpen::create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case HostOpen::create_new: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    case HostOpen::create_new:
+      // Never an existing name, so never a pipe: it opens without waiting as it is.
+      flags = (flags & ~O_NONBLOCK) | O_RDWR | O_CREAT | O_EXCL;
+      break;
   }
   // DOS files are plain files: a folder, a pipe or a host device is not one of them (and a pipe
   // must not be opened at all: that may wait for its other end).
@@ -126,7 +129,8 @@ int host_open(const std::string& path, HostOpen how, bool read_only_new, HostOpe
       close(f);
       return e;
     }
-    fcntl(f, F_SETFL, flags & ~O_NONBLOCK);  // the status flags it was opened with, but blocking
+    if (flags & O_NONBLOCK)
+      fcntl(f, F_SETFL, flags & ~O_NONBLOCK);  // the status flags it was opened with, but blocking
   }
   out = HostOpened{f, special, described ? st.st_dev : 0, described ? st.st_ino : 0,
                    described ? static_cast<uint64_t>(st.st_size) : 0};
