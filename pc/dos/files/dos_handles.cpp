@@ -100,7 +100,7 @@ void commit(DosFiles& d, Regs& r) {
 }
 
 void read(DosFiles& d, Regs& r) {
-  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
+  FileTable::Use f(d.files(), r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   if (!f->can_read()) return fail_with(r, kAccessDenied);
   FarPtr to = normalized(r.ds_dx());
@@ -122,7 +122,7 @@ void read(DosFiles& d, Regs& r) {
 }
 
 void write(DosFiles& d, Regs& r) {
-  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
+  FileTable::Use f(d.files(), r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   if (!f->can_write()) return fail_with(r, kAccessDenied);
   AccessResult a;
