@@ -65,7 +65,8 @@ pc::host::ScreenImage image_of(const Cells& s) { return {s.data(), kRows, kCols,
 Figures ours(const char* term, const Cells& a, const Cells& b, const Cells& c) {
   FILE* out = tmpfile();
   const pc::host::TerminalType type = pc::host::read_terminal_type(term);
-  auto r = pc::host::ScreenRenderer::start(out, type);
+  pc::host::TerminfoVariables variables;
+  auto r = pc::host::ScreenRenderer::start(out, type, variables);
   if (!r) {
     std::fprintf(stderr, "unknown terminal type %s\n", term);
     std::exit(1);
@@ -155,7 +156,8 @@ int main(int argc, char** argv) {
   // The reference uses the same palette as ours found on this terminal type.
   FILE* probe_out = tmpfile();
   const pc::host::TerminalType probe_type = pc::host::read_terminal_type(term);
-  Palette palette = pc::host::ScreenRenderer::start(probe_out, probe_type)->palette();
+  pc::host::TerminfoVariables probe_variables;
+  Palette palette = pc::host::ScreenRenderer::start(probe_out, probe_type, probe_variables)->palette();
   fclose(probe_out);
   Figures ref = reference(term, palette, a, b, c);
 

@@ -67,7 +67,8 @@ long file_size(FILE* f) {
 long ours(const char* term, const Cells& a, const Cells& b) {
   FILE* out = tmpfile();
   const pc::host::TerminalType type = pc::host::read_terminal_type(term);
-  auto r = pc::host::ScreenRenderer::start(out, type);
+  pc::host::TerminfoVariables variables;
+  auto r = pc::host::ScreenRenderer::start(out, type, variables);
   if (!r) {
     std::fprintf(stderr, "unknown terminal type %s\n", term);
     std::exit(1);
@@ -137,7 +138,8 @@ int main(int argc, char** argv) {
   long mine = ours(term, before, after);
   FILE* probe_out = tmpfile();
   const pc::host::TerminalType probe_type = pc::host::read_terminal_type(term);
-  pc::host::Palette palette = pc::host::ScreenRenderer::start(probe_out, probe_type)->palette();
+  pc::host::TerminfoVariables probe_variables;
+  pc::host::Palette palette = pc::host::ScreenRenderer::start(probe_out, probe_type, probe_variables)->palette();
   fclose(probe_out);
   long theirs = reference(term, palette, before, after);
 

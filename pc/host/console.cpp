@@ -112,7 +112,7 @@ void Console::go_full_screen(Machine& m) {
   int fd = dup(terminal_->fd());
   out_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!out_ && fd >= 0) close(fd);
-  if (out_) renderer_ = ScreenRenderer::start(out_, type_);
+  if (out_) renderer_ = ScreenRenderer::start(out_, type_, variables_);
   // Without a known terminal type nothing is drawn; the final screen is still handed back.
 }
 

@@ -13,6 +13,7 @@
 #include "pc/host/screen_renderer.h"
 #include "pc/host/teletype_image.h"
 #include "pc/host/terminal_type.h"
+#include "pc/host/terminfo_parameters.h"
 
 namespace pc::host {
 
@@ -50,6 +51,7 @@ class Console {
 
   Terminal* terminal_;
   TerminalType type_;
+  TerminfoVariables variables_;  // kept from one full screen to the next, as the terminal's
   bool running_ = false;      // a program has started and not yet ended
   bool full_screen_ = false;
   std::string pending_;       // teletype text not yet written

@@ -47,13 +47,14 @@ Size terminal_size(FILE* out, const TerminalType& t) {
 
 }  // namespace
 
-std::unique_ptr<ScreenRenderer> ScreenRenderer::start(FILE* out, const TerminalType& type) {
+std::unique_ptr<ScreenRenderer> ScreenRenderer::start(FILE* out, const TerminalType& type,
+                                                      TerminfoVariables& variables) {
   if (!type.known || !type.addressable()) return nullptr;
-  return std::unique_ptr<ScreenRenderer>(new ScreenRenderer(out, type));
+  return std::unique_ptr<ScreenRenderer>(new ScreenRenderer(out, type, variables));
 }
 
-ScreenRenderer::ScreenRenderer(FILE* out, const TerminalType& type)
-    : type_(type), out_(out), palette_(palette_of(type_)), term_(type_, palette_) {
+ScreenRenderer::ScreenRenderer(FILE* out, const TerminalType& type, TerminfoVariables& variables)
+    : type_(type), out_(out), palette_(palette_of(type_)), term_(type_, palette_, variables) {
   Size size = terminal_size(out_, type_);
   term_.set_size(size.lines, size.columns);
   term_.send(type_.smcup);
@@ -256,7 +257,7 @@ bool ScreenRenderer::place_cursor(const ScreenImage& image) {
   } else if (!type_.ss.empty()) {
     // DECSCUSR through the terminal's Ss capability: 1 blinking block, 3 blinking underline.
     if (was != 1 && was != 2) term_.send(type_.cnorm);
-    term_.send(expand(type_.ss, state == 2 ? 1 : 3));
+    term_.send(type_.ss, state == 2 ? 1 : 3);
     shape_sent_ = true;
   } else {
     term_.send(state == 2 && !type_.cvvis.empty() ? type_.cvvis : type_.cnorm);

@@ -31,8 +31,9 @@ class ScreenRenderer {
  public:
   // Starts full-screen output on `out` (the alternate screen, where the terminal has one); null
   // when the terminal cannot move its cursor. The caller keeps `out` open and `type` as it is
-  // until the renderer ends.
-  static std::unique_ptr<ScreenRenderer> start(FILE* out, const TerminalType& type);
+  // until the renderer ends, and `variables` (the terminal's static variables) for as long as
+  // it draws on that terminal.
+  static std::unique_ptr<ScreenRenderer> start(FILE* out, const TerminalType& type, TerminfoVariables& variables);
   ~ScreenRenderer();
   ScreenRenderer(const ScreenRenderer&) = delete;
   ScreenRenderer& operator=(const ScreenRenderer&) = delete;
@@ -53,7 +54,7 @@ class ScreenRenderer {
   void abandon() { ended_ = true; }
 
  private:
-  ScreenRenderer(FILE* out, const TerminalType& type);
+  ScreenRenderer(FILE* out, const TerminalType& type, TerminfoVariables& variables);
   LookKey look_to_clear_with() const;
   void learn_looks(bool mono_adapter);
   void start_over(LookKey look);

@@ -17,15 +17,15 @@ void TerminalOutput::forget() {
 }
 
 std::string TerminalOutput::movement(int row, int column) const {
-  std::string best = expand(type_.cup, row, column);
+  std::string best = expand(type_.cup, variables_, row, column);
   auto consider = [&best](std::string s) {
     if (!s.empty() && s.size() < best.size()) best = std::move(s);
   };
   if (row == 0 && column == 0) consider(type_.home);
   if (row_ == row && column_ >= 0) {
-    consider(expand(type_.hpa, column));
-    if (column > column_) consider(expand(type_.cuf, column - column_));
-    if (column < column_) consider(expand(type_.cub, column_ - column));
+    consider(expand(type_.hpa, variables_, column));
+    if (column > column_) consider(expand(type_.cuf, variables_, column - column_));
+    if (column < column_) consider(expand(type_.cub, variables_, column_ - column));
     if (column == 0) consider(type_.cr);
   }
   return best;
@@ -43,7 +43,7 @@ void TerminalOutput::move_by(const std::string& movement, int row, int column) {
 
 std::string TerminalOutput::colour(const std::string& ansi, const std::string& older, int c) const {
   // The older capabilities number the colours as the PC does, red and blue swapped.
-  return !ansi.empty() ? expand(ansi, c) : expand(older, terminal_colour(c));
+  return !ansi.empty() ? expand(ansi, variables_, c) : expand(older, variables_, terminal_colour(c));
 }
 
 std::string TerminalOutput::look_change(LookKey to) const {
@@ -58,7 +58,7 @@ std::string TerminalOutput::look_change(LookKey to) const {
   if (!look_known_ || attribute_off || (colours_off && type_.op.empty())) {
     from = CellLook{};
     if (!type_.sgr.empty()) {
-      s += expand(type_.sgr, 0, want.underline, want.reverse, want.blink, 0, want.bold, 0, 0, 0);
+      s += expand(type_.sgr, variables_, 0, want.underline, want.reverse, want.blink, 0, want.bold, 0, 0, 0);
       from.bold = want.bold;
       from.underline = want.underline;
       from.reverse = want.reverse;
@@ -91,7 +91,7 @@ void TerminalOutput::set_look(LookKey look) {
 }
 
 std::size_t TerminalOutput::text_cost(const TextCell* cells, int count) const {
-  TerminalOutput trial(type_, palette_);
+  TerminalOutput trial(type_, palette_, variables_);
   trial.look_ = look_;
   trial.look_known_ = look_known_;
   for (int i = 0; i < count; ++i) {

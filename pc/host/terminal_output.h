@@ -9,6 +9,7 @@
 
 #include "pc/host/cell_style.h"
 #include "pc/host/terminal_type.h"
+#include "pc/host/terminfo_parameters.h"
 
 namespace pc::host {
 
@@ -26,7 +27,9 @@ struct TextCell {
 
 class TerminalOutput {
  public:
-  TerminalOutput(const TerminalType& type, Palette palette) : type_(type), palette_(palette) {}
+  // `variables` are the terminal's static variables, kept by the caller from one output to the next.
+  TerminalOutput(const TerminalType& type, Palette palette, TerminfoVariables& variables)
+      : type_(type), palette_(palette), variables_(variables) {}
 
   void set_size(int lines, int columns);
   int lines() const { return lines_; }
@@ -53,6 +56,8 @@ class TerminalOutput {
   void erase_to_end(LookKey look);
   // A capability as it stands; the cursor and the look are as they were.
   void send(const std::string& capability) { bytes_ += capability; }
+  // A capability with its parameters, as it stands otherwise.
+  void send(const std::string& capability, int p1) { bytes_ += expand(capability, variables_, p1); }
 
   bool empty() const { return bytes_.empty(); }
   // What was made since the last take.
@@ -64,6 +69,7 @@ class TerminalOutput {
 
   const TerminalType& type_;
   Palette palette_;
+  TerminfoVariables& variables_;
   int lines_ = 0, columns_ = 0;
   int row_ = -1, column_ = -1;  // the cursor; -1 when not known
   LookKey look_ = 0;

@@ -1,9 +1,16 @@
-// The terminfo entry of a terminal type, copied out of the terminal library and let go again.
+// The terminfo entry of a terminal type, copied out of its compiled file into what the screen
+// renderer draws with, as the terminal library presents it: the entry's lines and columns give
+// way to LINES and COLUMNS, and a type that is generic or a hard-copy terminal is not one to
+// draw on.
 #include "pc/host/terminal_type.h"
 
-#include <term.h>
-
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+
+#include "pc/host/terminfo_entry.h"
 
 namespace pc::host {
 
@@ -27,77 +34,66 @@ std::string without_padding(const char* s) {
   return out;
 }
 
-std::string string_cap(const char* name) {
-  const char* s = tigetstr(const_cast<char*>(name));
-  return (s && s != reinterpret_cast<const char*>(-1)) ? without_padding(s) : std::string();
+// A positive number in the variable `name` (in C's notation: 0x10 and 010 too); 0 otherwise.
+int environment_number(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return 0;
+  char* end = nullptr;
+  errno = 0;
+  long n = std::strtol(v, &end, 0);
+  if (end == v || *end != '\0' || errno == ERANGE || n <= 0 || n > INT_MAX) return 0;
+  return static_cast<int>(n);
 }
 
-int number_cap(const char* name) {
-  int n = tigetnum(const_cast<char*>(name));
-  return n > 0 ? n : 0;
-}
-
-bool flag_cap(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
-
-// Where each capability the renderer uses goes, by its terminfo name.
+// Where each capability the renderer uses goes, by its place in terminfo's lists.
 template <typename T>
 struct Capability {
-  const char* name;
+  int index;
   T TerminalType::* field;
 };
 constexpr Capability<std::string> kStrings[] = {
-    {"cup", &TerminalType::cup},     {"hpa", &TerminalType::hpa},     {"cuf", &TerminalType::cuf},
-    {"cub", &TerminalType::cub},     {"home", &TerminalType::home},   {"cr", &TerminalType::cr},
-    {"clear", &TerminalType::clear}, {"el", &TerminalType::el},       {"sgr", &TerminalType::sgr},
-    {"sgr0", &TerminalType::sgr0},   {"bold", &TerminalType::bold},   {"smul", &TerminalType::smul},
-    {"rev", &TerminalType::rev},     {"blink", &TerminalType::blink}, {"setaf", &TerminalType::setaf},
-    {"setab", &TerminalType::setab}, {"setf", &TerminalType::setf},   {"setb", &TerminalType::setb},
-    {"op", &TerminalType::op},       {"civis", &TerminalType::civis}, {"cnorm", &TerminalType::cnorm},
-    {"cvvis", &TerminalType::cvvis}, {"Ss", &TerminalType::ss},       {"Se", &TerminalType::se},
-    {"smcup", &TerminalType::smcup}, {"rmcup", &TerminalType::rmcup}, {"smam", &TerminalType::smam},
-    {"rmam", &TerminalType::rmam},   {"bel", &TerminalType::bel},     {"flash", &TerminalType::flash},
+    {10, &TerminalType::cup},    {8, &TerminalType::hpa},     {112, &TerminalType::cuf},   {111, &TerminalType::cub},
+    {12, &TerminalType::home},   {2, &TerminalType::cr},      {5, &TerminalType::clear},   {6, &TerminalType::el},
+    {131, &TerminalType::sgr},   {39, &TerminalType::sgr0},   {27, &TerminalType::bold},   {36, &TerminalType::smul},
+    {34, &TerminalType::rev},    {26, &TerminalType::blink},  {359, &TerminalType::setaf}, {360, &TerminalType::setab},
+    {302, &TerminalType::setf},  {303, &TerminalType::setb},  {297, &TerminalType::op},    {13, &TerminalType::civis},
+    {16, &TerminalType::cnorm},  {20, &TerminalType::cvvis},  {28, &TerminalType::smcup},  {40, &TerminalType::rmcup},
+    {151, &TerminalType::smam},  {152, &TerminalType::rmam},  {1, &TerminalType::bel},     {45, &TerminalType::flash},
 };
+struct ExtendedCapability {
+  const char* name;
+  std::string TerminalType::* field;
+};
+constexpr ExtendedCapability kExtendedStrings[] = {{"Ss", &TerminalType::ss}, {"Se", &TerminalType::se}};
 
 constexpr Capability<bool> kFlags[] = {
-    {"am", &TerminalType::auto_margins},
-    {"xenl", &TerminalType::wrap_glitch},
-    {"bce", &TerminalType::back_colour_erase},
+    {1, &TerminalType::auto_margins},       // am
+    {4, &TerminalType::wrap_glitch},        // xenl
+    {28, &TerminalType::back_colour_erase}, // bce
 };
+constexpr int kGenericFlag = 6, kHardCopyFlag = 7;  // gn, hc
 
-constexpr Capability<int> kNumbers[] = {
-    {"colors", &TerminalType::colours},
-    {"pairs", &TerminalType::pairs},
-    {"lines", &TerminalType::entry_lines},
-    {"cols", &TerminalType::entry_columns},
-};
+constexpr int kColumns = 0, kLines = 2, kColours = 13, kPairs = 14;
 
 }  // namespace
 
 TerminalType read_terminal_type(const char* term_type) {
   TerminalType t;
-  if (!term_type || !*term_type) return t;
-  // The entry alone is wanted: a descriptor that is not a terminal keeps the library from
-  // asking one for its size.
-  int err = 0;
-  TERMINAL* saved = cur_term;
-  if (setupterm(const_cast<char*>(term_type), -1, &err) != 0 || err != 1) {
-    set_curterm(saved);
-    return t;
-  }
+  std::optional<TerminfoEntry> e = find_terminfo_entry(term_type);
+  // A generic type names no terminal, and a hard copy has no screen.
+  if (!e || e->flag(kGenericFlag) != 0 || e->flag(kHardCopyFlag) != 0) return t;
   t.known = true;
-  for (const auto& c : kStrings) t.*c.field = string_cap(c.name);
-  for (const auto& c : kFlags) t.*c.field = flag_cap(c.name);
-  for (const auto& c : kNumbers) t.*c.field = number_cap(c.name);
-  del_curterm(cur_term);
-  set_curterm(saved);
+  auto text = [](const char* s) { return s ? without_padding(s) : std::string(); };
+  for (const auto& c : kStrings) t.*c.field = text(e->string(c.index));
+  for (const auto& c : kExtendedStrings) t.*c.field = text(e->extended_string(c.name));
+  for (const auto& c : kFlags) t.*c.field = e->flag(c.index) > 0;
+  t.colours = std::max(e->number(kColours), 0);
+  t.pairs = std::max(e->number(kPairs), 0);
+  // The size: LINES and COLUMNS, else the entry's, else 24 x 80.
+  int lines = environment_number("LINES"), columns = environment_number("COLUMNS");
+  t.entry_lines = lines ? lines : e->number(kLines) > 0 ? e->number(kLines) : 24;
+  t.entry_columns = columns ? columns : e->number(kColumns) > 0 ? e->number(kColumns) : 80;
   return t;
-}
-
-std::string expand(const std::string& capability, int p1, int p2, int p3, int p4, int p5, int p6, int p7, int p8,
-                   int p9) {
-  if (capability.empty()) return {};
-  const char* s = tiparm(capability.c_str(), p1, p2, p3, p4, p5, p6, p7, p8, p9);
-  return s ? std::string(s) : std::string();
 }
 
 }  // namespace pc::host

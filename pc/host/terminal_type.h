@@ -9,7 +9,7 @@ namespace pc::host {
 struct TerminalType {
   bool known = false;  // terminfo has an entry for the type
   // Capabilities by their terminfo names; empty when the terminal lacks one. Those marked with
-  // parameters are expanded with `expand`.
+  // parameters are expanded with `expand` (terminfo_parameters.h).
   std::string cup;                     // cursor to row, column (parameters)
   std::string hpa, cuf, cub;           // cursor to a column; right, left by n (parameters)
   std::string home, cr;                // cursor to the top left; to the start of the row
@@ -28,7 +28,7 @@ struct TerminalType {
   bool wrap_glitch = false;            // xenl: ...only with the next character written
   bool back_colour_erase = false;      // bce: erasing fills with the current background
   int colours = 0, pairs = 0;          // 0 for none
-  int entry_lines = 0, entry_columns = 0;  // the size the entry gives, 0 for none
+  int entry_lines = 0, entry_columns = 0;  // LINES and COLUMNS, else the entry's size, else 24 x 80
 
   // It can move the cursor to a cell: a full screen can be drawn.
   bool addressable() const { return !cup.empty(); }
@@ -37,11 +37,8 @@ struct TerminalType {
   }
 };
 
-// The entry of `term_type`; not `known` when terminfo has none (or the name is empty).
+// The entry of `term_type`; not `known` when terminfo has none (or the name is empty), or when it
+// is a generic type or a hard-copy terminal.
 TerminalType read_terminal_type(const char* term_type);
-
-// A capability with its parameters filled in.
-std::string expand(const std::string& capability, int p1, int p2 = 0, int p3 = 0, int p4 = 0, int p5 = 0, int p6 = 0,
-                   int p7 = 0, int p8 = 0, int p9 = 0);
 
 }  // namespace pc::host

@@ -140,6 +140,7 @@ ScreenImage image_of(const Cells& s, CellPosition cursor = {3, 20}, bool visible
 
 struct Started {
   std::unique_ptr<TerminalType> type;  // kept while the renderer draws with it
+  std::unique_ptr<TerminfoVariables> variables;
   std::unique_ptr<ScreenRenderer> renderer;
   Palette palette;
 };
@@ -147,18 +148,19 @@ struct Started {
 Started start(Emulator& e, const char* term) {
   auto type = std::make_unique<TerminalType>(read_terminal_type(term));
   EXPECT_TRUE(type->known) << term;
-  auto r = ScreenRenderer::start(e.out(), *type);
+  auto variables = std::make_unique<TerminfoVariables>();
+  auto r = ScreenRenderer::start(e.out(), *type, *variables);
   EXPECT_NE(r, nullptr) << term;
   r->resize(e.rows(), e.columns());
   Palette p = r->palette();
-  return {std::move(type), std::move(r), p};
+  return {std::move(type), std::move(variables), std::move(r), p};
 }
 
 TEST(ScreenRenderer, EveryDrawShowsTheScreenOnEachKindOfTerminal) {
   for (const char* term : {"xterm-256color", "xterm", "vt100", "linux"}) {
     SCOPED_TRACE(term);
     Emulator e(kRows, kCols);
-    auto [type, r, palette] = start(e, term);
+    auto [type, variables, r, palette] = start(e, term);
     Cells screen = form();
     struct Step {
       const char* what;
@@ -204,7 +206,7 @@ TEST(ScreenRenderer, RandomChangesAlwaysEndAsTheScreen) {
   for (const char* term : {"xterm-256color", "vt100"}) {
     SCOPED_TRACE(term);
     Emulator e(kRows, kCols);
-    auto [type, r, palette] = start(e, term);
+    auto [type, variables, r, palette] = start(e, term);
     Cells screen = form();
     const uint8_t attrs[] = {0x17, 0x1F, 0x70, 0x07, 0x0F, 0x4E, 0x01, 0x71};
     for (int draw = 0; draw < 200; ++draw) {
@@ -231,7 +233,7 @@ TEST(ScreenRenderer, RandomChangesAlwaysEndAsTheScreen) {
 
 TEST(ScreenRenderer, ASmallTerminalShowsWhatFitsAboveANotice) {
   Emulator e(20, 70);
-  auto [type, r, palette] = start(e, "xterm-256color");
+  auto [type, variables, r, palette] = start(e, "xterm-256color");
   Cells screen = form();
   r->draw(image_of(screen));
   e.play();
@@ -251,7 +253,7 @@ TEST(ScreenRenderer, ASmallTerminalShowsWhatFitsAboveANotice) {
 
 TEST(ScreenRenderer, ColumnsRightOfTheScreenStayTheTerminalsOwn) {
   Emulator e(30, 100);
-  auto [type, r, palette] = start(e, "xterm-256color");
+  auto [type, variables, r, palette] = start(e, "xterm-256color");
   Cells screen = filled(0x17);
   put(screen, 0, 0, "Title", 0x1F);
   r->draw(image_of(screen));
@@ -269,7 +271,7 @@ TEST(ScreenRenderer, ColumnsRightOfTheScreenStayTheTerminalsOwn) {
 
 TEST(ScreenRenderer, TheCursorTakesItsShapeAndHides) {
   Emulator e(kRows, kCols);
-  auto [type, r, palette] = start(e, "xterm-256color");
+  auto [type, variables, r, palette] = start(e, "xterm-256color");
   Cells screen = form();
   ScreenImage image = image_of(screen, {2, 3});
   image.cursor_block = true;

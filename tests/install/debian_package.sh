@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Debian package: made by cpack from the build tree into a folder of its own, its contents
 # listed and checked (every program on PATH, a man page for each where man looks, the data, no
-# tests or benchmarks), and lintian's errors, if lintian is there, fail the test.
+# tests or benchmarks, dependencies computed from the programs, no program that needs a terminal
+# library), and lintian's errors, if lintian is there, fail the test.
 #   debian_package.sh BUILD_TREE CPACK
 set -eu
 build=$1
@@ -31,7 +32,20 @@ expect usr/lib/desk/desk-printers.so
 for program in $(sed -n 's|^.* \./usr/bin/\(.\{1,\}\)$|\1|p' "$work/contents"); do
   grep -q " \./usr/share/man/man1/$program\.1\.gz\$" "$work/contents" || { echo "no man page for usr/bin/$program"; status=1; }
 done
-dpkg-deb -f "$deb" Depends | grep -q libtinfo || { echo "no dependency on the terminfo library (libtinfo)"; status=1; }
+# The dependencies come from what the programs need: the C library at least.
+dpkg-deb -f "$deb" Depends | grep -q libc6 || { echo "no dependency on the C library (libc6): not computed from the programs"; status=1; }
+# The programs read terminfo entries themselves: none needs the terminal library.
+if command -v readelf >/dev/null; then
+  dpkg-deb -x "$deb" "$work/root"
+  for f in "$work"/root/usr/bin/* "$work"/root/usr/lib/desk/*.so; do
+    needed=$(readelf -d "$f" 2>/dev/null | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    case $needed in
+      *libtinfo*|*libncurses*) echo "${f#"$work"/root/} needs a terminal library: $(echo $needed)"; status=1 ;;
+    esac
+  done
+else
+  echo "readelf is not there: the programs' libraries are not checked"
+fi
 
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
