@@ -81,12 +81,12 @@ TerminalType read_terminal_type(const char* term_type) {
   TerminalType t;
   std::optional<TerminfoEntry> e = find_terminfo_entry(term_type);
   // A generic type names no terminal, and a hard copy has no screen.
-  if (!e || e->flag(kGenericFlag) != 0 || e->flag(kHardCopyFlag) != 0) return t;
+  if (!e || e->flag(kGenericFlag) || e->flag(kHardCopyFlag)) return t;
   t.known = true;
   auto text = [](const char* s) { return s ? without_padding(s) : std::string(); };
   for (const auto& c : kStrings) t.*c.field = text(e->string(c.index));
   for (const auto& c : kExtendedStrings) t.*c.field = text(e->extended_string(c.name));
-  for (const auto& c : kFlags) t.*c.field = e->flag(c.index) > 0;
+  for (const auto& c : kFlags) t.*c.field = e->flag(c.index);
   t.colours = std::max(e->number(kColours), 0);
   t.pairs = std::max(e->number(kPairs), 0);
   // The size: LINES and COLUMNS, else the entry's, else 24 x 80.

@@ -104,10 +104,7 @@ const char* TerminfoEntry::table_string(std::size_t table, std::size_t table_siz
   return std::memchr(s, '\0', table_size - offset) ? s : nullptr;
 }
 
-int TerminfoEntry::flag(int index) const {
-  if (index < 0 || index >= flag_count_) return 0;
-  return static_cast<int8_t>(bytes_[flags_ + index]);
-}
+bool TerminfoEntry::flag(int index) const { return index >= 0 && index < flag_count_ && bytes_[flags_ + index] == 1; }
 
 int TerminfoEntry::number(int index) const {
   if (index < 0 || index >= number_count_) return -1;

@@ -23,8 +23,8 @@ class TerminfoEntry {
   static std::optional<TerminfoEntry> parse(std::unique_ptr<char[]> bytes, std::size_t size);
 
   // Standard capabilities by their place in terminfo's lists (as <term.h> numbers them).
-  // A flag's byte as the file has it (0 when the entry has fewer flags).
-  int flag(int index) const;
+  // A flag: set when its byte is 1; any other byte, as a missing flag, reads as not set.
+  bool flag(int index) const;
   // A number; -1 when absent or cancelled.
   int number(int index) const;
   // A string; null when absent, cancelled or broken.
