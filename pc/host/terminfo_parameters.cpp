@@ -59,7 +59,7 @@ const char* read_format(const char* p, const char* end, Format& f) {
     } else if (c == ':') {
       allow_minus = true;
     } else if (c >= '0' && c <= '9') {
-      value = value * 10 + (c - '0');
+      if (value <= 10000) value = value * 10 + (c - '0');  // past it, all is dropped anyway
       if (value > 10000) dropped = true;
       if (part == 0) {
         if (c == '0') f.zeros = true;
