@@ -51,7 +51,7 @@ class Console {
 
   Terminal* terminal_;
   TerminalType type_;
-  TerminfoVariables variables_;  // kept from one full screen to the next, as the terminal's
+  TerminfoVariables variables_;  // the terminal's static variables, from one full screen to the next
   bool running_ = false;      // a program has started and not yet ended
   bool full_screen_ = false;
   std::string pending_;       // teletype text not yet written

@@ -56,7 +56,7 @@ class TerminalOutput {
   void erase_to_end(LookKey look);
   // A capability as it stands; the cursor and the look are as they were.
   void send(const std::string& capability) { bytes_ += capability; }
-  // A capability with its parameters, as it stands otherwise.
+  // A capability with its one parameter filled in; the cursor and the look are as they were.
   void send(const std::string& capability, int p1) { bytes_ += expand(capability, variables_, p1); }
 
   bool empty() const { return bytes_.empty(); }
