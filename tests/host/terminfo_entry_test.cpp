@@ -253,11 +253,7 @@ TEST(TerminfoEntry, ABrokenFileIsNoEntryOrLosesOnlyWhatIsBroken) {
     for (int value : {0x7FFF, -1, 0x8000}) {
       std::string s = whole;
       set16(s, 2 * field, value);
-      auto e = parse(s);
-      if (e) {  // a smaller count that still fits: the entry stands, never read past its end
-        (void)e->flag(1), (void)e->number(13), (void)e->string(10), (void)e->extended_string("Ss");
-      }
-      if (value != 0x7FFF) EXPECT_FALSE(e) << "header field " << field << " " << value;
+      EXPECT_FALSE(parse(s)) << "header field " << field << " " << value;
     }
   }
   {
