@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pc/calls/dos_calls.h"
+#include "pc/calls/dos_stream.h"
 #include "teledit/record.h"
 
 namespace teledit {
@@ -19,11 +20,10 @@ LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, u
   if (!open.ok) return LoadResult::no_file;
   uint16_t h = open.value;
   LoadResult result = LoadResult::complete;
+  pc::DosStream in(m, h);
   for (;;) {
     uint8_t length = 0;
-    pc::DosResult got = pc::dos_read(m, h, &length, 1);
-    bool read_one = got.ok && got.value == 1;
-    if (!read_one) break;
+    if (in.read(&length, 1) != 1) break;
     if (length < kMinRecordLength || length > kMaxRecordLength) {
       result = LoadResult::bad_length;
       break;
@@ -34,22 +34,18 @@ LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, u
       break;
     }
     DirNode* node = list.append(length);
-    pc::DosResult body = pc::dos_read(m, h, node->body, static_cast<uint16_t>(length - 1));
-    if (!body.ok || body.value != length - 1) list.remove(node);
+    if (in.read(node->body, length - 1u) != length - 1u) list.remove(node);
   }
   pc::dos_close(m, h);
   return result;
 }
 
 bool write_records(pc::Machine& m, uint16_t handle, const DirectoryList& list) {
+  pc::DosStream out(m, handle);
   for (const DirNode* n = list.head(); n; n = n->next) {
-    pc::DosResult a = pc::dos_write(m, handle, &n->length, 1);
-    if (!a.ok || a.value != 1) return false;
-    uint16_t body = static_cast<uint16_t>(n->length - 1);
-    pc::DosResult b = pc::dos_write(m, handle, n->body, body);
-    if (!b.ok || b.value != body) return false;
+    if (!out.write(&n->length, 1) || !out.write(n->body, n->length - 1u)) return false;
   }
-  return true;
+  return out.flush();
 }
 
 bool write_bytes(pc::Machine& m, uint16_t handle, const uint8_t* bytes, std::size_t count) {

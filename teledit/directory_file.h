@@ -30,10 +30,13 @@ enum class LoadResult {
 };
 
 // Appends the records of `path` to `list` until the end of the file, a bad length or a size at
-// or above `limit`.
+// or above `limit`. The file is read through a buffer of the program's own (pc::DosStream), as
+// a C runtime reads a stream: one DOS read per buffer full, not two per record; a read that
+// fails ends the records as the end of the file does.
 LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, uint16_t limit);
 
-// Each entry's length byte, then its body; false at the first write that fails.
+// Each entry's length byte, then its body, written through a buffer of the program's own;
+// false at the first write to DOS that fails or comes back short (nothing more is written).
 bool write_records(pc::Machine& m, uint16_t handle, const DirectoryList& list);
 
 // The names a replacement works with; `backup` null: the previous file is not kept. The two

@@ -52,13 +52,13 @@ struct Capability {
   T TerminalType::* field;
 };
 constexpr Capability<std::string> kStrings[] = {
-    {10, &TerminalType::cup},    {8, &TerminalType::hpa},     {112, &TerminalType::cuf},   {111, &TerminalType::cub},
-    {12, &TerminalType::home},   {2, &TerminalType::cr},      {5, &TerminalType::clear},   {6, &TerminalType::el},
-    {131, &TerminalType::sgr},   {39, &TerminalType::sgr0},   {27, &TerminalType::bold},   {36, &TerminalType::smul},
-    {34, &TerminalType::rev},    {26, &TerminalType::blink},  {359, &TerminalType::setaf}, {360, &TerminalType::setab},
-    {302, &TerminalType::setf},  {303, &TerminalType::setb},  {297, &TerminalType::op},    {13, &TerminalType::civis},
-    {16, &TerminalType::cnorm},  {20, &TerminalType::cvvis},  {28, &TerminalType::smcup},  {40, &TerminalType::rmcup},
-    {151, &TerminalType::smam},  {152, &TerminalType::rmam},  {1, &TerminalType::bel},     {45, &TerminalType::flash},
+    {10, &TerminalType::cup},   {8, &TerminalType::hpa},    {112, &TerminalType::cuf},   {111, &TerminalType::cub},
+    {12, &TerminalType::home},  {2, &TerminalType::cr},     {5, &TerminalType::clear},   {6, &TerminalType::el},
+    {131, &TerminalType::sgr},  {39, &TerminalType::sgr0},  {27, &TerminalType::bold},   {36, &TerminalType::smul},
+    {34, &TerminalType::rev},   {26, &TerminalType::blink}, {359, &TerminalType::setaf}, {360, &TerminalType::setab},
+    {302, &TerminalType::setf}, {303, &TerminalType::setb}, {297, &TerminalType::op},    {13, &TerminalType::civis},
+    {16, &TerminalType::cnorm}, {20, &TerminalType::cvvis}, {28, &TerminalType::smcup},  {40, &TerminalType::rmcup},
+    {151, &TerminalType::smam}, {152, &TerminalType::rmam}, {1, &TerminalType::bel},     {45, &TerminalType::flash},
 };
 struct ExtendedCapability {
   const char* name;

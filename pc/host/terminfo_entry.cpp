@@ -122,8 +122,11 @@ const char* TerminfoEntry::extended_string(std::string_view name) const {
   std::size_t names_size = extended_table_size_ - extended_names_base_;
   int first = extended_flag_count_ + extended_number_count_;
   for (int i = 0; i < extended_string_count_; ++i) {
-    const char* n = table_string(names_table, names_size, offset_at(extended_names_ + 2 * (first + static_cast<std::size_t>(i))));
-    if (n && name == n) return table_string(extended_table_, extended_table_size_, offset_at(extended_strings_ + 2 * static_cast<std::size_t>(i)));
+    const char* n = table_string(names_table, names_size,
+                                 offset_at(extended_names_ + 2 * (first + static_cast<std::size_t>(i))));
+    if (n && name == n)
+      return table_string(extended_table_, extended_table_size_,
+                          offset_at(extended_strings_ + 2 * static_cast<std::size_t>(i)));
   }
   return nullptr;
 }

@@ -54,14 +54,45 @@ std::string differences(const TerminalType& ours, const TerminalType& theirs) {
   };
   number("known", ours.known, theirs.known);
 #define TEXT(f) text(#f, ours.f, theirs.f)
-  TEXT(cup); TEXT(hpa); TEXT(cuf); TEXT(cub); TEXT(home); TEXT(cr); TEXT(clear); TEXT(el); TEXT(sgr);
-  TEXT(sgr0); TEXT(bold); TEXT(smul); TEXT(rev); TEXT(blink); TEXT(setaf); TEXT(setab); TEXT(setf);
-  TEXT(setb); TEXT(op); TEXT(civis); TEXT(cnorm); TEXT(cvvis); TEXT(ss); TEXT(se); TEXT(smcup);
-  TEXT(rmcup); TEXT(smam); TEXT(rmam); TEXT(bel); TEXT(flash);
+  TEXT(cup);
+  TEXT(hpa);
+  TEXT(cuf);
+  TEXT(cub);
+  TEXT(home);
+  TEXT(cr);
+  TEXT(clear);
+  TEXT(el);
+  TEXT(sgr);
+  TEXT(sgr0);
+  TEXT(bold);
+  TEXT(smul);
+  TEXT(rev);
+  TEXT(blink);
+  TEXT(setaf);
+  TEXT(setab);
+  TEXT(setf);
+  TEXT(setb);
+  TEXT(op);
+  TEXT(civis);
+  TEXT(cnorm);
+  TEXT(cvvis);
+  TEXT(ss);
+  TEXT(se);
+  TEXT(smcup);
+  TEXT(rmcup);
+  TEXT(smam);
+  TEXT(rmam);
+  TEXT(bel);
+  TEXT(flash);
 #undef TEXT
 #define NUMBER(f) number(#f, ours.f, theirs.f)
-  NUMBER(auto_margins); NUMBER(wrap_glitch); NUMBER(back_colour_erase); NUMBER(colours); NUMBER(pairs);
-  NUMBER(entry_lines); NUMBER(entry_columns);
+  NUMBER(auto_margins);
+  NUMBER(wrap_glitch);
+  NUMBER(back_colour_erase);
+  NUMBER(colours);
+  NUMBER(pairs);
+  NUMBER(entry_lines);
+  NUMBER(entry_columns);
 #undef NUMBER
   return out;
 }
