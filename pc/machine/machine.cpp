@@ -84,11 +84,6 @@ void Machine::int86(uint8_t vector_number, Regs& r) {
   call_far(vector(vector_number), r);
 }
 
-void Machine::sti() {
-  interrupts_enabled_ = true;
-  deliver_pending_irqs();
-}
-
 void Machine::raise_irq(int irq) {
   irq_pending_ |= static_cast<uint8_t>(1 << irq);
   deliver_pending_irqs();

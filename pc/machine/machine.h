@@ -87,7 +87,12 @@ class Machine {
 
   // The interrupt flag, and hardware interrupt requests through the interrupt controller.
   void cli() { interrupts_enabled_ = false; }
-  void sti();
+  // Interrupts on again: one that came meanwhile is taken now. Inline, for a program that
+  // brackets every touch of display memory with cli and sti spends most of its calls here.
+  void sti() {
+    interrupts_enabled_ = true;
+    if (irq_pending_) deliver_pending_irqs();
+  }
   bool interrupts_enabled() const { return interrupts_enabled_; }
   void raise_irq(int irq);
 
