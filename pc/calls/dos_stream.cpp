@@ -8,7 +8,7 @@
 
 namespace pc {
 
-std::size_t DosStream::read(void* out, std::size_t n) {
+std::size_t DosStream::read_on(void* out, std::size_t n) {
   auto* to = static_cast<uint8_t*>(out);
   std::size_t given = 0;
   while (given < n) {
@@ -32,7 +32,7 @@ std::size_t DosStream::read(void* out, std::size_t n) {
   return given;
 }
 
-bool DosStream::write(const void* data, std::size_t n) {
+bool DosStream::write_on(const void* data, std::size_t n) {
   const auto* from = static_cast<const uint8_t*>(data);
   while (n > 0 && !failed_) {
     if (end_ == kSize && !flush()) break;

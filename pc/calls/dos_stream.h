@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace pc {
 
@@ -23,15 +24,33 @@ class DosStream {
 
   // Up to `n` bytes into `out`: fewer at the end of the file, or when a read failed (failed()
   // then tells; nothing more is read after that).
-  std::size_t read(void* out, std::size_t n);
+  std::size_t read(void* out, std::size_t n) {
+    if (n <= end_ - start_) {  // held already: most reads, kept short
+      std::memcpy(out, held_ + start_, n);
+      start_ += n;
+      return n;
+    }
+    return read_on(out, n);
+  }
   // Takes all of `data`; false when a write to DOS failed or came back short, now or before:
   // nothing more is written after that.
-  bool write(const void* data, std::size_t n);
+  bool write(const void* data, std::size_t n) {
+    if (n <= kSize - end_ && !failed_) {  // room for it: most writes, kept short
+      std::memcpy(held_ + end_, data, n);
+      end_ += n;
+      return true;
+    }
+    return write_on(data, n);
+  }
   // Writes what is held; false as for write().
   bool flush();
   bool failed() const { return failed_; }
 
  private:
+  // read and write when the bytes held are not enough, or the room left.
+  std::size_t read_on(void* out, std::size_t n);
+  bool write_on(const void* data, std::size_t n);
+
   Machine& m_;
   uint16_t handle_;
   uint8_t held_[kSize];
