@@ -16,24 +16,6 @@ namespace pc::host {
 
 namespace {
 
-// Without its delays: "$<5>" and the like ask for time a real terminal of old needed after the
-// sequence, which no terminal of ours does, and are never sent.
-std::string without_padding(const char* s) {
-  std::string out;
-  for (const char* p = s; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = p + 2;
-      while (*end && std::strchr("0123456789.*/", *end)) ++end;
-      if (*end == '>' && end > p + 2) {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
 // A positive number in the variable `name` (in C's notation: 0x10 and 010 too); 0 otherwise.
 int environment_number(const char* name) {
   const char* v = std::getenv(name);
@@ -76,6 +58,22 @@ constexpr int kGenericFlag = 6, kHardCopyFlag = 7;  // gn, hc
 constexpr int kColumns = 0, kLines = 2, kColours = 13, kPairs = 14;
 
 }  // namespace
+
+std::string without_padding(const char* s) {
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = p + 2;
+      while (*end && std::strchr("0123456789.*/", *end)) ++end;
+      if (*end == '>' && end > p + 2) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
 
 TerminalType read_terminal_type(const char* term_type) {
   TerminalType t;

@@ -41,4 +41,8 @@ struct TerminalType {
 // is a generic type or a hard-copy terminal.
 TerminalType read_terminal_type(const char* term_type);
 
+// A capability without its delays: "$<5>" and the like ask for time a real terminal of old
+// needed after the sequence, which no terminal of ours does, and are never sent.
+std::string without_padding(const char* s);
+
 }  // namespace pc::host

@@ -4,7 +4,6 @@
 
 #include <term.h>
 
-#include <cstring>
 
 namespace reference {
 
@@ -12,25 +11,10 @@ namespace {
 
 using pc::host::TerminalType;
 
-std::string without_padding(const char* s) {
-  std::string out;
-  for (const char* p = s; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = p + 2;
-      while (*end && std::strchr("0123456789.*/", *end)) ++end;
-      if (*end == '>' && end > p + 2) {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
 std::string string_cap(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
-  return (s && s != reinterpret_cast<const char*>(-1)) ? without_padding(s) : std::string();
+  // The delays go as the programs take them out, so that only the reading is compared.
+  return (s && s != reinterpret_cast<const char*>(-1)) ? pc::host::without_padding(s) : std::string();
 }
 
 int number_cap(const char* name) {
