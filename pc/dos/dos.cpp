@@ -7,7 +7,7 @@
 #include "pc/dos/files/dos_files.h"
 #include "pc/dos/dos_memory.h"
 #include "pc/dos/dos_process.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -24,7 +24,7 @@ void time_from_ticks(uint32_t ticks, Regs& r) {
 }
 
 void get_date(Machine& m, Regs& r) {
-  DosState& d = m.dos();
+  DosState& d = dos_state(m);
   std::tm t{};
   t.tm_year = d.year - 1900;
   t.tm_mon = d.month - 1;
@@ -41,13 +41,13 @@ void get_date(Machine& m, Regs& r) {
 }  // namespace
 
 void dos_service(Machine& m, Regs& r, FarPtr) {
-  DosState& d = m.dos();
+  DosState& d = dos_state(m);
   const Regs at_call = r;  // what the program passed, given back when a critical error returns to it
   d.critical_unwind = false;
   if (d.break_checking && r.ah() > 0x0C) check_break(m);
   // Each group answers its own function numbers, none shared, so the order only decides how soon
   // a call meets its group: the file calls, which programs make most, are tried first.
-  if (m.files().service(r) || console_service(m, r) || process_service(m, r) || memory_service(m, r)) {
+  if (dos_files(m).service(r) || console_service(m, r) || process_service(m, r) || memory_service(m, r)) {
     // handled
   } else {
     switch (r.ah()) {
@@ -113,7 +113,7 @@ void dos_break_exit(Machine& m, Regs&, FarPtr) { end_process(m, 0, ExitType::ctr
 void dos_critical_default(Machine&, Regs& r, FarPtr) { r.set_al(static_cast<uint8_t>(CriticalAction::fail)); }
 
 CriticalAction critical_error(Machine& m, uint8_t info, uint8_t drive, uint8_t code) {
-  DosState& d = m.dos();
+  DosState& d = dos_state(m);
   if (d.in_critical) return CriticalAction::fail;
   Regs r;
   r.set_ah(info);
@@ -128,6 +128,6 @@ CriticalAction critical_error(Machine& m, uint8_t info, uint8_t drive, uint8_t c
   return action;
 }
 
-void critical_return_to_program(Machine& m) { m.dos().critical_unwind = true; }
+void critical_return_to_program(Machine& m) { dos_state(m).critical_unwind = true; }
 
 }  // namespace pc

@@ -4,7 +4,7 @@
 
 #include "pc/machine/address_map.h"
 #include "pc/dos/dos.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -17,7 +17,7 @@ bool key_in_buffer(Machine& m) {
 
 // One character from the keyboard through interrupt 16h; extended keys come as 0, then the scan.
 uint8_t read_char(Machine& m, bool break_check) {
-  DosState& d = m.dos();
+  DosState& d = dos_state(m);
   for (;;) {
     if (d.has_pending_scan) {
       d.has_pending_scan = false;
@@ -46,7 +46,7 @@ uint8_t read_char(Machine& m, bool break_check) {
 void put_char(Machine& m, uint8_t ch) { console_write(m, 1, &ch, 1); }
 
 bool key_waiting(Machine& m) {
-  if (m.dos().has_pending_scan) return true;
+  if (dos_state(m).has_pending_scan) return true;
   Regs r;
   r.set_ah(0x01);
   m.int86(0x16, r);
@@ -111,7 +111,7 @@ void raise_break(Machine& m) {
 }
 
 void check_break(Machine& m) {
-  DosState& d = m.dos();
+  DosState& d = dos_state(m);
   FarPtr head_at = bios_data(bda::kKbdHead);
   uint16_t head = m.mem().read16(head_at);
   uint16_t key = key_in_buffer(m) ? m.mem().read16(bios_data(head)) : 0xFFFF;
@@ -127,10 +127,10 @@ void check_break(Machine& m) {
   raise_break(m);
 }
 
-void dos_ctrl_break(Machine& m, Regs&, FarPtr) { m.dos().break_pending = true; }
+void dos_ctrl_break(Machine& m, Regs&, FarPtr) { dos_state(m).break_pending = true; }
 
 void console_write(Machine& m, int handle, const uint8_t* data, std::size_t n) {
-  if (handle > 2 || (handle >= 0 && !m.dos().std_console[handle])) {
+  if (handle > 2 || (handle >= 0 && !dos_state(m).std_console[handle])) {
     m.backend().std_stream_write(handle, data, n);
     return;
   }
@@ -225,7 +225,7 @@ bool console_service(Machine& m, Regs& r) {
       return true;
     case 0x0C: { /* flush the key buffer, then one of the input functions */
       m.mem().write16(bios_data(bda::kKbdHead), m.mem().read16(bios_data(bda::kKbdTail)));
-      m.dos().has_pending_scan = false;
+      dos_state(m).has_pending_scan = false;
       uint8_t fn = r.al();
       if (fn == 0x01 || fn == 0x06 || fn == 0x07 || fn == 0x08 || fn == 0x0A) {
         r.set_ah(fn);

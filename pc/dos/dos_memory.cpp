@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -115,7 +115,7 @@ void set_result(Regs& r, ArenaResult a) {
 uint16_t memory_top(const Machine& m) { return static_cast<uint16_t>(std::min(m.config().memory_kb, kMostKb) * 64u); }
 
 void memory_reset(Machine& m) {
-  if (m.dos().major < 2) {
+  if (dos_state(m).major < 2) {
     m.mem().write16(kDos1FreeStart, kArenaStartSeg);
     return;
   }
@@ -192,10 +192,10 @@ uint16_t arena_block_size(const Machine& m, uint16_t segment) {
 }
 
 bool memory_service(Machine& m, Regs& r) {
-  if (m.dos().major < 2) return false;
+  if (dos_state(m).major < 2) return false;
   switch (r.ah()) {
     case 0x48: { /* allocate BX paragraphs */
-      uint16_t owner = m.dos().current_psp ? m.dos().current_psp : kDosOwner;
+      uint16_t owner = dos_state(m).current_psp ? dos_state(m).current_psp : kDosOwner;
       set_result(r, arena_allocate(m, r.bx, owner));
       return true;
     }

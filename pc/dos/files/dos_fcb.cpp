@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pc/dos/files/dos_file_services.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -200,7 +200,7 @@ Records read_records(DosFiles& d, const Block& b, uint32_t first, uint32_t count
   Memory& mem = d.machine().mem();
   std::shared_ptr<OpenFile> f = d.files().fcb_file(slot_of(mem, b));
   uint16_t size = record_size(mem, b);
-  FarPtr dta = d.machine().dos().dta;
+  FarPtr dta = dos_state(d.machine()).dta;
   if (!fits_segment(dta, count * size)) return {kWouldWrap, 0};
   uint64_t position = uint64_t{first} * size;
   if (!f || !f->can_read() || position > 0xFFFFFFFF) return {kEndOfFile, 0};
@@ -223,7 +223,7 @@ Records write_records(DosFiles& d, const Block& b, uint32_t first, uint32_t coun
   Memory& mem = d.machine().mem();
   std::shared_ptr<OpenFile> f = d.files().fcb_file(slot_of(mem, b));
   uint16_t size = record_size(mem, b);
-  FarPtr dta = d.machine().dos().dta;
+  FarPtr dta = dos_state(d.machine()).dta;
   if (!fits_segment(dta, count * size)) return {kWouldWrap, 0};
   uint64_t position = uint64_t{first} * size;
   if (!f || !f->can_write() || position > 0xFFFFFFFF) return {kDiskFull, 0};

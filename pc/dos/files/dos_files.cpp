@@ -6,7 +6,7 @@
 
 #include "pc/dos/dos.h"
 #include "pc/dos/files/dos_file_services.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -49,7 +49,7 @@ DosFiles::DosFiles(Machine& m) : m_(m) {}
 DosFiles::~DosFiles() = default;
 
 bool DosFiles::service(Regs& r) {
-  if (r.ah() > kLastDos1Function && m_.dos().major < 2) return false;
+  if (r.ah() > kLastDos1Function && dos_state(m_).major < 2) return false;
   // The groups share no function number: the handle calls, the most frequent, are tried first.
   return handle_service(*this, r) || directory_service(*this, r) || search_service(*this, r) || fcb_service(*this, r);
 }

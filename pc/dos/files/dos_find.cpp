@@ -1,7 +1,7 @@
 // Directory searches (functions 4Eh and 4Fh): names matched in 8 + 3 form with wildcards, the
 // search attributes, and the results in the transfer area laid out as DOS lays them.
 #include "pc/dos/files/dos_file_services.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -36,7 +36,7 @@ void put_found(Memory& mem, FarPtr at, uint8_t attributes, DosStamp stamp, uint3
 
 void find_next(DosFiles& d, Regs& r) {
   Memory& mem = d.machine().mem();
-  FarPtr at = d.machine().dos().dta;
+  FarPtr at = dos_state(d.machine()).dta;
   FcbName pattern;
   mem.copy_out(pattern.data(), at.plus(dta::kTemplate), pattern.size());
   uint8_t wanted = mem.read8(at.plus(dta::kAttributes));
@@ -65,7 +65,7 @@ void find_first(DosFiles& d, Regs& r) {
   DosPath path;
   if (!take_path(d, r, r.ds_dx(), true, path)) return;
   Memory& mem = d.machine().mem();
-  FarPtr at = d.machine().dos().dta;
+  FarPtr at = dos_state(d.machine()).dta;
   bool wildcards = false;
   FcbName pattern = fcb_pattern(path.leaf, wildcards);
   DosPath folder = path;

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/calls/dos_extensions.h"
 #include "pc/dos/files/dos_file_services.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -306,7 +307,7 @@ bool handle_service(DosFiles& d, Regs& r) {
     case 0x57: /* date and time */ date_time(d, r); return true;
     case 0x5B: /* create a new file */ create(d, r, OpenHow::create_new); return true;
     case 0x68: /* commit */
-      if (d.machine().dos().major < 3 || (d.machine().dos().major == 3 && d.machine().dos().minor < 30)) return false;
+      if (const DosState& v = dos_state(d.machine()); v.major < 3 || (v.major == 3 && v.minor < 30)) return false;
       commit(d, r);
       return true;
     default: return false;
