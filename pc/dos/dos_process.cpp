@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "pc/dos/files/dos_files.h"
+#include "pc/dos/dos_functions.h"
 #include "pc/dos/dos_memory.h"
 #include "pc/dos/installed_dos.h"
 
@@ -155,27 +156,18 @@ void return_to_prefix(Machine& m, uint16_t psp, Regs r) {
 
 void dos_keep_interrupt(Machine& m, Regs& r, FarPtr) { keep_process(m, (uint32_t{r.dx} + 15) / 16, 0); }
 
-bool process_service(Machine& m, Regs& r) {
-  DosState& d = dos_state(m);
-  switch (r.ah()) {
-    case 0x00: /* end program */ end_process(m, 0);
-    case 0x31: /* keep DX paragraphs, return code AL */
-      if (d.major < 2) return false;
-      keep_process(m, r.dx, r.al());
-    case 0x4C: /* end with return code AL */
-      if (d.major < 2) return false;
-      end_process(m, r.al());
-    case 0x50: /* set the current process */
-      if (d.major < 2) return false;
-      d.current_psp = r.bx;
-      return true;
-    case 0x51: /* get the current process */
-    case 0x62:
-      if (d.major < (r.ah() == 0x62 ? 3 : 2)) return false;
-      r.bx = d.current_psp;
-      return true;
-    default: return false;
-  }
-}
+namespace int21 {
+
+void end_program(Machine& m, Regs&) { end_process(m, 0); }
+
+void keep_program(Machine& m, Regs& r) { keep_process(m, r.dx, r.al()); }
+
+void end_with_code(Machine& m, Regs& r) { end_process(m, r.al()); }
+
+void set_current_process(Machine& m, Regs& r) { dos_state(m).current_psp = r.bx; }
+
+void get_current_process(Machine& m, Regs& r) { r.bx = dos_state(m).current_psp; }
+
+}  // namespace int21
 
 }  // namespace pc

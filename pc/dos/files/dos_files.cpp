@@ -1,12 +1,11 @@
-// DOS's file services: the dispatcher over the function groups, the program's end, and the
-// critical-error path of every drive access (injected faults and host errors alike).
+// DOS's file services: their shared state, the program's end, and the critical-error path of
+// every drive access (injected faults and host errors alike).
 #include "pc/dos/files/dos_files.h"
 
 #include <cerrno>
 
 #include "pc/dos/dos.h"
 #include "pc/dos/files/dos_file_services.h"
-#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -39,20 +38,11 @@ uint8_t disk_error_info(HostAccess kind, DiskArea area) {
   return info;
 }
 
-// DOS 2.0 brought every function above 2Eh.
-constexpr uint8_t kLastDos1Function = 0x2E;
-
 }  // namespace
 
 DosFiles::DosFiles(Machine& m) : m_(m) {}
 
 DosFiles::~DosFiles() = default;
-
-bool DosFiles::service(Regs& r) {
-  if (r.ah() > kLastDos1Function && dos_state(m_).major < 2) return false;
-  // The groups share no function number: the handle calls, the most frequent, are tried first.
-  return handle_service(*this, r) || directory_service(*this, r) || search_service(*this, r) || fcb_service(*this, r);
-}
 
 void DosFiles::close_all() {
   files_.reset();

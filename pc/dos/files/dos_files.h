@@ -54,8 +54,6 @@ class DosFiles {
   DriveTable& drives() { return drives_; }
   FileTable& files() { return files_; }
 
-  // The file and drive functions of interrupt 21h; false when AH is none of them.
-  bool service(Regs& r);
   // Closes every handle a program left open (at its end).
   void close_all();
 

@@ -1,5 +1,6 @@
 // Directory searches (functions 4Eh and 4Fh): names matched in 8 + 3 form with wildcards, the
 // search attributes, and the results in the transfer area laid out as DOS lays them.
+#include "pc/dos/dos_functions.h"
 #include "pc/dos/files/dos_file_services.h"
 #include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
@@ -33,6 +34,10 @@ void put_found(Memory& mem, FarPtr at, uint8_t attributes, DosStamp stamp, uint3
   mem.fill(at.plus(dta::kName), 0, 13);
   mem.copy_in(at.plus(dta::kName), name.data(), std::min<std::size_t>(name.size(), 12));
 }
+
+}  // namespace
+
+namespace int21 {
 
 void find_next(DosFiles& d, Regs& r) {
   Memory& mem = d.machine().mem();
@@ -96,14 +101,6 @@ void find_first(DosFiles& d, Regs& r) {
   find_next(d, r);
 }
 
-}  // namespace
-
-bool search_service(DosFiles& d, Regs& r) {
-  switch (r.ah()) {
-    case 0x4E: /* find the first match */ find_first(d, r); return true;
-    case 0x4F: /* find the next match */ find_next(d, r); return true;
-    default: return false;
-  }
-}
+}  // namespace int21
 
 }  // namespace pc
