@@ -6,7 +6,7 @@
 #include "pc/service_header.h"
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,9 +58,21 @@ class DosFiles {
   void close_all();
 
   // A DOS operation on a drive. A fault injected into the drive, or a host error that DOS meets
-  // as a device failure, raises interrupt 24h; `attempt` runs again while the handler answers
-  // retry.
-  AccessResult access(int drive, HostAccess kind, DiskArea area, const std::function<HostStatus()>& attempt);
+  // as a device failure, raises interrupt 24h; `attempt` (a callable giving a HostStatus) runs
+  // again while the handler answers retry. Inline, for every read and write passes here.
+  template <typename Try>
+  AccessResult access(int drive, HostAccess kind, DiskArea area, Try&& attempt) {
+    for (;;) {
+      HostStatus s;
+      if (int e = drives_.at(drive).fault == DriveFault::none ? 0 : injected_error(drive, kind)) {
+        s.error = e;
+      } else {
+        s = attempt();
+      }
+      if (s.ok()) return {Attempt::done, 0, s.count};
+      if (std::optional<AccessResult> end = after_error(drive, kind, area, s)) return *end;
+    }
+  }
 
   // The host folder of the program's own data (its help file, its documents), where an open of
   // a name alone that is not in the current directory looks next, and opens for reading: so a
@@ -76,6 +88,12 @@ class DosFiles {
 
  private:
   static constexpr std::size_t kSearches = 64;  // directory searches a program may interleave
+
+  // The host error a fault injected into the drive gives this kind of access, or 0.
+  int injected_error(int drive, HostAccess kind) const;
+  // How an access that met `failed` ends: as DOS takes the host's error, and when that is a
+  // device failure, as the program's critical-error handler answers; empty when it said retry.
+  std::optional<AccessResult> after_error(int drive, HostAccess kind, DiskArea area, const HostStatus& failed);
 
   Machine& m_;
   DriveTable drives_;

@@ -107,7 +107,7 @@ void commit_file(DosFiles& d, Regs& r) {
 }
 
 void read_handle(DosFiles& d, Regs& r) {
-  FileTable::Use f(d.files(), r.bx);
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   if (!f->can_read()) return fail_with(r, kAccessDenied);
   FarPtr to = normalized(r.ds_dx());
@@ -129,7 +129,7 @@ void read_handle(DosFiles& d, Regs& r) {
 }
 
 void write_handle(DosFiles& d, Regs& r) {
-  FileTable::Use f(d.files(), r.bx);
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   if (!f->can_write()) return fail_with(r, kAccessDenied);
   AccessResult a;
