@@ -36,7 +36,11 @@ TEST(PrinterModule, OneThatCannotBeLoadedMakesItsPrintersOffLineWithTheReason) {
   } modules[] = {
       {folder.at("gone/desk-printers.so").string(), "cannot open shared object file: No such file or directory"},
       {folder.at("lib/desk/desk-printers.so").string(), "invalid ELF header"},
-      {c_library(), "undefined symbol: desk_printer_module_v1"},
+      {c_library(), "undefined symbol: desk_printer_module"},
+      {PRINTER_MODULE_OF_ANOTHER_VERSION, std::string(PRINTER_MODULE_OF_ANOTHER_VERSION) + " is of version " +
+                                              std::to_string(DESK_PRINTER_MODULE_VERSION + 1) +
+                                              ", the program needs version " +
+                                              std::to_string(DESK_PRINTER_MODULE_VERSION)},
   };
   for (const auto& m : modules) {
     SCOPED_TRACE(m.path);
