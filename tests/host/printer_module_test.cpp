@@ -3,10 +3,10 @@
 // reason, and nothing else; the tests' own module, found beside the executable, gives working
 // printers.
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,10 +20,11 @@ namespace {
 
 using namespace printer_bits;
 
-// A shared object that is no printers' module: the C library.
+// A shared object that is no printers' module: the C library (found by a function of its own that
+// no sanitizer intercepts).
 std::string c_library() {
   Dl_info info{};
-  dladdr(reinterpret_cast<void*>(&std::fopen), &info);
+  dladdr(reinterpret_cast<void*>(&gnu_get_libc_version), &info);
   return info.dli_fname ? info.dli_fname : "";
 }
 
