@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_target.h"
 #include "tests/support/command_output.h"
 #include "tests/support/test_folder.h"
 

@@ -1,6 +1,6 @@
 // A printers' module of another version than the programs' (with no functions at all): the
 // programs must refuse it with the reason, without calling into it. In C, as the table is.
-#include "pc/host/printer_module_table.h"
+#include "pc/host/printers/printer_module_table.h"
 
 static const desk_printer_module_table table = {.version = DESK_PRINTER_MODULE_VERSION + 1};
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "pc/host/printer_module.h"
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_module.h"
+#include "pc/host/printers/printer_target.h"
 #include "tests/support/test_folder.h"
 
 namespace pc::host {

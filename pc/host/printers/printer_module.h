@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "pc/host/printer_module_table.h"
-#include "pc/host/printer_sink.h"
+#include "pc/host/printers/printer_module_table.h"
+#include "pc/host/printers/printer_sink.h"
 
 namespace pc::host {
 

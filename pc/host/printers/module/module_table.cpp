@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "pc/host/printer_module_table.h"
-#include "pc/host/printer_sink.h"
+#include "pc/host/printers/printer_module_table.h"
+#include "pc/host/printers/printer_sink.h"
 #include "pc/log/debug_log.h"
 
 // The handle the programs hold: one of the module's sinks.

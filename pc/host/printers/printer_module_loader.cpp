@@ -3,7 +3,7 @@
 // the environment or the current folder could name; a module that cannot be loaded (missing, of
 // another version, or the print service's or the renderer's library missing) makes every such
 // printer off line with the reason.
-#include "pc/host/printer_module.h"
+#include "pc/host/printers/printer_module.h"
 
 #include <dlfcn.h>
 
