@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "pc/machine/backend.h"
-#include "pc/host/console.h"
-#include "pc/host/fd_input.h"
+#include "pc/host/terminal/console.h"
+#include "pc/host/terminal/fd_input.h"
 #include "pc/host/host_text.h"
 #include "pc/host/printers/printer_target.h"
 #include "pc/host/settings.h"
-#include "pc/host/signal_watch.h"
+#include "pc/host/terminal/signal_watch.h"
 #include "pc/host/sound.h"
-#include "pc/host/terminal.h"
-#include "pc/host/terminal_type.h"
+#include "pc/host/terminal/terminal.h"
+#include "pc/host/terminal/terminal_type.h"
 #include "pc/machine/keyboard.h"
 #include "pc/machine/machine.h"
 

@@ -1,5 +1,5 @@
 // Buffered, waiting reads through poll().
-#include "pc/host/fd_input.h"
+#include "pc/host/terminal/fd_input.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/host/cell_style.h"
-#include "pc/host/terminal_type.h"
-#include "pc/host/terminfo_parameters.h"
+#include "pc/host/terminal/cell_style.h"
+#include "pc/host/terminal/terminal_type.h"
+#include "pc/host/terminal/terminfo_parameters.h"
 
 namespace pc::host {
 

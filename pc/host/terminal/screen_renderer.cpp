@@ -1,7 +1,7 @@
 // Full-screen drawing. The terminal's content is kept as cells (`shown_`); a draw sends, row by
 // row, what differs from the screen wanted, choosing between moving the cursor over unchanged
 // cells and writing them again, and erasing a row's blank end where that is shorter.
-#include "pc/host/screen_renderer.h"
+#include "pc/host/terminal/screen_renderer.h"
 
 #include <sys/ioctl.h>
 
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/host/cell_diff.h"
+#include "pc/host/terminal/cell_diff.h"
 
 namespace pc::host {
 

@@ -1,5 +1,5 @@
 // The damaged range of each row.
-#include "pc/host/cell_diff.h"
+#include "pc/host/terminal/cell_diff.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Attribute to terminal look. With 8 colours a pair exists for every foreground different from
 // its background (56 pairs: the 8-colour terminals offer 63), since a character in its own
 // background colour is not seen anyway.
-#include "pc/host/cell_style.h"
+#include "pc/host/terminal/cell_style.h"
 
 namespace pc::host {
 

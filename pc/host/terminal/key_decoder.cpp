@@ -1,7 +1,7 @@
 // Terminal input decoding. xterm's modifier parameter (CSI 1;5H is Ctrl-Home) is 1 + a sum of
 // Shift 1, Alt 2, Ctrl 4; an Esc before a letter or digit is Alt held with it, an Esc before
 // an upper-case letter Alt and Left Shift.
-#include "pc/host/key_decoder.h"
+#include "pc/host/terminal/key_decoder.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // renderer draws with, as the terminal library presents it: the entry's lines and columns give
 // way to LINES and COLUMNS, and a type that is generic or a hard-copy terminal is not one to
 // draw on.
-#include "pc/host/terminal_type.h"
+#include "pc/host/terminal/terminal_type.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/host/terminfo_entry.h"
+#include "pc/host/terminal/terminfo_entry.h"
 
 namespace pc::host {
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "pc/machine/backend.h"
-#include "pc/host/screen_renderer.h"
-#include "pc/host/teletype_image.h"
-#include "pc/host/terminal_type.h"
-#include "pc/host/terminfo_parameters.h"
+#include "pc/host/terminal/screen_renderer.h"
+#include "pc/host/terminal/teletype_image.h"
+#include "pc/host/terminal/terminal_type.h"
+#include "pc/host/terminal/terminfo_parameters.h"
 
 namespace pc::host {
 

@@ -1,5 +1,5 @@
 // The terminal through termios and the Linux console's ioctls.
-#include "pc/host/terminal.h"
+#include "pc/host/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>

@@ -1,5 +1,5 @@
 // The signalfd of the wait loop.
-#include "pc/host/signal_watch.h"
+#include "pc/host/terminal/signal_watch.h"
 
 #include <sys/signalfd.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Cursor movement and looks by their cost in bytes.
-#include "pc/host/terminal_output.h"
+#include "pc/host/terminal/terminal_output.h"
 
 #include "pc/host/host_text.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/cell_style.h"
-#include "pc/host/teletype_image.h"
-#include "pc/host/terminal_output.h"
-#include "pc/host/terminal_type.h"
+#include "pc/host/terminal/cell_style.h"
+#include "pc/host/terminal/teletype_image.h"
+#include "pc/host/terminal/terminal_output.h"
+#include "pc/host/terminal/terminal_type.h"
 
 namespace pc::host {
 

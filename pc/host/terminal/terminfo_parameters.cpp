@@ -2,7 +2,7 @@
 // stack of 20 numbers as the terminal library has: a push onto a full stack is lost, a pop from
 // an empty one gives 0. Arithmetic wraps at 32 bits. %c of 0 sends 0200, and a character
 // whose low byte is 0 ends the result there (the library's result is a C string).
-#include "pc/host/terminfo_parameters.h"
+#include "pc/host/terminal/terminfo_parameters.h"
 
 #include <cstdint>
 

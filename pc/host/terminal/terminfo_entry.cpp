@@ -1,7 +1,7 @@
 // Finding and reading compiled terminfo entries. Every offset and count in a file is checked
 // against the bytes read before it is used; a file is read with one read into a buffer one
 // byte larger than an entry can be, so that a larger file is known and refused.
-#include "pc/host/terminfo_entry.h"
+#include "pc/host/terminal/terminfo_entry.h"
 
 #include <fcntl.h>
 #include <unistd.h>

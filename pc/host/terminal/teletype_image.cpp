@@ -1,6 +1,6 @@
 // The teletype writes one character at the cursor, or scrolls the whole screen up a row when
 // a line feed or a character in the last column passes the bottom row.
-#include "pc/host/teletype_image.h"
+#include "pc/host/terminal/teletype_image.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // Teletype output, the switch to full screen, and handing the final screen back.
-#include "pc/host/console.h"
+#include "pc/host/terminal/console.h"
 
 #include <unistd.h>
 
 #include "pc/machine/address_map.h"
 #include "pc/host/host_text.h"
-#include "pc/host/terminal.h"
+#include "pc/host/terminal/terminal.h"
 #include "pc/machine/machine.h"
 
 namespace pc::host {
