@@ -42,6 +42,7 @@ TEST(PrinterModule, OneThatCannotBeLoadedMakesItsPrintersOffLineWithTheReason) {
                                               std::to_string(DESK_PRINTER_MODULE_VERSION + 1) +
                                               ", the program needs version " +
                                               std::to_string(DESK_PRINTER_MODULE_VERSION)},
+      {PRINTER_MODULE_WITHOUT_TABLE, std::string(PRINTER_MODULE_WITHOUT_TABLE) + " gives no table of printers"},
   };
   for (const auto& m : modules) {
     SCOPED_TRACE(m.path);

@@ -98,6 +98,8 @@ PrinterModule PrinterModule::load(const std::string& path) {
     const desk_printer_module_table* table = entry ? entry() : nullptr;
     if (!entry) {
       module.error_ = dl_error_text();
+    } else if (!table) {
+      module.error_ = path + " gives no table of printers";
     } else if (table->version != DESK_PRINTER_MODULE_VERSION) {
       module.error_ = path + " is of version " + std::to_string(table->version) + ", the program needs version " +
                       std::to_string(DESK_PRINTER_MODULE_VERSION);
