@@ -1,5 +1,5 @@
 // The terminal key decoder on bytes from outside, as a terminal (or a paste) may send them.
-#include "pc/host/key_decoder.h"
+#include "pc/host/terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   pc::host::StringSource source(std::string(reinterpret_cast<const char*>(data), size));

@@ -2,8 +2,8 @@
 // the parameterized strings it yields expanded, as the renderer expands them.
 #include <cstring>
 
-#include "pc/host/terminfo_entry.h"
-#include "pc/host/terminfo_parameters.h"
+#include "pc/host/terminal/terminfo_entry.h"
+#include "pc/host/terminal/terminfo_parameters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   auto bytes = std::make_unique<char[]>(size + 1);

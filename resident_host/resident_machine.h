@@ -13,7 +13,7 @@
 
 #include "pc/assembly/assembled_pc.h"
 #include "pc/machine/backend.h"
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_target.h"
 #include "pc/host/settings.h"
 #include "pc/machine/machine.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "pc/machine/cp437.h"
-#include "pc/host/cell_style.h"
-#include "pc/host/screen_renderer.h"
+#include "pc/host/terminal/cell_style.h"
+#include "pc/host/terminal/screen_renderer.h"
 
 namespace {
 

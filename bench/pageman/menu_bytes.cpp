@@ -17,8 +17,8 @@
 #include "pc/machine/address_map.h"
 #include "pc/machine/cp437.h"
 #include "pc/headless/headless_pc.h"
-#include "pc/host/cell_style.h"
-#include "pc/host/screen_renderer.h"
+#include "pc/host/terminal/cell_style.h"
+#include "pc/host/terminal/screen_renderer.h"
 #include "tests/support/test_folder.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "pc/host/host_pc.h"
 #include "pc/host/own_folder.h"
 #include "pc/link/shared_services.h"
-#include "pc/host/terminal_type.h"
+#include "pc/host/terminal/terminal_type.h"
 
 namespace pc::host {
 

@@ -15,7 +15,7 @@
 #include "pc/dos/files/dos_files.h"
 #include "pc/dos/installed_dos.h"
 #include "pc/host/host_drives.h"
-#include "pc/host/key_decoder.h"
+#include "pc/host/terminal/key_decoder.h"
 
 namespace pc::host {
 

@@ -3,7 +3,7 @@
 #include "pc/host/sound.h"
 
 #include "pc/machine/address_map.h"
-#include "pc/host/terminal.h"
+#include "pc/host/terminal/terminal.h"
 
 namespace pc::host {
 

@@ -13,6 +13,7 @@
 
 #include "dkcfg/block_file.h"
 #include "dkcfg_fixture.h"
+#include "tests/support/test_name.h"
 
 namespace dkcfg::testing {
 namespace {
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"in front of the first whole chunk", 2500, {100}, 0},
                       Layout{"a file under 1024 bytes", 1000, {10}, 0},
                       Layout{"less than 365 bytes before the end", 5000, {4800}, 0},
-                      Layout{"no signature", 70000, {}, 0}));
+                      Layout{"no signature", 70000, {}, 0}),
+    test_support::named_by(&Layout::what));
 
 TEST(LocateBlock, AgreesWithTheSearchOneChunkAtATime) {
   std::mt19937 random(7);
@@ -123,6 +125,7 @@ TEST(LocateBlock, ReadsTheBlockIntoTheWorkBlock) {
 }
 
 struct ReadFailure {
+  const char* what;
   const char* name;
   char faulty_drive;
   pc::DriveFault fault;
@@ -149,9 +152,11 @@ TEST_P(LocateBlockFailure, ShowsTheErrorScreenThenAClearedScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, LocateBlockFailure,
-    ::testing::Values(ReadFailure{"A:DK.EXE", 'A', pc::DriveFault::not_ready, "Disk drive A is not ready."},
-                      ReadFailure{"PROG.EXE", 'C', pc::DriveFault::not_ready, "Disk drive C is not ready."},
-                      ReadFailure{"PROG.EXE", 'C', pc::DriveFault::read_fault, "The diskette in drive C is bad."}));
+    ::testing::Values(
+        ReadFailure{"not ready, drive named", "A:DK.EXE", 'A', pc::DriveFault::not_ready, "Disk drive A is not ready."},
+        ReadFailure{"not ready", "PROG.EXE", 'C', pc::DriveFault::not_ready, "Disk drive C is not ready."},
+        ReadFailure{"read fault", "PROG.EXE", 'C', pc::DriveFault::read_fault, "The diskette in drive C is bad."}),
+    test_support::named_by(&ReadFailure::what));
 
 // --- write_block ----------------------------------------------------------------------------
 
@@ -208,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::filesystem::permissions(r.folder.at("PROG.EXE"),
                                                                   std::filesystem::perms::owner_read);
                                    },
-                                   "PROG.EXE", "An error occurred while trying to write to device PROG.EXE."}));
+                                   "PROG.EXE", "An error occurred while trying to write to device PROG.EXE."}),
+    test_support::named_by(&WriteFailure::what));
 
 TEST(WriteBlock, ChangesOnlyTheBlock) {
   Rig rig;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dkcfg_fixture.h"
+#include "tests/support/test_name.h"
 
 namespace dkcfg::testing {
 namespace {
@@ -32,6 +33,7 @@ constexpr const char* kDescription =
     "characteristics, the default reminder, etc.\r\n";
 
 struct Refusal {
+  const char* what;
   const char* tail;
   int code;
   std::string message;  // printed before the command format
@@ -51,20 +53,27 @@ TEST_P(CommandLine, PrintsItsMessageAndTheFormatAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, CommandLine,
-    ::testing::Values(Refusal{"", 4, kDescription}, Refusal{" ?", 4, kDescription}, Refusal{" ?help", 4, kDescription},
-                      Refusal{" -q", 4, kDescription},         // options without a program file
-                      Refusal{" -q /Q", 4, kDescription},
-                      Refusal{" DK.EXE ?", 4, kDescription},   // a file, then the question
-                      Refusal{" -x DK.EXE", 16, "\r\n\r\nDKCFG: unknown option: x\r\n"},
-                      Refusal{" -qz DK.EXE", 16, "\r\n\r\nDKCFG: unknown option: z\r\n"},
-                      Refusal{" DK.EXE /k", 16, "\r\n\r\nDKCFG: unknown option: k\r\n"},
-                      Refusal{" -x ?", 16, "\r\n\r\nDKCFG: unknown option: x\r\n"},  // left to right
-                      Refusal{" DK.EXE OTHER.EXE", 17, "\r\n\r\nDKCFG: Too many file names specified.\r\n"},
-                      Refusal{" D*K.EXE OTHER.EXE", 16, "\r\n\r\nDKCFG: bad program file specification:[D*K.EXE]\r\n"},
-                      Refusal{" DK.EXE BAD+NAME", 17, "\r\n\r\nDKCFG: Too many file names specified.\r\n"},
-                      Refusal{" TOOLONGNAME.EXE", 16,
+    ::testing::Values(Refusal{"nothing", "", 4, kDescription}, Refusal{"question", " ?", 4, kDescription},
+                      Refusal{"question with a word", " ?help", 4, kDescription},
+                      Refusal{"quick only", " -q", 4, kDescription},  // options without a program file
+                      Refusal{"two options only", " -q /Q", 4, kDescription},
+                      Refusal{"file then question", " DK.EXE ?", 4, kDescription},  // a file, then the question
+                      Refusal{"unknown option", " -x DK.EXE", 16, "\r\n\r\nDKCFG: unknown option: x\r\n"},
+                      Refusal{"unknown after q", " -qz DK.EXE", 16, "\r\n\r\nDKCFG: unknown option: z\r\n"},
+                      Refusal{"slash option after the file", " DK.EXE /k", 16,
+                              "\r\n\r\nDKCFG: unknown option: k\r\n"},
+                      Refusal{"unknown option then question", " -x ?", 16,
+                              "\r\n\r\nDKCFG: unknown option: x\r\n"},  // left to right
+                      Refusal{"two files", " DK.EXE OTHER.EXE", 17,
+                              "\r\n\r\nDKCFG: Too many file names specified.\r\n"},
+                      Refusal{"bad file then another", " D*K.EXE OTHER.EXE", 16,
+                              "\r\n\r\nDKCFG: bad program file specification:[D*K.EXE]\r\n"},
+                      Refusal{"file then a bad one", " DK.EXE BAD+NAME", 17,
+                              "\r\n\r\nDKCFG: Too many file names specified.\r\n"},
+                      Refusal{"name too long", " TOOLONGNAME.EXE", 16,
                               "\r\n\r\nDKCFG: bad program file specification:[TOOLONGNAME.EXE]\r\n"},
-                      Refusal{" DK.EXE\t-y", 16, "\r\n\r\nDKCFG: unknown option: y\r\n"}));
+                      Refusal{"tab before an option", " DK.EXE\t-y", 16, "\r\n\r\nDKCFG: unknown option: y\r\n"}),
+    test_support::named_by(&Refusal::what));
 
 TEST(CommandLine, AWordLongerThanTheFieldIsABadFileName) {
   Rig rig;
@@ -100,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, BlockNotFound,
                                            NotFound{" -q PROG.EXE", std::string(5000, 'x'),
                                                     "Cannot find configuration data in PROG.EXE."},
                                            NotFound{" -q C:\\PROG.EXE", program_file(1000, 10, organizer_block()),
-                                                    "Cannot find configuration data in C:\\PROG.EXE."}));
+                                                    "Cannot find configuration data in C:\\PROG.EXE."}),
+                         test_support::named_by(&NotFound::tail));
 
 }  // namespace
 }  // namespace dkcfg::testing

@@ -5,6 +5,7 @@
 
 #include "dkcfg/fields.h"
 #include "dkcfg_fixture.h"
+#include "tests/support/test_name.h"
 
 namespace dkcfg::testing {
 namespace {
@@ -169,9 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const ConfigBlock& b) {
                   EXPECT_EQ(b[field::kDateFormat], 'D');
                   EXPECT_EQ(b[field::kTimeFormat], '2');
-                }}));
+                }}),
+    test_support::named_by(&Setting::what));
 
 struct HelpForm {
+  const char* what;
   const char* help_file;
   const char* path;
   const char* name;
@@ -194,15 +197,18 @@ TEST_P(HelpFileForms, SplitAndJoin) {
   EXPECT_STREQ(text_at(stored, field::kHelpFile), GetParam().stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, HelpFileForms,
-                         ::testing::Values(HelpForm{"DKCFG.HLP", "", "DKCFG.HLP", "", "DKCFG.HLP"},
-                                           HelpForm{"C:\\HELP\\DKCFG.HLP", "C:\\HELP", "DKCFG.HLP", "C:\\HELP",
-                                                    "C:\\HELP\\DKCFG.HLP"},
-                                           HelpForm{"\\DKCFG.HLP", "\\", "DKCFG.HLP", "\\", "\\DKCFG.HLP"},
-                                           HelpForm{"C:DKCFG.HLP", "C:", "DKCFG.HLP", "C:", "C:DKCFG.HLP"},
-                                           HelpForm{"  DKCFG.HLP", "", "DKCFG.HLP", "D:\\X\\   ", "D:\\X\\DKCFG.HLP"},
-                                           HelpForm{"HELP\\DK.HLP", "HELP", "DK.HLP", "A:", "A:DK.HLP"},
-                                           HelpForm{"BAD*NAME.HLP", "", "", "C:\\H", "C:\\H\\"}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, HelpFileForms,
+    ::testing::Values(HelpForm{"name only", "DKCFG.HLP", "", "DKCFG.HLP", "", "DKCFG.HLP"},
+                      HelpForm{"drive and path", "C:\\HELP\\DKCFG.HLP", "C:\\HELP", "DKCFG.HLP", "C:\\HELP",
+                               "C:\\HELP\\DKCFG.HLP"},
+                      HelpForm{"root", "\\DKCFG.HLP", "\\", "DKCFG.HLP", "\\", "\\DKCFG.HLP"},
+                      HelpForm{"drive only", "C:DKCFG.HLP", "C:", "DKCFG.HLP", "C:", "C:DKCFG.HLP"},
+                      HelpForm{"leading blanks, path typed", "  DKCFG.HLP", "", "DKCFG.HLP", "D:\\X\\   ",
+                               "D:\\X\\DKCFG.HLP"},
+                      HelpForm{"path, drive typed", "HELP\\DK.HLP", "HELP", "DK.HLP", "A:", "A:DK.HLP"},
+                      HelpForm{"bad name", "BAD*NAME.HLP", "", "", "C:\\H", "C:\\H\\"}),
+    test_support::named_by(&HelpForm::what));
 
 }  // namespace
 }  // namespace dkcfg::testing

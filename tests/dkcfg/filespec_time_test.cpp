@@ -7,11 +7,13 @@
 #include "dkcfg/time_text.h"
 #include "dkcfg_fixture.h"
 #include "pc/calls/dos_calls.h"
+#include "tests/support/test_name.h"
 
 namespace dkcfg::testing {
 namespace {
 
 struct FilespecCase {
+  const char* what;
   const char* text;
   int valid;
   const char* dir;   // checked when valid
@@ -44,18 +46,27 @@ const std::string kLongPath = "C:\\" + std::string("ABCDEFGH\\") +
 INSTANTIATE_TEST_SUITE_P(
     Examples, CheckFilespec,
     ::testing::Values(
-        FilespecCase{"C:\\DK\\DK.EXE", 1, "C:\\DK", "C:DK.EXE", "C:\\DK\\DK.EXE"},
-        FilespecCase{"DK.EXE", 1, "A:", "DK.EXE", "DK.EXE"}, FilespecCase{"\\DK.EXE", 1, "A:\\", "DK.EXE", "\\DK.EXE"},
-        FilespecCase{"c:dk.exe", 1, "C:", "C:dk.exe", "c:dk.exe"}, FilespecCase{" PRN:", 1, "A:", "PRN", "PRN"},
-        FilespecCase{"DK.EXE   ", 1, "A:", "DK.EXE", "DK.EXE"}, FilespecCase{"A#B/C.X", 1, "A:", "A#B/C.X", "A#B/C.X"},
-        FilespecCase{"SUB.DIR\\X.Y", 1, "A:SUB.DIR", "X.Y", "SUB.DIR\\X.Y"},
-        FilespecCase{"ABCDEFGHI", 0, "", "", "ABCDEFGHI"}, FilespecCase{"DK.EXEC", 0, "", "", "DK.EXEC"},
-        FilespecCase{"DK.E.X", 0, "", "", "DK.E.X"}, FilespecCase{".PROFILE", 0, "", "", ".PROFILE"},
-        FilespecCase{"ABCDEFGHI.EXE", 0, "", "", "ABCDEFGHI.EXE"}, FilespecCase{"C:", 0, "", "", "C:"},
-        FilespecCase{"", 0, "", "", ""}, FilespecCase{"D K.EXE", 0, "", "", "D K.EXE"},
-        FilespecCase{"D+K.EXE", 0, "", "", "D+K.EXE"}, FilespecCase{"DK:X", 0, "", "", "DK:X"},
-        FilespecCase{"TOOLONGDIR\\DK.EXE", 0, "", "", "TOOLONGDIR\\DK.EXE"},
-        FilespecCase{"@:DK.EXE", 0, "", "", "@:DK.EXE"}));
+        FilespecCase{"drive and path", "C:\\DK\\DK.EXE", 1, "C:\\DK", "C:DK.EXE", "C:\\DK\\DK.EXE"},
+        FilespecCase{"name only", "DK.EXE", 1, "A:", "DK.EXE", "DK.EXE"},
+        FilespecCase{"root", "\\DK.EXE", 1, "A:\\", "DK.EXE", "\\DK.EXE"},
+        FilespecCase{"lower case drive", "c:dk.exe", 1, "C:", "C:dk.exe", "c:dk.exe"},
+        FilespecCase{"device", " PRN:", 1, "A:", "PRN", "PRN"},
+        FilespecCase{"trailing blanks", "DK.EXE   ", 1, "A:", "DK.EXE", "DK.EXE"},
+        FilespecCase{"hash and slash", "A#B/C.X", 1, "A:", "A#B/C.X", "A#B/C.X"},
+        FilespecCase{"directory with extension", "SUB.DIR\\X.Y", 1, "A:SUB.DIR", "X.Y", "SUB.DIR\\X.Y"},
+        FilespecCase{"nine letters", "ABCDEFGHI", 0, "", "", "ABCDEFGHI"},
+        FilespecCase{"four letter extension", "DK.EXEC", 0, "", "", "DK.EXEC"},
+        FilespecCase{"two dots", "DK.E.X", 0, "", "", "DK.E.X"},
+        FilespecCase{"nothing before the dot", ".PROFILE", 0, "", "", ".PROFILE"},
+        FilespecCase{"nine letters with extension", "ABCDEFGHI.EXE", 0, "", "", "ABCDEFGHI.EXE"},
+        FilespecCase{"drive only", "C:", 0, "", "", "C:"},
+        FilespecCase{"empty", "", 0, "", "", ""},
+        FilespecCase{"blank inside", "D K.EXE", 0, "", "", "D K.EXE"},
+        FilespecCase{"plus", "D+K.EXE", 0, "", "", "D+K.EXE"},
+        FilespecCase{"colon after a name", "DK:X", 0, "", "", "DK:X"},
+        FilespecCase{"ten letter directory", "TOOLONGDIR\\DK.EXE", 0, "", "", "TOOLONGDIR\\DK.EXE"},
+        FilespecCase{"at sign as the drive", "@:DK.EXE", 0, "", "", "@:DK.EXE"}),
+    test_support::named_by(&FilespecCase::what));
 
 TEST(CheckFilespec, ADirectoryPartOver66CharactersIsInvalid) {
   Rig rig;
@@ -84,6 +95,7 @@ TEST(CheckFilespec, PathsNeedDos2) {
 }
 
 struct TimeCheck {
+  const char* what;
   const char* text;
   char format;
   int valid;
@@ -101,12 +113,20 @@ TEST_P(CheckTime, AcceptsAndRightAligns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, CheckTime,
-    ::testing::Values(TimeCheck{"  :  am", '1', 1, "  :  am"}, TimeCheck{" 9:05am", '1', 1, " 9:05am"},
-                      TimeCheck{"13:00pm", '1', 0, "13:00pm"}, TimeCheck{"13:00  ", '2', 1, "13:00  "},
-                      TimeCheck{" 0:00am", '1', 0, " 0:00am"}, TimeCheck{"00:30  ", '2', 1, " 0:30  "},
-                      TimeCheck{" 9:5 am", '1', 0, " 9:5 am"}, TimeCheck{"  :30am", '1', 0, "  :30am"},
-                      TimeCheck{" 9:60am", '1', 0, " 9:60am"}, TimeCheck{"9 :05am", '1', 1, " 9:05am"},
-                      TimeCheck{"09:05pm", '1', 1, " 9:05pm"}, TimeCheck{"12:  am", '1', 0, "12:  am"}));
+    ::testing::Values(
+        TimeCheck{"blank", "  :  am", '1', 1, "  :  am"},
+        TimeCheck{"morning", " 9:05am", '1', 1, " 9:05am"},
+        TimeCheck{"13 in 12 hour", "13:00pm", '1', 0, "13:00pm"},
+        TimeCheck{"13 in 24 hour", "13:00  ", '2', 1, "13:00  "},
+        TimeCheck{"0 in 12 hour", " 0:00am", '1', 0, " 0:00am"},
+        TimeCheck{"leading zero in 24 hour", "00:30  ", '2', 1, " 0:30  "},
+        TimeCheck{"one minute digit", " 9:5 am", '1', 0, " 9:5 am"},
+        TimeCheck{"no hour", "  :30am", '1', 0, "  :30am"},
+        TimeCheck{"minute 60", " 9:60am", '1', 0, " 9:60am"},
+        TimeCheck{"hour left aligned", "9 :05am", '1', 1, " 9:05am"},
+        TimeCheck{"leading zero in 12 hour", "09:05pm", '1', 1, " 9:05pm"},
+        TimeCheck{"no minutes", "12:  am", '1', 0, "12:  am"}),
+    test_support::named_by(&TimeCheck::what));
 
 TEST(AlarmTime, ParseAndFormat) {
   struct Case {

@@ -4,6 +4,7 @@
 #include "dkcfg/help_pages.h"
 #include "dkcfg_fixture.h"
 #include "help_source.h"
+#include "tests/support/test_name.h"
 
 namespace dkcfg::testing {
 namespace {
@@ -15,6 +16,7 @@ std::string lines(int n) {
 }
 
 struct Source {
+  const char* what;
   std::string text;
   std::string error;  // empty: accepted
 };
@@ -31,19 +33,22 @@ TEST_P(HelpSource, RefusesWhatTheReaderCannotShow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, HelpSource,
-    ::testing::Values(Source{"@page 0 S\n" + lines(23) + "@end\n", ""},
-                      Source{"@page 0 S\n" + lines(24) + "@end\n", "line 25: page 0 has more than 23 lines"},
-                      Source{"@page 0 S\n" + std::string(160, 'x') + "\n@end\n",
-                             "line 2: line longer than 159 characters"},
-                      Source{"@page 0 S\n" + std::string(159, 'x') + "\n@end\n", ""},
-                      Source{"@page 0 S\ntext\n", "line 1: page 0 has no @end"},
-                      Source{"@page 0 S\ntext\n@page 1 S\n@end\n", "line 1: page 0 has no @end"},
-                      Source{"@page 0 X\n@end\n", "line 1: page kind must be S, F, M or L, not \"X\""},
-                      Source{"@page 2 F\n@end\n", "line 1: page 2 pages on to a page that does not exist"},
-                      Source{"@page 2 L\n@end\n", "line 1: page 2 pages back to a page that does not exist"},
-                      Source{"@page 0 S\ntab\there\n@end\n", "line 2: a character the screen cannot show"},
-                      Source{"@page 0 S\n@end\n@page 0 S\n@end\n", "line 3: page 0 given twice"},
-                      Source{"stray\n", "line 1: text outside a page"}));
+    ::testing::Values(
+        Source{"23 lines", "@page 0 S\n" + lines(23) + "@end\n", ""},
+        Source{"24 lines", "@page 0 S\n" + lines(24) + "@end\n", "line 25: page 0 has more than 23 lines"},
+        Source{"a line of 160", "@page 0 S\n" + std::string(160, 'x') + "\n@end\n",
+               "line 2: line longer than 159 characters"},
+        Source{"a line of 159", "@page 0 S\n" + std::string(159, 'x') + "\n@end\n", ""},
+        Source{"no end", "@page 0 S\ntext\n", "line 1: page 0 has no @end"},
+        Source{"next page before the end", "@page 0 S\ntext\n@page 1 S\n@end\n", "line 1: page 0 has no @end"},
+        Source{"kind X", "@page 0 X\n@end\n", "line 1: page kind must be S, F, M or L, not \"X\""},
+        Source{"F with no next page", "@page 2 F\n@end\n", "line 1: page 2 pages on to a page that does not exist"},
+        Source{"L with no page before", "@page 2 L\n@end\n",
+               "line 1: page 2 pages back to a page that does not exist"},
+        Source{"a tab", "@page 0 S\ntab\there\n@end\n", "line 2: a character the screen cannot show"},
+        Source{"page given twice", "@page 0 S\n@end\n@page 0 S\n@end\n", "line 3: page 0 given twice"},
+        Source{"text outside a page", "stray\n", "line 1: text outside a page"}),
+    test_support::named_by(&Source::what));
 
 TEST(HelpBuild, TheBuiltFileShowsInTheHelpScreens) {
   std::vector<helpbuild::HelpPage> pages;

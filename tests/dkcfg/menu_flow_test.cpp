@@ -4,6 +4,7 @@
 
 #include "dkcfg_fixture.h"
 #include "pc/calls/bios_calls.h"
+#include "tests/support/test_name.h"
 
 namespace dkcfg::testing {
 namespace {
@@ -148,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {kDown, kDown, kDown, kDown, kEnd, from_char(':')},
                             function_key(10),
                             "Invalid reminder files specification",
-                            16}));
+                            16}),
+    test_support::named_by(&Check::what));
 
 TEST(MenuFlow, LinesPerPage10Passes) {
   MenuRig rig;

@@ -1,10 +1,13 @@
 // validate_key: every field code, what it accepts, how it changes the key, the word it writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "dkcfg/validate_key.h"
 #include "dkcfg_fixture.h"
 #include "screen/text_output.h"
 #include "screen/video.h"
+#include "tests/support/test_name.h"
 
 namespace dkcfg::testing {
 namespace {
@@ -78,7 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{0x12, 'x', false, 'X', "Please choose either T, D, W, M, or A.", nullptr},
         KeyCase{0x91, '0', true, '0', nullptr, nullptr},
         KeyCase{0x91, ' ', false, ' ', "Only numbers are allowed at this position.", nullptr},
-        KeyCase{0x02, 'a', false, 'a', nullptr, nullptr}, KeyCase{0x13, 'a', false, 'a', nullptr, nullptr}));
+        KeyCase{0x02, 'a', false, 'a', nullptr, nullptr}, KeyCase{0x13, 'a', false, 'a', nullptr, nullptr}),
+    [](const auto& info) {  // code0A_key_x, or code0A_key_0x2A for a key that is no letter or digit
+      const KeyCase& c = info.param;
+      std::string key(1, c.key);
+      char hex[8];
+      char code[8];
+      if (test_support::test_name(key) != key) {
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<uint8_t>(c.key));
+        key = hex;
+      }
+      std::snprintf(code, sizeof code, "code%02X", c.code);
+      return std::string(code) + "_key_" + key;
+    });
 
 TEST(ValidateKey, WithInsertOnAChoiceWordIsNotWritten) {
   Rig rig;

@@ -1,5 +1,5 @@
 // The changed-cell diff that decides what is sent to the terminal.
-#include "pc/host/cell_diff.h"
+#include "pc/host/terminal/cell_diff.h"
 
 #include <gtest/gtest.h>
 

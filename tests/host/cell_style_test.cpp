@@ -1,5 +1,5 @@
 // PC attributes as terminal looks, for each kind of terminal.
-#include "pc/host/cell_style.h"
+#include "pc/host/terminal/cell_style.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Terminal bytes into PC key strokes.
-#include "pc/host/key_decoder.h"
+#include "pc/host/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The screen renderer's bytes played into a terminal emulator (libvterm): after every draw, each
 // cell the emulator shows must have the character and the look the PC's cell asks for, and the
 // cursor its place, on terminal types with and without colours, big and small.
-#include "pc/host/screen_renderer.h"
+#include "pc/host/terminal/screen_renderer.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>

@@ -1,5 +1,5 @@
 // Telling the BIOS teletype's writes from a program's own writes into display memory.
-#include "pc/host/teletype_image.h"
+#include "pc/host/terminal/teletype_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Our reading of compiled terminfo entries against the terminal library's: every entry on the
 // system, the search through TERMINFO, HOME and TERMINFO_DIRS, both formats and the extended
 // strings in entries made by hand, and broken files, which must never be read out of bounds.
-#include "pc/host/terminfo_entry.h"
+#include "pc/host/terminal/terminfo_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/terminal_type.h"
+#include "pc/host/terminal/terminal_type.h"
 #include "tests/host/terminfo_fixture.h"
 #include "tests/host/terminfo_reference.h"
 #include "tests/support/test_folder.h"

@@ -1,7 +1,7 @@
 // Our expansion of parameterized strings against the terminal library's tiparm: the language
 // case by case, the static variables kept between expansions, and every parameterized
 // capability the renderer uses in every entry on the system, over a table of parameters.
-#include "pc/host/terminfo_parameters.h"
+#include "pc/host/terminal/terminfo_parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/terminal_type.h"
+#include "pc/host/terminal/terminal_type.h"
 #include "tests/host/terminfo_reference.h"
 
 namespace pc::host {

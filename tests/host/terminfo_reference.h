@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "pc/host/terminal_type.h"
+#include "pc/host/terminal/terminal_type.h"
 
 namespace reference {
 

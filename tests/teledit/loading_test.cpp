@@ -1,5 +1,6 @@
 // Loading TEL.DAT: record lengths, a cut-short last record, the limit met and passed, and the
 // two fatal messages with exit status 255.
+#include "tests/support/test_name.h"
 #include "tests/teledit/teledit_fixture.h"
 
 namespace teledit::test {
@@ -63,12 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"last record crosses the limit", k40990, 0, "40990 characters"},
                       LoadCase{"a record after the crossing one", k40990 + record_of_length(30), 255,
                                "Insufficient memory for your phone directory."}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    test_support::named_by(&LoadCase::name));
 
 // Every entry takes its record length and 6 bytes of the program's 56 KiB of free data memory, so
 // 3185 of the shortest records load and one more ends the program before the title screen.

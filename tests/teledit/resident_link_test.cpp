@@ -2,6 +2,7 @@
 // its capacity and not one byte past it, the end word, and an answer without an area.
 #include "pc/dos/dos_memory.h"
 #include "pc/calls/extstd.h"
+#include "tests/support/test_name.h"
 #include "tests/teledit/teledit_fixture.h"
 
 namespace teledit::test {
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "Directory saved - changes become effective after next system reset.", false},
                       AreaCase{"no_area", 0, false,
                                "Directory saved - changes become effective after next system reset.", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::named_by(&AreaCase::name));
 
 TEST_F(ResidentLink, AsksForTelByNameThenForItsArea) {
   write_file("TEL.DAT", kDirectory);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, ViewerE2e,
                          ::testing::Values(Build{PAGEMAN, "", 10, std::string(10, ' ')},
                                            Build{PAGEMANW, "--wide", 1, ""}),
                          [](const auto& info) {
-                           return info.index == 0 ? std::string("pageman") : std::string("pagemanw");
+                           return std::filesystem::path(info.param.program).filename().string();  // pageman, pagemanw
                          });
 
 }  // namespace

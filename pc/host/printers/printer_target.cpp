@@ -1,0 +1,408 @@
+// Printer targets: the queue between the machine and a sink, its writer thread, the status byte
+// from the queue's and the sink's state, and the printouts that the queue holds.
+#include "pc/host/printers/printer_target.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "pc/log/debug_log.h"
+#include "pc/machine/address_map.h"
+
+namespace pc::host {
+
+namespace {
+
+constexpr std::size_t kWriteChunk = 16384;
+constexpr int kWriteTimeoutMs = 200;
+// How long a quick probe's answer stands, and how long after the last status call a slow one is
+// still repeated.
+constexpr auto kQuickProbeAge = std::chrono::milliseconds(100);
+constexpr auto kProbeInterest = std::chrono::seconds(5);
+constexpr uint8_t kFormFeed = 0x0C;
+
+std::chrono::microseconds us(uint64_t n) { return std::chrono::microseconds(n); }
+
+uint64_t ms_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return b > a ? static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count()) : 0;
+}
+
+std::string state_words(uint8_t status) {
+  using namespace printer_bits;
+  if (status == kTimeOut) return "no printer";
+  if (status & kPaperOut) return "out of paper";
+  if ((status & kIoError) && (status & kTimeOut)) return "off line (time-out)";
+  if ((status & kIoError) && (status & kSelected)) return "I/O error";
+  if (status & kIoError) return "off line";
+  if (!(status & kNotBusy)) return "busy";
+  return "ready";
+}
+
+}  // namespace
+
+uint8_t status_of(PrinterCondition c) {
+  using namespace printer_bits;
+  switch (c) {
+    case PrinterCondition::ready: return kReady;
+    case PrinterCondition::busy: return kBusy;
+    case PrinterCondition::out_of_paper: return kOutOfPaper;
+    case PrinterCondition::off_line: return kOffLine;
+    case PrinterCondition::io_error: return kFault;
+  }
+  return kOffLine;
+}
+
+PrinterTarget::PrinterTarget(std::string setting, bool make_folder, std::string printer,
+                             std::optional<dot_matrix::Paper> paper)
+    : setting_(std::move(setting)) {
+  if (setting_.empty()) return;
+  if (setting_[0] == '|') {
+    kind_ = Kind::command;
+    sink_ = command_sink(setting_.substr(1));
+  } else if (setting_.rfind("pdf:", 0) == 0) {
+    kind_ = Kind::pdf;
+    sink_ = pdf_folder_sink(setting_.substr(4), std::move(printer), paper.value_or(dot_matrix::paper_of_locale()));
+  } else if (setting_.rfind("cups-pdf:", 0) == 0) {
+    kind_ = Kind::cups_pdf;
+    sink_ = cups_pdf_sink(setting_.substr(9), "desk printout", paper.value_or(dot_matrix::paper_of_locale()));
+  } else if (setting_.rfind("cups:", 0) == 0) {
+    kind_ = Kind::cups;
+    sink_ = cups_sink(setting_.substr(5), "desk printout");
+  } else {
+    struct stat st{};
+    bool device = stat(setting_.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    kind_ = device ? Kind::device : Kind::file;
+    sink_ = device ? device_sink(setting_) : file_sink(setting_, make_folder);
+  }
+}
+
+PrinterTarget::PrinterTarget(std::string setting, Kind kind, std::unique_ptr<PrinterSink> sink)
+    : setting_(std::move(setting)), kind_(sink ? kind : Kind::none), sink_(std::move(sink)) {}
+
+PrinterTarget::~PrinterTarget() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  if (thread_.joinable()) {
+    sink_->interrupt();
+    changed_.notify_all();
+    thread_.join();
+  }
+}
+
+void PrinterTarget::log(const std::string& text) const { debug_log::write("printer", setting_ + ": " + text); }
+
+// The writer blocks every signal: they belong to the machine's thread, and a command that has
+// gone then makes a write fail with EPIPE instead of ending the process.
+void PrinterTarget::start_writer() {
+  if (thread_.joinable()) return;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  thread_ = std::thread([this] { writer(); });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+PrinterFault PrinterTarget::probe_locked(std::unique_lock<std::mutex>&, Clock::time_point now) {
+  asked_at_ = now;
+  if (!sink_->quick_probe()) {
+    start_writer();  // it asks the sink now and then
+    return probed_;
+  }
+  // A ready answer stands a moment (a feeder asks many times a tick); any other is asked again,
+  // so that a printer made ready is seen at once.
+  if (!probed_.ok() || now - probed_at_ > kQuickProbeAge) {
+    probed_ = sink_->probe();
+    probed_at_ = now;
+  }
+  return probed_;
+}
+
+uint8_t PrinterTarget::status_locked(std::unique_lock<std::mutex>& lock, Clock::time_point now) {
+  using namespace printer_bits;
+  if (kind_ == Kind::none) return kTimeOut;
+  if (failing_) {
+    retry_now_ = true;  // someone is waiting for it: try again at once
+    changed_.notify_all();
+    return status_of(fault_.condition);
+  }
+  if (!queue_.empty() && now - last_progress_ > us(kStallUs)) return kOffLine | kTimeOut;
+  if (queue_.size() >= kQueueBytes || unproven_locked()) return kBusy;
+  PrinterFault p = probe_locked(lock, now);
+  return status_of(p.condition);
+}
+
+bool PrinterTarget::unproven_locked() const { return !proven_ && !queue_.empty() && !sink_->probe_tells_all(); }
+
+uint8_t PrinterTarget::status() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return status_locked(lock, Clock::now());
+}
+
+uint8_t PrinterTarget::write(uint8_t ch) {
+  using namespace printer_bits;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (kind_ == Kind::none) return kTimeOut;
+  auto now = Clock::now();
+  uint8_t st = status_locked(lock, now);
+  if (st & (kIoError | kPaperOut)) {
+    if (!failing_)
+      note_failure(probed_.ok() ? "it has taken nothing for " + std::to_string(kStallUs / 1'000'000) + " s"
+                                : probed_.reason);
+    return st | kNotTaken;
+  }
+  if (queue_.size() >= kQueueBytes || unproven_locked()) return kBusy | kNotTaken;
+  if (jobs_.empty() || jobs_.back().end != Job::kOpen) jobs_.push_back(Job{next_job_++, accepted_, Job::kOpen, now});
+  bool was_empty = queue_.empty();
+  if (was_empty) last_progress_ = now;  // a stall counts from the moment something waits
+  queue_.push_back(static_cast<char>(ch));
+  ++accepted_;
+  last_accept_ = now;
+  last_was_form_feed_ = ch == kFormFeed;
+  start_writer();
+  if (was_empty) changed_.notify_all();  // a writer with work to do does not wait
+  return queue_.size() >= kQueueBytes ? kBusy : kReady;
+}
+
+bool PrinterTarget::may_write() {
+  using namespace printer_bits;
+  std::unique_lock<std::mutex> lock(mutex_);
+  uint8_t st = status_locked(lock, Clock::now());
+  bool room = queue_.size() < kQueueBytes && !unproven_locked();
+  return (st & (kIoError | kPaperOut)) || kind_ == Kind::none || room;
+}
+
+void PrinterTarget::end_printout() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!jobs_.empty() && jobs_.back().end == Job::kOpen) {
+    jobs_.back().end = accepted_;
+    if (queue_.empty()) last_progress_ = Clock::now();  // the job's end gets its time to finish
+    changed_.notify_all();
+  }
+}
+
+void PrinterTarget::cancel() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (jobs_.empty()) return;
+  cancel_ = true;
+  sink_->interrupt();
+  changed_.notify_all();
+  changed_.wait_for(lock, std::chrono::seconds(5), [this] { return !cancel_; });
+}
+
+bool PrinterTarget::settle(uint64_t wait_us) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait_for(lock, us(wait_us), [this] { return jobs_.empty() || failing_; });
+  return jobs_.empty();
+}
+
+bool PrinterTarget::hopeless() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failing_ || (!jobs_.empty() && Clock::now() - last_progress_ > us(kStallUs));
+}
+
+PrinterTarget::Clock::time_point PrinterTarget::printout_due() const {
+  if (jobs_.empty() || jobs_.back().end != Job::kOpen) return Clock::time_point::max();
+  return last_accept_ + us(last_was_form_feed_ ? kFormFeedRestUs : kRestUs);
+}
+
+void PrinterTarget::close_idle_printout(Clock::time_point now) {
+  if (now >= printout_due()) jobs_.back().end = accepted_;
+}
+
+void PrinterTarget::note_failure(const std::string& reason) {
+  last_error_ = reason;
+  last_error_at_ = Clock::now();
+  if (std::find(failures_.begin(), failures_.end(), reason) != failures_.end()) return;
+  failures_.push_back(reason);
+  log("fails: " + reason);
+}
+
+void PrinterTarget::fail(const PrinterFault& f) {
+  if (!failing_ && std::find(failures_.begin(), failures_.end(), f.reason) != failures_.end())
+    log("fails: " + f.reason);
+  failing_ = true;
+  retry_now_ = false;
+  fault_ = f;
+  note_failure(f.reason);
+  changed_.notify_all();
+}
+
+void PrinterTarget::recover() {
+  if (!failing_) return;
+  failing_ = false;
+  log("prints again");
+}
+
+bool PrinterTarget::write_some(std::unique_lock<std::mutex>& lock, Job& job) {
+  std::size_t n = std::min<std::size_t>({queue_.size(), kWriteChunk, static_cast<std::size_t>(job.end - written_)});
+  char buf[kWriteChunk];
+  std::copy_n(queue_.begin(), n, buf);
+  lock.unlock();
+  PrinterFault f;
+  long done = sink_->write(buf, n, kWriteTimeoutMs, f);
+  lock.lock();
+  if (cancel_) return false;  // what was written of a cancelled printout does not matter
+  if (done > 0) {
+    queue_.erase(queue_.begin(), queue_.begin() + done);
+    written_ += static_cast<uint64_t>(done);
+    last_progress_ = Clock::now();
+    proven_ = true;
+    recover();
+    changed_.notify_all();
+    return true;
+  }
+  if (done < 0) {
+    sink_job_open_ = false;  // the rest of the printout goes to a new job when the cause is gone
+    proven_ = false;
+    fail(f);
+  }
+  return false;
+}
+
+bool PrinterTarget::finish_job(std::unique_lock<std::mutex>& lock, bool cancelled) {
+  bool ok = true;
+  PrinterFault f;
+  if (sink_job_open_) {
+    lock.unlock();
+    if (cancelled) sink_->cancel_job();
+    else ok = sink_->end_job(f);
+    lock.lock();
+  }
+  sink_job_open_ = false;
+  proven_ = false;
+  uint32_t number = jobs_.front().number;
+  jobs_.pop_front();
+  if (cancelled) {
+    log("printout " + std::to_string(number) + " cancelled");
+  } else if (ok) {
+    log("printout " + std::to_string(number) + " done");
+  } else {
+    note_failure("printout " + std::to_string(number) + ": " + f.reason);
+  }
+  changed_.notify_all();
+  return ok;
+}
+
+void PrinterTarget::writer() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stop_) {
+    auto now = Clock::now();
+    if (cancel_) {
+      if (!jobs_.empty()) {
+        Job& job = jobs_.front();
+        if (job.end == Job::kOpen) job.end = accepted_;
+        auto drop = static_cast<std::size_t>(std::min<uint64_t>(queue_.size(), job.end - written_));
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(drop));
+        written_ += drop;
+        failing_ = false;
+        finish_job(lock, true);
+      }
+      cancel_ = false;
+      changed_.notify_all();
+      continue;
+    }
+    close_idle_printout(now);
+    auto wake = printout_due();
+    if (!sink_->quick_probe() && now - asked_at_ < kProbeInterest) {
+      if (now - probed_at_ >= us(kProbeUs)) {
+        lock.unlock();
+        PrinterFault p = sink_->probe();
+        lock.lock();
+        probed_ = p;
+        probed_at_ = Clock::now();
+        continue;
+      }
+      wake = std::min(wake, probed_at_ + us(kProbeUs));
+    }
+    if (failing_ && !retry_now_ && now < last_error_at_ + us(kRetryUs)) {
+      changed_.wait_until(lock, std::min(wake, last_error_at_ + us(kRetryUs)));
+      continue;
+    }
+    retry_now_ = false;
+    if (jobs_.empty() || (queue_.empty() && written_ != jobs_.front().end)) {
+      // Nothing to write: more of the printout, or its end, is awaited.
+      if (wake == Clock::time_point::max()) changed_.wait(lock);
+      else changed_.wait_until(lock, wake);
+      continue;
+    }
+    Job& job = jobs_.front();
+    if (written_ == job.end) {
+      finish_job(lock, false);
+      continue;
+    }
+    if (!sink_job_open_) {
+      lock.unlock();
+      PrinterFault f;
+      bool begun = sink_->begin_job(f);
+      lock.lock();
+      if (!begun) {
+        fail(f);
+        continue;
+      }
+      sink_job_open_ = true;
+      log("printout " + std::to_string(job.number) + " begins");
+    }
+    write_some(lock, job);
+  }
+}
+
+TargetReport PrinterTarget::report() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  TargetReport r;
+  r.setting = setting_;
+  auto now = Clock::now();
+  r.status = status_locked(lock, now);
+  r.state = state_words(r.status);
+  if (failing_) r.reason = fault_.reason;
+  else if (!queue_.empty() && now - last_progress_ > us(kStallUs))
+    r.reason = "it has taken nothing for " + std::to_string(ms_between(last_progress_, now) / 1000) + " s";
+  else if (!probed_.ok()) r.reason = probed_.reason;
+  r.last_error = last_error_;
+  r.last_error_age_ms = last_error_.empty() ? 0 : ms_between(last_error_at_, now);
+  for (const Job& j : jobs_) {
+    PrintoutInfo p;
+    p.number = j.number;
+    p.printing = &j == &jobs_.front() && sink_job_open_;
+    p.complete = j.end != Job::kOpen;
+    p.accepted = (p.complete ? j.end : accepted_) - j.first;
+    p.written = written_ > j.first ? std::min(written_ - j.first, p.accepted) : 0;
+    p.age_ms = ms_between(j.begun, now);
+    r.printouts.push_back(p);
+  }
+  return r;
+}
+
+std::vector<std::string> PrinterTarget::take_failures() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(failures_, {});
+}
+
+PrinterTargets printer_targets(const PlatformSettings& s) {
+  PrinterTargets out;
+  for (int n = 0; n < 3; ++n) {
+    bool fallback = n == 0 && s.printers[0].empty();
+    out[n] = std::make_unique<PrinterTarget>(fallback ? s.default_printer_file : s.printers[n], fallback,
+                                             "LPT" + std::to_string(n + 1), s.paper);
+  }
+  return out;
+}
+
+void set_printer_table(Machine& m, const PrinterTargets& printers) {
+  int present = 0;
+  for (int n = 0; n < 3; ++n) {
+    if (printers[n]->present()) ++present;
+    else m.mem().write16(bios_data(static_cast<uint16_t>(bda::kPrinterPorts + 2 * n)), 0);  // no adapter there
+  }
+  FarPtr equipment = bios_data(bda::kEquipment);
+  m.mem().write16(equipment, static_cast<uint16_t>((m.mem().read16(equipment) & 0x3FFF) | present << 14));
+}
+
+std::string printer_title(int index, const PrinterTarget& p) {
+  return "LPT" + std::to_string(index + 1) + " (" + p.setting() + ")";
+}
+
+}  // namespace pc::host
