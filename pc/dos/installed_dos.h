@@ -17,7 +17,6 @@ struct InstalledDos final : InstalledSoftware {
 };
 
 inline DosState& dos_state(Machine& m) { return static_cast<InstalledDos&>(m.software()).state; }
-inline const DosState& dos_state(const Machine& m) { return static_cast<const InstalledDos&>(m.software()).state; }
 inline DosFiles& dos_files(Machine& m) { return static_cast<InstalledDos&>(m.software()).files; }
 
 }  // namespace pc

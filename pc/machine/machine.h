@@ -140,7 +140,6 @@ class Machine {
   Speaker& speaker() { return speaker_; }
   // The system software's state (see InstalledSoftware); set once, before anything runs.
   InstalledSoftware& software() { return *software_; }
-  const InstalledSoftware& software() const { return *software_; }
   void set_software(InstalledSoftware& software) { software_ = &software; }
   // The BIOS has set its timer vectors (08h, 1Ch): while they stay as they are now, nothing but
   // the BIOS counts the ticks, and an idle machine need not wake for them.
