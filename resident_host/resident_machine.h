@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "pc/machine/backend.h"
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_target.h"
 #include "pc/host/settings.h"
 #include "pc/machine/machine.h"
 

@@ -16,7 +16,7 @@
 #include "pc/host/terminal/console.h"
 #include "pc/host/terminal/fd_input.h"
 #include "pc/host/host_text.h"
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_target.h"
 #include "pc/host/settings.h"
 #include "pc/host/terminal/signal_watch.h"
 #include "pc/host/sound.h"
