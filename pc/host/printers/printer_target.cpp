@@ -256,6 +256,7 @@ bool PrinterTarget::write_some(std::unique_lock<std::mutex>& lock, Job& job) {
     return true;
   }
   if (done < 0) {
+    if (job.cut.empty() && written_ > job.first) job.cut = f.reason;  // part of it went to a job that failed
     sink_job_open_ = false;  // the rest of the printout goes to a new job when the cause is gone
     proven_ = false;
     fail(f);
@@ -275,7 +276,10 @@ bool PrinterTarget::finish_job(std::unique_lock<std::mutex>& lock, bool cancelle
   sink_job_open_ = false;
   proven_ = false;
   uint32_t number = jobs_.front().number;
+  std::string cut = jobs_.front().cut;
   jobs_.pop_front();
+  if (ended_.size() >= kEndsKept) ended_.pop_front();
+  ended_.push_back({number, ok && !cancelled && cut.empty(), cancelled ? "cancelled" : !ok ? f.reason : cut});
   if (cancelled) {
     log("printout " + std::to_string(number) + " cancelled");
   } else if (ok) {
@@ -371,6 +375,7 @@ TargetReport PrinterTarget::report() {
     p.accepted = (p.complete ? j.end : accepted_) - j.first;
     p.written = written_ > j.first ? std::min(written_ - j.first, p.accepted) : 0;
     p.age_ms = ms_between(j.begun, now);
+    p.cut = j.cut;
     r.printouts.push_back(p);
   }
   return r;
@@ -379,6 +384,13 @@ TargetReport PrinterTarget::report() {
 std::vector<std::string> PrinterTarget::take_failures() {
   std::lock_guard<std::mutex> lock(mutex_);
   return std::exchange(failures_, {});
+}
+
+std::vector<PrintoutEnd> PrinterTarget::take_ended_printouts() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<PrintoutEnd> out(ended_.begin(), ended_.end());
+  ended_.clear();
+  return out;
 }
 
 PrinterTargets printer_targets(const PlatformSettings& s) {

@@ -41,6 +41,15 @@ struct PrintoutInfo {
   uint64_t accepted = 0;  // characters taken so far
   uint64_t written = 0;   // ... of them at the target
   uint64_t age_ms = 0;    // since its first character
+  std::string cut;        // why it is no longer whole at the sink (a write of it failed); empty: it is
+};
+
+// How a printout ended: whole at the printer (every character written, the sink's job ended
+// well), or not, with the reason. A spooler keeps its copy of a printout until it is whole.
+struct PrintoutEnd {
+  uint32_t number = 0;
+  bool whole = false;
+  std::string reason;
 };
 
 // What `splc status` and the logs show of a target.
@@ -97,6 +106,9 @@ class PrinterTarget {
   TargetReport report();
   // The failures seen since the last call, each reason once: for the program's end.
   std::vector<std::string> take_failures();
+  // The printouts that ended since the last call, oldest first (the last kEndsKept of them).
+  std::vector<PrintoutEnd> take_ended_printouts();
+  static constexpr std::size_t kEndsKept = 16;
 
   // The queue's size: a whole ring of the print buffer fits, so that a feeding pass to a fast
   // target is not cut short.
@@ -118,6 +130,7 @@ class PrinterTarget {
     uint64_t first = 0;        // its first character's number
     uint64_t end = kOpen;      // one past its last; kOpen while the program may add to it
     Clock::time_point begun;
+    std::string cut;           // why it is not whole at the sink: a write of it failed
     static constexpr uint64_t kOpen = ~uint64_t{0};
   };
 
@@ -165,6 +178,7 @@ class PrinterTarget {
   std::string last_error_;
   Clock::time_point last_error_at_{};
   std::vector<std::string> failures_;
+  std::deque<PrintoutEnd> ended_;
 };
 
 using PrinterTargets = std::array<std::unique_ptr<PrinterTarget>, 3>;
