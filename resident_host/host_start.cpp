@@ -42,6 +42,10 @@ constexpr int kStartAnswerMs = 5000;
   close_range(5, ~0U, 0);
   listen_fd = 3;
   report_fd = 4;
+  // dup2 leaves them open across exec: a printer's command would keep the socket answering
+  // (but never answered) after the host had gone.
+  fcntl(listen_fd, F_SETFD, FD_CLOEXEC);
+  fcntl(report_fd, F_SETFD, FD_CLOEXEC);
   std::string log_error;
   debug_log::open_from_environment(log_error);
   if (int log = debug_log::descriptor(); log >= 0) {
@@ -140,7 +144,7 @@ std::unique_ptr<LinkClient> connect_or_start(const std::string& folder, const Pr
   if (!prepare_runtime_folder(folder, FolderUse::create, error)) return nullptr;
   if (auto client = LinkClient::connect(folder)) return client;
 
-  HostPlace place{socket_path(folder), lock_path(folder)};
+  HostPlace place{socket_path(folder), lock_path(folder), jobs_folder(folder)};
   int lock = open(place.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock < 0 || flock(lock, LOCK_EX) != 0) {
     error = "cannot take the lock " + place.lock + ": " + std::strerror(errno);

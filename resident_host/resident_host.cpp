@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <stdexcept>
 #include <vector>
 
 #include "pc/calls/print_buffer.h"
@@ -18,6 +20,7 @@
 #include "pc/machine/address_map.h"
 #include "pc/machine/keyboard.h"
 #include "resident_host/arena_residents.h"
+#include "resident_host/job_feeder.h"
 
 namespace pc::link {
 
@@ -29,11 +32,10 @@ constexpr FarPtr kKeyboardWatch{kBiosRomSeg, 0xD010};
 // request being served (one may come inside another's wait).
 constexpr uint16_t kTextSlot = 0x7000;
 constexpr auto kSendTimeout = timeval{2, 0};
-
-// Printer status bits that say a print call did not print: time-out, I/O error, out of paper.
-constexpr uint8_t kNotReady = printer_bits::kTimeOut | printer_bits::kIoError | printer_bits::kPaperOut;
-// The print buffer's query answers AH = 0 from a copy, and BX its waiting count.
-constexpr uint8_t kBufferQuery = print_buffer::fn::kQuery, kBufferClear = print_buffer::fn::kClear;
+// What a print call into a job answers: taken by a printer that is ready; and, when the job
+// cannot be written (a full disk), not taken, out of paper.
+constexpr uint8_t kJobTaken = printer_bits::kReady;
+constexpr uint8_t kJobNotWritten = printer_bits::kOutOfPaper | printer_bits::kNotTaken;
 
 std::string_view refusal_words(Refusal why) {
   switch (why) {
@@ -49,12 +51,6 @@ std::string refusal(Refusal why) {
   Writer w;
   w.u16(static_cast<uint16_t>(why));
   return w.message(Type::refused);
-}
-
-std::string try_again(TryAgain why) {
-  Writer w;
-  w.u8(static_cast<uint8_t>(why));
-  return w.message(Type::try_again);
 }
 
 std::string print_reply(uint32_t accepted, uint8_t status) {
@@ -75,6 +71,15 @@ Regs printer_regs(uint8_t function, int printer, uint8_t ch = 0) {
 
 ResidentHost::ResidentHost(int listen_fd, HostPlace place, Programs programs, const host::PlatformSettings& settings)
     : listen_fd_(listen_fd), place_(std::move(place)), programs_(std::move(programs)), rm_(settings) {
+  std::string error;
+  if (!store_.open(place_.jobs, error)) {
+    // Another host keeps that folder (one of another login's runtime folder): this one keeps its
+    // jobs beside its socket.
+    std::string beside = place_.socket.substr(0, place_.socket.rfind('/')) + "/jobs", again;
+    if (beside == place_.jobs || !store_.open(beside, again)) throw std::runtime_error(error);
+    debug_log::write("host", error + ": its jobs are kept in " + beside);
+  }
+  feeder_ = std::make_unique<JobFeeder>(rm_, store_);
   struct stat st{};
   if (stat(place_.socket.c_str(), &st) == 0) {
     socket_dev_ = st.st_dev;
@@ -97,6 +102,8 @@ ResidentHost::ResidentHost(int listen_fd, HostPlace place, Programs programs, co
   }));
 }
 
+void ResidentHost::set_print_room(PrintRoom room) { feeder_->set_print_room(std::move(room)); }
+
 ResidentHost::~ResidentHost() {
   for (Connection& c : connections_) close(c.fd);
   if (listen_fd_ >= 0) close(listen_fd_);
@@ -110,7 +117,8 @@ void ResidentHost::serve() {
     drop_closed();
     if (should_end()) break;
     m.wait_for_interrupt();  // serves connections until the next tick, then runs the tick
-    end_drained_printouts();
+    end_idle_printouts();
+    feed_soon_ = feeder_->feed();
   }
   debug_log::write("host", "nothing resident any more: ending");
   remove_socket();
@@ -118,6 +126,7 @@ void ResidentHost::serve() {
 
 bool ResidentHost::should_end() {
   if (depth_ > 0 || anything_resident(rm_.machine())) return false;
+  if (store_.busy()) return false;  // its jobs are printed first; held ones wait on disk
   if (run_ended_) return true;
   // Started but never (or no longer) asked: nothing will become resident.
   bool grace_over = rm_.machine().now_us() - started_us_ > kStartGraceUs;
@@ -137,9 +146,9 @@ void ResidentHost::remove_socket() {
   if (lock >= 0) close(lock);
 }
 
-// Ticks are needed while a print buffer feeds, waits after an error, or a block waits for room:
-// all of them call the printers now and then. After kQuietTicks ticks without a printer call,
-// and with no block waiting, the host sleeps until a connection wakes it.
+// Ticks are needed while a print buffer feeds or waits after an error, and while a job is to be
+// printed or a printout may end by the clock. After kQuietTicks ticks without a printer call,
+// and with none of that, the host sleeps until a connection wakes it.
 bool ResidentHost::timed_work() {
   Machine& m = rm_.machine();
   uint64_t ticks = m.ticks_raised(), calls = rm_.printer_calls();
@@ -148,10 +157,12 @@ bool ResidentHost::timed_work() {
   seen_ticks_ = ticks;
   seen_printer_calls_ = calls;
   if (!asked_ || depth_ > 0 || quiet_ticks_ < kQuietTicks) return true;  // a program it runs may wait on the clock
-  for (const Connection& c : connections_)
-    if (c.block || c.pending) return true;
-  for (bool drain : end_when_drained_)
-    if (drain) return true;
+  if (feeder_->active()) return true;
+  for (const Connection& c : connections_) {
+    if (c.pending) return true;
+    for (uint32_t job : c.job)
+      if (job) return true;
+  }
   return false;
 }
 
@@ -167,6 +178,7 @@ void ResidentHost::wait_and_serve(uint64_t until_us) {
   }
   uint64_t now = rm_.now_us();
   int timeout = until_us > now ? static_cast<int>((until_us - now + 999) / 1000) : 0;
+  if (feed_soon_ && depth_ == 0) timeout = std::min(timeout, kFeedAgainMs);
   if (!timed_work()) timeout = -1;
   if (poll(fds.data(), fds.size(), timeout) <= 0) return;
   if (fds[0].revents & POLLIN) accept_connection();
@@ -212,10 +224,6 @@ void ResidentHost::serve_ready() {
     again = false;
     for (Connection& c : connections_) {
       if (c.busy || c.closed) continue;
-      if (c.block) {
-        if (!carry_on_block(c)) c.closed = true;
-        if (c.block) continue;  // its next request comes once the block is printed
-      }
       if (!c.pending) {
         Message msg;
         switch (c.in.take(msg)) {
@@ -247,75 +255,56 @@ void ResidentHost::serve(Connection& c, const Message& msg) {
   if (!ok) c.closed = true;  // malformed, or the peer has gone
 }
 
-bool ResidentHost::held_by_other(const Connection& c, int printer) {
-  const Connection* owner = print_owner_[printer];
-  if (!owner || owner == &c || owner->closed) return false;
-  if (owner->block && owner->block->printer == printer) return true;
-  return rm_.now_us() - owner->last_print_us[printer] <= kTurnIdleUs;
-}
-
-void ResidentHost::take_turn(Connection& c, int printer) {
-  Connection* before = print_owner_[printer];
-  // The printout of the program before ends here, not when the printer has rested.
-  if (before && before != &c && before->printed_direct[printer]) {
-    rm_.end_printout(printer);
-    before->printed_direct[printer] = false;
+// A program's characters for `printer` go into its job there, begun with the first of them.
+ResidentHost::Taken ResidentHost::take_printout(Connection& c, int printer, std::string_view bytes) {
+  if (bytes.empty()) return Taken::taken;
+  c.last_print_us[printer] = rm_.now_us();
+  if (c.cancelled[printer]) return Taken::cancelled;  // the rest of a cancelled printout goes too
+  std::string error;
+  if (!c.job[printer]) c.job[printer] = store_.begin(printer, c.pid, error);
+  if (!c.job[printer] || !store_.append(c.job[printer], bytes, error)) {
+    debug_log::write("host", "pid " + std::to_string(c.pid) + ": " + error);
+    return Taken::failed;
   }
-  print_owner_[printer] = &c;
-  c.last_print_us[printer] = rm_.now_us();
+  c.form_feed_last[printer] = bytes.back() == '\f';
+  return Taken::taken;
 }
 
-// One character of a program's: at once when the printer (or its print buffer) can take it.
-ResidentHost::PrintResult ResidentHost::print_char(Connection& c, int printer, Regs& r) {
-  if (held_by_other(c, printer)) return PrintResult::held;
-  Machine& m = rm_.machine();
-  Regs status = printer_regs(0x02, printer);
-  m.int86(0x17, status);
-  if (!(status.ah() & printer_bits::kNotBusy) && !(status.ah() & kNotReady)) return PrintResult::busy;
-  take_turn(c, printer);
-  uint64_t writes = rm_.printer_writes(printer);
-  m.int86(0x17, r);
-  if (rm_.printer_writes(printer) != writes) c.printed_direct[printer] = true;
-  else c.printed_buffered[printer] = true;
-  c.last_print_us[printer] = rm_.now_us();
-  return (r.ah() & kNotReady) ? PrintResult::failed : PrintResult::taken;
+void ResidentHost::end_printout(Connection& c, int printer) {
+  if (c.job[printer]) store_.complete(c.job[printer]);
+  c.job[printer] = 0;
+  c.cancelled[printer] = false;
 }
 
-// Interrupt 17h: a print call that cannot be taken now is answered "try again"; a status call
-// on a printer that another program's printout holds answers busy and not ready.
+// The end-of-printout rule: a form feed and then nothing for 2 s, or 5 s of nothing.
+void ResidentHost::end_idle_printouts() {
+  uint64_t now = rm_.now_us();
+  for (Connection& c : connections_) {
+    for (int n = 0; n < 3; ++n) {
+      if (!c.job[n] && !c.cancelled[n]) continue;
+      uint64_t rest = c.form_feed_last[n] ? host::PrinterTarget::kFormFeedRestUs : host::PrinterTarget::kRestUs;
+      if (now - c.last_print_us[n] >= rest) end_printout(c, n);
+    }
+  }
+}
+
+// Interrupt 17h: a print call goes into the program's job; a status or initialising call is
+// answered by the job store, a printer that is always ready. A printer that is not there is
+// asked itself, and answers so.
 bool ResidentHost::printer_call_for(Connection& c, const InterruptRequest& req) {
   int printer = req.regs.dx;
   Regs r = req.regs;
-  if (r.ah() == 0x00) {
-    switch (print_char(c, printer, r)) {
-      case PrintResult::busy: return send_all(c.fd, try_again(TryAgain::busy));
-      case PrintResult::held: return send_all(c.fd, try_again(TryAgain::held));
-      default: break;
-    }
-  } else if (r.ah() == 0x02 && held_by_other(c, printer)) {
-    r.set_ah(kHeldPrinterStatus);
-  } else {
+  if (!rm_.target(printer).present()) {
     rm_.machine().int86(0x17, r);
+  } else if (r.ah() == 0x00) {
+    Taken t = take_printout(c, printer, std::string(1, static_cast<char>(r.al())));
+    r.set_ah(t == Taken::failed ? kJobNotWritten : kJobTaken);
+  } else {
+    r.set_ah(kJobTaken);
   }
   Writer w;
   w.regs(r);
   return send_all(c.fd, w.message(Type::interrupt_reply));
-}
-
-bool ResidentHost::carry_on_block(Connection& c) {
-  BlockPrint& b = *c.block;
-  uint8_t status = 0;
-  while (b.accepted < b.bytes.size()) {
-    Regs r = printer_regs(0x00, b.printer, static_cast<uint8_t>(b.bytes[b.accepted]));
-    PrintResult got = print_char(c, b.printer, r);
-    if (got == PrintResult::busy || got == PrintResult::held) return true;  // again at the next tick
-    status = r.ah();
-    if (got == PrintResult::failed) break;
-    ++b.accepted;
-  }
-  uint32_t accepted = b.accepted;
-  c.block.reset();
-  return send_all(c.fd, print_reply(accepted, status));
 }
 
 bool ResidentHost::answer(Connection& c, const Message& msg) {
@@ -333,7 +322,7 @@ bool ResidentHost::answer(Connection& c, const Message& msg) {
     case Type::read_memory: return read_memory_for(c, msg.payload);
     case Type::write_memory: return write_memory_for(c, msg.payload);
     case Type::printer_query: return report_for(c, msg.payload);
-    case Type::cancel: return cancel_for(c, msg.payload);
+    case Type::job_action: return job_action_for(c, msg.payload);
     default:
       debug_log::write("host", "pid " + std::to_string(c.pid) + ": a reply type sent as a request; closed");
       return false;
@@ -348,7 +337,9 @@ bool ResidentHost::run_program_for(Connection& c, std::string_view payload) {
   if (!req->folder.empty()) rm_.use_folder(req->folder);
   Connection* outer = output_to_;
   output_to_ = &c;
+  feeder_->before_run();
   int code = run_program(rm_.machine(), program->second, req->tail);
+  feeder_->after_run();
   output_to_ = outer;
   run_ended_ = true;
   Writer w;
@@ -385,12 +376,18 @@ bool ResidentHost::interrupt_for(Connection& c, std::string_view payload) {
   return send_all(c.fd, w.message(Type::interrupt_reply));
 }
 
+// A block of `splc print`: into its job, at once.
 bool ResidentHost::print_for(Connection& c, std::string_view payload) {
   auto req = decode_print(payload);
   if (!req) return false;
-  if (req->printer > 2) return send_all(c.fd, print_reply(0, 0x01));  // no such printer: time-out
-  c.block = BlockPrint{req->printer, std::move(req->bytes), 0};
-  return carry_on_block(c);
+  if (req->printer > 2 || !rm_.target(req->printer).present())
+    return send_all(c.fd, print_reply(0, printer_bits::kTimeOut));  // no such printer
+  switch (take_printout(c, req->printer, req->bytes)) {
+    case Taken::taken: return send_all(c.fd, print_reply(static_cast<uint32_t>(req->bytes.size()), kJobTaken));
+    case Taken::cancelled: return send_all(c.fd, print_reply(0, kCancelledPrintStatus));
+    case Taken::failed: break;
+  }
+  return send_all(c.fd, print_reply(0, kJobNotWritten));
 }
 
 bool ResidentHost::report_for(Connection& c, std::string_view payload) {
@@ -404,74 +401,80 @@ bool ResidentHost::report_for(Connection& c, std::string_view payload) {
   r.reason = t.reason;
   r.last_error = t.last_error;
   r.last_error_age_ms = static_cast<uint32_t>(std::min<uint64_t>(t.last_error_age_ms, UINT32_MAX));
-  const Connection* owner = print_owner_[*printer];
-  for (const host::PrintoutInfo& p : t.printouts) {
-    PrinterReport::Printout o;
-    o.number = p.number;
-    o.flags = static_cast<uint8_t>((p.printing ? PrinterReport::Printout::printing : 0) |
-                                   (p.complete ? PrinterReport::Printout::complete : 0));
-    o.accepted = static_cast<uint32_t>(p.accepted);
-    o.written = static_cast<uint32_t>(p.written);
-    o.age_ms = static_cast<uint32_t>(p.age_ms);
-    if (!p.complete && owner && !owner->closed) o.pid = static_cast<uint32_t>(owner->pid);
-    r.printouts.push_back(o);
-  }
-  for (const Connection& other : connections_) {
-    if (!other.block || other.block->printer != *printer) continue;
-    PrinterReport::Printout o;
-    o.flags = &other == owner ? PrinterReport::Printout::waiting_room : PrinterReport::Printout::waiting_turn;
-    o.accepted = static_cast<uint32_t>(other.block->bytes.size());
-    o.written = other.block->accepted;
-    o.pid = static_cast<uint32_t>(other.pid);
-    r.printouts.push_back(o);
+  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  for (const auto& [number, j] : store_.jobs()) {
+    if (j.printer != *printer) continue;
+    PrinterReport::JobEntry e;
+    e.number = number;
+    e.state = static_cast<uint8_t>(j.state);
+    e.complete = j.complete;
+    e.size = static_cast<uint32_t>(std::min<uint64_t>(j.size, UINT32_MAX));
+    e.sent = static_cast<uint32_t>(std::min<uint64_t>(j.sent, UINT32_MAX));
+    e.age_s = static_cast<uint32_t>(std::max<int64_t>(0, now - j.begun_s));
+    e.pid = static_cast<uint32_t>(j.pid);
+    e.reason = j.reason;
+    r.jobs.push_back(std::move(e));
   }
   return send_all(c.fd, encode_printer_report(r));
 }
 
-// Drops the printout being printed: what its program still sends, what a print buffer holds
-// for the printer, and what the printer's target holds of it.
-bool ResidentHost::cancel_for(Connection& c, std::string_view payload) {
-  auto printer = decode_printer_request(payload);
-  if (!printer) return false;
-  int n = *printer;
-  debug_log::write("host", "pid " + std::to_string(c.pid) + " cancels the printout on LPT" + std::to_string(n + 1));
-  if (Connection* owner = print_owner_[n]; owner && owner->block && owner->block->printer == n) {
-    uint32_t accepted = owner->block->accepted;
-    owner->block.reset();
-    if (!send_all(owner->fd, print_reply(accepted, kCancelledPrintStatus))) owner->closed = true;
+// Drops a job wherever it is: what its program still sends, what a print buffer and the
+// printer hold of it, and its files.
+uint32_t ResidentHost::cancel_job(uint32_t number) {
+  Job* j = store_.find(number);
+  if (!j) return 0;
+  int n = j->printer;
+  for (Connection& c : connections_) {
+    if (c.job[n] != number) continue;
+    c.job[n] = 0;
+    c.cancelled[n] = true;
   }
-  print_owner_[n] = nullptr;
-  Machine& m = rm_.machine();
-  Regs q = printer_regs(kBufferQuery, n);
-  m.int86(0x17, q);
-  if (q.ah() == 0 && (q.al() & print_buffer::status_bits::kDone)) {
-    Regs clear = printer_regs(kBufferClear, n);
-    m.int86(0x17, clear);
-  }
-  end_when_drained_[n] = false;
-  rm_.target(n).cancel();
-  return send_all(c.fd, encode_header(Type::cancel_done, 0));
+  feeder_->cancel(number);
+  return 1;
 }
 
-// Calls a program made, most of them answered already on its side from the room this host gave
-// it: each is made as the program made it, and the answer tells how much room is left.
+bool ResidentHost::job_action_for(Connection& c, std::string_view payload) {
+  auto req = decode_job_action(payload);
+  if (!req) return false;
+  debug_log::write("host", "pid " + std::to_string(c.pid) + ": " + (req->action == JobAction::cancel ? "cancel" : "retry") +
+                               " job " + std::to_string(req->number) + " of LPT" + std::to_string(req->printer + 1));
+  // Without a number: cancel the printer's first job, retry every held one.
+  std::vector<uint32_t> chosen;
+  for (const auto& [number, j] : store_.jobs()) {
+    bool named = req->number ? number == req->number : j.printer == req->printer;
+    if (!named) continue;
+    if (req->action == JobAction::retry && j.state != JobState::held) continue;
+    chosen.push_back(number);
+    if (req->action == JobAction::cancel && !req->number) break;
+  }
+  uint32_t done = 0;
+  for (uint32_t number : chosen) done += req->action == JobAction::cancel ? cancel_job(number) : store_.retry(number);
+  Writer w;
+  w.u32(done);
+  return send_all(c.fd, w.message(Type::job_action_done));
+}
+
+// Calls a program made, answered already on its side from the room this host gave it: they go
+// into its job, and the answer gives it room again. To a printer that is not there each call is
+// made, and answers as that printer does.
 bool ResidentHost::print_calls_for(Connection& c, std::string_view payload) {
   auto req = decode_print(payload);
   if (!req) return false;
-  Machine& m = rm_.machine();
   int printer = req->printer;
   if (printer > 2) return false;
-  Regs r;
-  for (char ch : req->bytes) {
-    r = printer_regs(0x00, printer, static_cast<uint8_t>(ch));
-    // The room was this program's, behind its own printout: only a change made meanwhile by
-    // another (the buffer switched off or cleared) makes a call that cannot be taken at once,
-    // and that one waits here as on the PC.
-    PrintResult got = print_char(c, printer, r);
-    if (got == PrintResult::busy || got == PrintResult::held) m.int86(0x17, r);
+  Regs r = printer_regs(0x00, printer);
+  uint32_t room = 0;
+  if (!rm_.target(printer).present()) {
+    for (char ch : req->bytes) {
+      r = printer_regs(0x00, printer, static_cast<uint8_t>(ch));
+      rm_.machine().int86(0x17, r);
+    }
+  } else if (take_printout(c, printer, req->bytes) == Taken::failed) {
+    r.set_ah(kJobNotWritten);
+  } else {
+    r.set_ah(kJobTaken);
+    room = kJobRoom;
   }
-  // Room behind another program's printout is not this program's to use.
-  uint32_t room = print_room_ && !held_by_other(c, printer) ? print_room_(m, static_cast<uint16_t>(printer)) : 0;
   Writer w;
   w.regs(r).u32(room);
   return send_all(c.fd, w.message(Type::print_calls_reply));
@@ -518,33 +521,11 @@ bool ResidentHost::write_memory_for(Connection& c, std::string_view payload) {
   return send_all(c.fd, encode_header(Type::write_done, 0));
 }
 
-// A program's printout ends with its connection: at once where it printed on the printer
-// itself, once the print buffer has fed the printer everything where it printed into one.
-void ResidentHost::end_printouts_of(Connection& c) {
-  for (int n = 0; n < 3; ++n) {
-    if (c.printed_direct[n]) rm_.end_printout(n);
-    if (c.printed_buffered[n]) end_when_drained_[n] = true;
-    if (print_owner_[n] == &c) print_owner_[n] = nullptr;
-  }
-}
-
-void ResidentHost::end_drained_printouts() {
-  for (int n = 0; n < 3; ++n) {
-    if (!end_when_drained_[n]) continue;
-    Regs q = printer_regs(kBufferQuery, n);
-    rm_.machine().int86(0x17, q);
-    bool buffered = q.ah() == 0 && (q.al() & print_buffer::status_bits::kDone);
-    if (buffered && q.bx != 0) continue;
-    rm_.end_printout(n);
-    end_when_drained_[n] = false;
-  }
-}
-
 void ResidentHost::drop_closed() {
   for (auto it = connections_.begin(); it != connections_.end();) {
     if (it->closed && !it->busy) {
       debug_log::write("host", "pid " + std::to_string(it->pid) + " disconnected");
-      end_printouts_of(*it);
+      for (int n = 0; n < 3; ++n) end_printout(*it, n);  // a program's printout ends with it
       if (output_to_ == &*it) output_to_ = nullptr;
       close(it->fd);
       it = connections_.erase(it);

@@ -1,12 +1,12 @@
 // The resident host: one background process per user that keeps the machine-wide part of the
 // PC while something stays resident. It runs programs that change that part (a print buffer
 // installing, showing its status, going away), runs the printer service and the suite's query
-// for programs on their terminals, and offers their hot keys to its keyboard interrupt. One
-// thread; poll() wakes it for a connection or the next timer tick, and with nothing to time it
-// sleeps until a connection comes (its clock catches up when it wakes). No request ever waits
-// inside the machine: a print call the printer cannot take now is answered "try again" (or,
-// for a whole block of `splc print`, carried on at the next tick), so every connection is
-// answered at once whatever a printer does.
+// for programs on their terminals, and offers their hot keys to its keyboard interrupt. What
+// programs print becomes jobs of their printers, kept on disk (job_store) and printed one after
+// another (job_feeder), so a print call is answered at once whatever a printer does, and no
+// program waits for another's printout. One thread; poll() wakes it for a connection or the next
+// timer tick, and with nothing to time it sleeps until a connection comes (its clock catches up
+// when it wakes).
 #pragma once
 
 #include <sys/types.h>
@@ -16,11 +16,13 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "pc/host/settings.h"
 #include "pc/link/channel.h"
+#include "resident_host/job_store.h"
 #include "resident_host/resident_machine.h"
 #include "pc/assembly/runner.h"
 
@@ -35,7 +37,10 @@ using PrintRoom = std::function<uint32_t(Machine& m, uint16_t printer)>;
 struct HostPlace {
   std::string socket;  // where it listens
   std::string lock;    // the lock that starts and ends hosts take
+  std::string jobs;    // the folder of its jobs (jobs_folder)
 };
+
+class JobFeeder;
 
 class ResidentHost {
  public:
@@ -45,38 +50,37 @@ class ResidentHost {
   ResidentHost(const ResidentHost&) = delete;
   ResidentHost& operator=(const ResidentHost&) = delete;
 
-  // Serves until nothing is resident any more; then the socket is removed.
+  // Serves until nothing is resident any more and every job is printed or held; then the
+  // socket is removed.
   void serve();
-  void set_print_room(PrintRoom room) { print_room_ = std::move(room); }
+  void set_print_room(PrintRoom room);
 
-  // A program's turn at a printer ends when it has printed nothing there for this long (or when
-  // it disconnects); until then another program's print calls to that printer wait.
-  static constexpr uint64_t kTurnIdleUs = 3'000'000;
+  // How many print calls a program may make at once into its job before it hears from the host.
+  static constexpr uint32_t kJobRoom = 1u << 20;
+  // How soon a printer that took characters is fed again, when that is before the next tick.
+  static constexpr int kFeedAgainMs = 2;
   // Ticks with no printer call after which the host stops waking for ticks.
   static constexpr uint64_t kQuietTicks = 20;
   // A host that nobody has asked anything ends after this long with nothing resident.
   static constexpr uint64_t kStartGraceUs = 10'000'000;
 
  private:
-  // A block of `splc print` being printed, carried on while the printer can take it.
-  struct BlockPrint {
-    uint16_t printer = 0;
-    std::string bytes;
-    uint32_t accepted = 0;
-  };
   struct Connection {
     int fd = -1;
     pid_t pid = 0;
     MessageBuffer in;
     std::optional<Message> pending;  // a run that waits for the request being served to end
-    std::optional<BlockPrint> block;
     bool busy = false;               // one of its requests is being served
     bool closed = false;
+    // Its printout on each printer: the job it goes into (0: none open), when it last printed
+    // and whether that ended with a form feed (the end-of-printout rule), and whether splc
+    // cancelled it (what more comes of it is dropped).
+    std::array<uint32_t, 3> job{};
     std::array<uint64_t, 3> last_print_us{};
-    std::array<bool, 3> printed_direct{};    // its characters went to the printer itself
-    std::array<bool, 3> printed_buffered{};  // ... into a print buffer
+    std::array<bool, 3> form_feed_last{};
+    std::array<bool, 3> cancelled{};
   };
-  enum class PrintResult : uint8_t { taken, failed, busy, held };
+  enum class Taken : uint8_t { taken, cancelled, failed };
 
   void wait_and_serve(uint64_t until_us);
   void accept_connection();
@@ -84,15 +88,13 @@ class ResidentHost {
   void serve_ready();
   bool may_serve(const Connection& c, const Message& msg);
   void serve(Connection& c, const Message& msg);
-  bool held_by_other(const Connection& c, int printer);
-  void take_turn(Connection& c, int printer);
-  PrintResult print_char(Connection& c, int printer, Regs& r);
+  Taken take_printout(Connection& c, int printer, std::string_view bytes);
+  void end_printout(Connection& c, int printer);
+  void end_idle_printouts();
   bool printer_call_for(Connection& c, const InterruptRequest& req);
-  bool carry_on_block(Connection& c);
   bool report_for(Connection& c, std::string_view payload);
-  bool cancel_for(Connection& c, std::string_view payload);
-  void end_printouts_of(Connection& c);
-  void end_drained_printouts();
+  bool job_action_for(Connection& c, std::string_view payload);
+  uint32_t cancel_job(uint32_t number);
   bool timed_work();
   bool answer(Connection& c, const Message& msg);
   bool run_program_for(Connection& c, std::string_view payload);
@@ -109,11 +111,11 @@ class ResidentHost {
   int listen_fd_;
   HostPlace place_;
   Programs programs_;
-  PrintRoom print_room_;
   ResidentMachine rm_;
+  JobStore store_;
+  std::unique_ptr<JobFeeder> feeder_;
+  bool feed_soon_ = false;             // a printer took characters and may take more at once
   std::list<Connection> connections_;  // a list: a connection stays where it is while served
-  std::array<Connection*, 3> print_owner_{};
-  std::array<bool, 3> end_when_drained_{};  // a printout in a print buffer ends when it is empty
   uint64_t seen_ticks_ = 0, seen_printer_calls_ = 0, quiet_ticks_ = 0;
   Connection* output_to_ = nullptr;    // the connection whose program runs now
   int depth_ = 0;                      // requests being served, one inside another's wait

@@ -67,21 +67,6 @@ bool LinkClient::interrupt(uint8_t vector, Regs& r, std::string_view text) {
   return rd.regs(r);
 }
 
-LinkClient::PrinterAnswer LinkClient::printer_call(Regs& r, TryAgain& why) {
-  InterruptRequest req{0x17, r, {}};
-  Message m;
-  if (!send_all(fd_, encode_interrupt(req)) || !receive(fd_, m)) return PrinterAnswer::lost;
-  Reader rd(m.payload);
-  if (m.type == Type::try_again) {
-    uint8_t reason = 0;
-    if (!rd.u8(reason)) return PrinterAnswer::lost;
-    why = static_cast<TryAgain>(reason);
-    return PrinterAnswer::try_again;
-  }
-  if (m.type != Type::interrupt_reply || !rd.regs(r)) return PrinterAnswer::lost;
-  return PrinterAnswer::done;
-}
-
 bool LinkClient::printer_report(uint8_t printer, PrinterReport& out) {
   std::string p;
   if (!exchange(encode_printer_request(Type::printer_query, printer), Type::printer_report, p)) return false;
@@ -91,9 +76,11 @@ bool LinkClient::printer_report(uint8_t printer, PrinterReport& out) {
   return true;
 }
 
-bool LinkClient::cancel(uint8_t printer) {
+bool LinkClient::job_action(const JobActionRequest& req, uint32_t& count) {
   std::string p;
-  return exchange(encode_printer_request(Type::cancel, printer), Type::cancel_done, p);
+  if (!exchange(encode_job_action(req), Type::job_action_done, p)) return false;
+  Reader rd(p);
+  return rd.u32(count) && rd.at_end();
 }
 
 bool LinkClient::print(uint16_t printer, std::string_view bytes, uint32_t& accepted, uint8_t& status) {

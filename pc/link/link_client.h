@@ -36,21 +36,17 @@ class LinkClient {
   // Runs interrupt `vector` on the host's machine. `text` is placed in the host's memory and
   // DS:SI pointed at it for the call; DS:SI come back as they were when the host left them there.
   bool interrupt(uint8_t vector, Regs& r, std::string_view text = {});
-  // Runs a printer service call (interrupt 17h) on the host's machine. `try_again` when the
-  // printer cannot take a character now (`why` says whether it is busy or held by another
-  // program's printout): the caller waits as for a busy printer and calls again.
-  enum class PrinterAnswer : uint8_t { done, try_again, lost };
-  PrinterAnswer printer_call(Regs& r, TryAgain& why);
-  // A printer's target, state and printouts.
+  // A printer's target, state and jobs.
   bool printer_report(uint8_t printer, PrinterReport& out);
-  // Drops the printout being printed on `printer`.
-  bool cancel(uint8_t printer);
-  // Prints `bytes` through interrupt 17h function 00h, one call each, until a call answers with
-  // an error bit (time-out, I/O error, out of paper); `accepted` counts the bytes taken.
+  // Cancels or retries jobs; `count` says how many it found.
+  bool job_action(const JobActionRequest& req, uint32_t& count);
+  // Adds `bytes` to this connection's printout on `printer`, a job of the host's; `accepted`
+  // counts the bytes taken (all, or none with the reason in `status`: no printer there, a job
+  // that cannot be written, kCancelledPrintStatus).
   bool print(uint16_t printer, std::string_view bytes, uint32_t& accepted, uint8_t& status);
   // Makes a program's print calls (17h 00h) for `printer` on the host, one for each byte, whatever
-  // they answer; `last` is the answer of the last one and `room` how many more the host's printer
-  // service takes at once, each answering as that one did.
+  // they answer; `last` is the answer of the last one and `room` how many more the host takes
+  // at once, each answering as that one did.
   bool print_calls(uint16_t printer, std::string_view bytes, Regs& last, uint32_t& room);
   // Runs a program of the host by name with a DOS command tail, its current directory in
   // `folder` (a Linux path; empty: none); its output goes to `out`.

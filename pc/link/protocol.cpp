@@ -29,8 +29,8 @@ const char* type_name(Type type) {
   static constexpr const char* kNames[] = {
       "none",         "hello",      "hello_reply", "interrupt", "interrupt_reply", "print",          "print_reply",
       "run",          "output",     "run_ended",   "key",       "key_reply",       "read_memory",    "memory_bytes",
-      "write_memory", "write_done", "refused",     "try_again", "printer_query",   "printer_report", "cancel",
-      "cancel_done",
+      "write_memory", "write_done", "refused",     "printer_query", "printer_report", "job_action", "job_action_done",
+      "print_calls",  "print_calls_reply",
   };
   auto n = static_cast<std::size_t>(type);
   return n < std::size(kNames) ? kNames[n] : "unknown";
@@ -191,11 +191,12 @@ std::string encode_printer_report(const PrinterReport& r) {
   w.u8(r.status);
   for (const std::string* t : {&r.setting, &r.state, &r.reason, &r.last_error}) put_text(w, *t);
   w.u32(r.last_error_age_ms);
-  std::size_t count = std::min<std::size_t>(r.printouts.size(), kMaxReportedPrintouts);
+  std::size_t count = std::min<std::size_t>(r.jobs.size(), kMaxReportedJobs);
   w.u16(static_cast<uint16_t>(count));
   for (std::size_t i = 0; i < count; ++i) {
-    const auto& p = r.printouts[i];
-    w.u32(p.number).u8(p.flags).u32(p.accepted).u32(p.written).u32(p.age_ms).u32(p.pid);
+    const auto& j = r.jobs[i];
+    w.u32(j.number).u8(j.state).u8(j.complete ? 1 : 0).u32(j.size).u32(j.sent).u32(j.age_s).u32(j.pid);
+    put_text(w, j.reason);
   }
   return w.message(Type::printer_report);
 }
@@ -207,13 +208,15 @@ std::optional<PrinterReport> decode_printer_report(std::string_view payload) {
   if (!rd.u8(r.status)) return std::nullopt;
   for (std::string* t : {&r.setting, &r.state, &r.reason, &r.last_error})
     if (!get_text(rd, *t)) return std::nullopt;
-  if (!rd.u32(r.last_error_age_ms) || !rd.u16(count) || count > kMaxReportedPrintouts) return std::nullopt;
+  if (!rd.u32(r.last_error_age_ms) || !rd.u16(count) || count > kMaxReportedJobs) return std::nullopt;
   for (uint16_t i = 0; i < count; ++i) {
-    PrinterReport::Printout p;
-    if (!rd.u32(p.number) || !rd.u8(p.flags) || !rd.u32(p.accepted) || !rd.u32(p.written) || !rd.u32(p.age_ms) ||
-        !rd.u32(p.pid))
+    PrinterReport::JobEntry j;
+    uint8_t complete = 0;
+    if (!rd.u32(j.number) || !rd.u8(j.state) || !rd.u8(complete) || !rd.u32(j.size) || !rd.u32(j.sent) ||
+        !rd.u32(j.age_s) || !rd.u32(j.pid) || !get_text(rd, j.reason))
       return std::nullopt;
-    r.printouts.push_back(p);
+    j.complete = complete != 0;
+    r.jobs.push_back(std::move(j));
   }
   if (!rd.at_end()) return std::nullopt;
   return r;
@@ -230,6 +233,32 @@ std::optional<uint8_t> decode_printer_request(std::string_view payload) {
   uint8_t printer = 0;
   if (!rd.u8(printer) || !rd.at_end() || printer > 2) return std::nullopt;
   return printer;
+}
+
+const char* job_state_name(JobState s) {
+  switch (s) {
+    case JobState::waiting: return "waiting";
+    case JobState::printing: return "printing";
+    case JobState::held: return "held";
+  }
+  return "held";
+}
+
+std::string encode_job_action(const JobActionRequest& r) {
+  Writer w;
+  w.u8(static_cast<uint8_t>(r.action)).u8(r.printer).u32(r.number);
+  return w.message(Type::job_action);
+}
+
+std::optional<JobActionRequest> decode_job_action(std::string_view payload) {
+  Reader rd(payload);
+  JobActionRequest r;
+  uint8_t action = 0;
+  if (!rd.u8(action) || !rd.u8(r.printer) || !rd.u32(r.number) || !rd.at_end() || r.printer > 2) return std::nullopt;
+  if (action != static_cast<uint8_t>(JobAction::cancel) && action != static_cast<uint8_t>(JobAction::retry))
+    return std::nullopt;
+  r.action = static_cast<JobAction>(action);
+  return r;
 }
 
 }  // namespace pc::link

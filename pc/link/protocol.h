@@ -16,7 +16,7 @@
 namespace pc::link {
 
 inline constexpr uint32_t kMagic = 0x4C4B5344;  // "DSKL" in memory order
-inline constexpr uint16_t kVersion = 3;
+inline constexpr uint16_t kVersion = 4;
 inline constexpr std::size_t kHeaderBytes = 12;
 // The largest payload of any message: a print or memory block of 64 KB and its few fields.
 inline constexpr uint32_t kMaxPayload = 0x10000 + 16;
@@ -28,8 +28,8 @@ inline constexpr std::size_t kMaxProgramName = 32;
 inline constexpr std::size_t kMaxTail = 126;
 // The longest current folder a run carries (a Linux path).
 inline constexpr std::size_t kMaxFolder = 4096;
-// The most printouts one printer's report lists.
-inline constexpr std::size_t kMaxReportedPrintouts = 1000;
+// The most jobs one printer's report lists.
+inline constexpr std::size_t kMaxReportedJobs = 1000;
 
 enum class Type : uint16_t {
   hello = 1,         // client: who are you           -> hello_reply {pid u32, uid u32}
@@ -48,27 +48,33 @@ enum class Type : uint16_t {
   write_memory,      // {seg u16, off u16, bytes}       -> write_done {}
   write_done,
   refused,           // {reason u16}: the request could not be carried out
-  try_again,         // {reason u8}: an interrupt 17h print call the printer cannot take now
   printer_query,     // {printer u8}                    -> printer_report
   printer_report,    // see PrinterReport
-  cancel,            // {printer u8}                    -> cancel_done {}
-  cancel_done,
+  job_action,        // {action u8, printer u8, job u32} -> job_action_done {jobs u32}
+  job_action_done,
   print_calls,       // {printer u16, bytes}: one 17h 00h call each, whatever they answer
                      //   -> print_calls_reply {regs of the last call, room u32}
   print_calls_reply,
 };
 
-// The status a program gets from a printer that another program's printout holds: busy, with
-// the time-out and I/O error bits, so that its own not-ready handling begins.
-inline constexpr uint8_t kHeldPrinterStatus = printer_bits::kBusy | printer_bits::kNotTaken;
-
-// The status of a print reply whose block was dropped by a cancel.
+// The status of a print reply whose printout was dropped by a cancel.
 inline constexpr uint8_t kCancelledPrintStatus = 0xFF;
 
-// Why a print call must be made again.
-enum class TryAgain : uint8_t {
-  busy = 1,  // the printer (or its buffer) is full; the call waits as on a busy printer
-  held = 2,  // another program's printout holds the printer
+// A job's state at the host.
+enum class JobState : uint8_t {
+  waiting = 1,   // to be printed, after the jobs before it on its printer
+  printing = 2,  // being given to the printer
+  held = 3,      // the printer refused it (or a host ended while printing it): sent again on retry
+};
+// "waiting", "printing", "held".
+const char* job_state_name(JobState s);
+
+// What a job action does: drop a job, or send a held one again.
+enum class JobAction : uint8_t { cancel = 1, retry = 2 };
+struct JobActionRequest {
+  JobAction action = JobAction::cancel;
+  uint8_t printer = 0;  // 0 to 2: whose jobs, when no number is given
+  uint32_t number = 0;  // the job; 0: the printer's first (cancel) or every held one (retry)
 };
 
 enum class Refusal : uint16_t {
@@ -151,27 +157,29 @@ struct MemoryRequest {
   std::string bytes;     // write
 };
 
-// One printer as the host sees it: its target and state, and the printouts it holds or that
-// wait for it.
+// One printer as the host sees it: its target and state, and its jobs.
 struct PrinterReport {
-  struct Printout {
-    enum Flag : uint8_t { printing = 1, complete = 2, waiting_turn = 4, waiting_room = 8 };
-    uint32_t number = 0;  // the target's count; 0 for a program waiting for its turn
-    uint8_t flags = 0;
-    uint32_t accepted = 0, written = 0;
-    uint32_t age_ms = 0;
-    uint32_t pid = 0;  // the program printing it, when known
+  struct JobEntry {
+    uint32_t number = 0;
+    uint8_t state = 0;      // a JobState: waiting, printing, held
+    bool complete = false;  // its program has ended it
+    uint32_t size = 0, sent = 0;
+    uint32_t age_s = 0;     // since its first character
+    uint32_t pid = 0;       // the program printing it, while it is not complete
+    std::string reason;     // why it is held
   };
   uint8_t status = 0;  // the BIOS status byte
   std::string setting, state, reason, last_error;
   uint32_t last_error_age_ms = 0;
-  std::vector<Printout> printouts;
+  std::vector<JobEntry> jobs;
 };
 
 std::string encode_printer_report(const PrinterReport& r);
 std::optional<PrinterReport> decode_printer_report(std::string_view payload);
 std::string encode_printer_request(Type type, uint8_t printer);
 std::optional<uint8_t> decode_printer_request(std::string_view payload);
+std::string encode_job_action(const JobActionRequest& r);
+std::optional<JobActionRequest> decode_job_action(std::string_view payload);
 
 std::optional<InterruptRequest> decode_interrupt(std::string_view payload);
 std::optional<PrintRequest> decode_print(std::string_view payload);

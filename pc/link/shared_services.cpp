@@ -12,12 +12,6 @@ namespace {
 // Free ROM space for the forwarding entries, apart from the BIOS's own slots.
 constexpr FarPtr kPrinterEntry{kBiosRomSeg, 0xD000};
 constexpr FarPtr kEquipmentEntry{kBiosRomSeg, 0xD008};
-// A print call the host cannot take now is made again after this long, the clock and the
-// program's signals going on meanwhile.
-constexpr uint64_t kRetryUs = 20'000;
-// How long a print call waits for another program's printout to end before the program is told
-// its printer is not ready, as a printer that stays busy times out.
-constexpr uint64_t kTurnWaitUs = 10'000'000;
 }  // namespace
 
 SharedServices::SharedServices(Machine& m, std::unique_ptr<LinkClient> link)
@@ -25,9 +19,7 @@ SharedServices::SharedServices(Machine& m, std::unique_ptr<LinkClient> link)
   m.set_machine_wide_memory(this);
   m.set_vector(0x17, m.install_entry(kPrinterEntry, [this](Machine& mm, Regs& r, FarPtr) {
     if (r.ah() == 0x00) return print(mm, r);
-    send_print_calls();  // whatever comes next, the calls made before it come first
-    room_ = 0;           // and another call may change what the next print call answers
-    forward_printer(mm, r);
+    forward(mm, r, 0x17, own_printer_);
   }));
   m.set_vector(0x11, m.install_entry(kEquipmentEntry, [this](Machine& mm, Regs& r, FarPtr) {
     // Only the suite's query concerns the residents; the equipment word is this machine's.
@@ -62,17 +54,18 @@ void SharedServices::print(Machine& m, Regs& r) {
     return;
   }
   send_print_calls();
-  // One call alone, waiting as on a busy printer while the host cannot take it; then the room
-  // behind it, for the calls that follow.
+  // One call alone, whose answer is the program's; its reply gives the room for the calls that
+  // follow.
   room_ = 0;
-  forward_printer(m, r);
-  if (!link_ || (r.ah() & printer_bits::kNotTaken)) return;
-  Regs ignored;
-  if (!link_->print_calls(r.dx, std::string(), ignored, room_)) {
+  Regs last = r;
+  if (!link_ || !link_->print_calls(r.dx, std::string(1, static_cast<char>(r.al())), last, room_)) {
+    if (link_) debug_log::write("link", "the resident host has gone: the program works alone");
     link_.reset();
     room_ = 0;
+    m.call_far(own_printer_, r);
     return;
   }
+  r.set_ah(last.ah());
   printer_ = r.dx;
   answer_ah_ = r.ah();
 }
@@ -105,31 +98,6 @@ void SharedServices::forward(Machine& m, Regs& r, uint8_t vector, FarPtr own) {
     link_.reset();  // from now on the program works alone
   }
   m.call_far(own, r);
-}
-
-void SharedServices::forward_printer(Machine& m, Regs& r) {
-  uint64_t held_since = 0;
-  while (link_) {
-    Regs answer = r;
-    TryAgain why{};
-    switch (link_->printer_call(answer, why)) {
-      case LinkClient::PrinterAnswer::done: r = answer; return;
-      case LinkClient::PrinterAnswer::lost: link_.reset(); break;  // from now on the program works alone
-      case LinkClient::PrinterAnswer::try_again:
-        if (why == TryAgain::held) {
-          uint64_t now = m.now_us();
-          if (!held_since) {
-            held_since = now;
-          } else if (now - held_since >= kTurnWaitUs) {
-            r.set_ah(kHeldPrinterStatus);
-            return;
-          }
-        }
-        m.wait_us(kRetryUs);
-        break;
-    }
-  }
-  m.call_far(own_printer_, r);
 }
 
 bool SharedServices::may_be_hot_key(KeyStroke k) {

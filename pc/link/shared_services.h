@@ -40,15 +40,13 @@ class SharedServices : public MachineWideMemory {
  private:
   void forward(Machine& m, Regs& r, uint8_t vector, FarPtr own);
   void print(Machine& m, Regs& r);
-  // A print call the host's printer cannot take now is made again, as the BIOS waits for a busy
-  // printer; one that another program's printout holds times out.
-  void forward_printer(Machine& m, Regs& r);
 
   Machine& m_;
   std::unique_ptr<LinkClient> link_;
   FarPtr own_printer_, own_equipment_;  // the machine's own services
-  // Print calls answered here from the room the host gave: while `room_` lasts, a call for
-  // `printer_` answers AH as the host's last answer did, and its byte waits in `calls_`.
+  // Print calls answered here from the room the host gave (its job of this program's printout
+  // takes them all): while `room_` lasts, a call for `printer_` answers AH as the host's last
+  // answer did, and its byte waits in `calls_`.
   uint16_t printer_ = 0;
   uint32_t room_ = 0;
   uint8_t answer_ah_ = 0;

@@ -97,8 +97,8 @@ TEST(Protocol, PrinterReportsRoundTripAndBrokenOnesAreRefused) {
   r.reason = "cannot write: No space left on device";
   r.last_error = r.reason;
   r.last_error_age_ms = 1234;
-  r.printouts.push_back({7, PrinterReport::Printout::printing, 4096, 2048, 12'000, 4321});
-  r.printouts.push_back({0, PrinterReport::Printout::waiting_turn, 100, 0, 0, 99});
+  r.jobs.push_back({7, static_cast<uint8_t>(JobState::printing), false, 4096, 2048, 12, 4321, ""});
+  r.jobs.push_back({8, static_cast<uint8_t>(JobState::held), true, 100, 0, 3, 0, "the command exit status 1"});
   std::string m = encode_printer_report(r);
   std::string payload = m.substr(kHeaderBytes);
   auto back = decode_printer_report(payload);
@@ -106,13 +106,34 @@ TEST(Protocol, PrinterReportsRoundTripAndBrokenOnesAreRefused) {
   EXPECT_EQ(back->setting, r.setting);
   EXPECT_EQ(back->reason, r.reason);
   EXPECT_EQ(back->last_error_age_ms, 1234u);
-  ASSERT_EQ(back->printouts.size(), 2u);
-  EXPECT_EQ(back->printouts[0].written, 2048u);
-  EXPECT_EQ(back->printouts[1].pid, 99u);
+  ASSERT_EQ(back->jobs.size(), 2u);
+  EXPECT_EQ(back->jobs[0].sent, 2048u);
+  EXPECT_EQ(back->jobs[0].pid, 4321u);
+  EXPECT_FALSE(back->jobs[0].complete);
+  EXPECT_EQ(back->jobs[1].reason, "the command exit status 1");
   EXPECT_FALSE(decode_printer_report(payload.substr(0, payload.size() - 1))) << "cut short";
   EXPECT_FALSE(decode_printer_report(payload + "x")) << "something after";
   EXPECT_FALSE(decode_printer_request("\x03")) << "LPT4";
   EXPECT_EQ(decode_printer_request("\x02"), 2);
+}
+
+TEST(Protocol, JobActionsRoundTripAndBrokenOnesAreRefused) {
+  std::string payload = encode_job_action({JobAction::retry, 1, 42}).substr(kHeaderBytes);
+  auto back = decode_job_action(payload);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->action, JobAction::retry);
+  EXPECT_EQ(back->printer, 1);
+  EXPECT_EQ(back->number, 42u);
+  struct Case {
+    const char* what;
+    std::string payload;
+  } broken[] = {
+      {"no such action", std::string("\x03\x00\x01\x00\x00\x00", 6)},
+      {"LPT4", std::string("\x01\x03\x01\x00\x00\x00", 6)},
+      {"cut short", payload.substr(0, 5)},
+      {"something after", payload + "x"},
+  };
+  for (const Case& c : broken) EXPECT_FALSE(decode_job_action(c.payload)) << c.what;
 }
 
 TEST(Protocol, AddressSpaceBounds) {

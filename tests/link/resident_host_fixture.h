@@ -75,8 +75,10 @@ inline int hello_main(pc::Machine& m) {
 // Stays resident as a print buffer of 5 characters for printer 0: stores each call's byte at
 // kPrinted (its count at kPrintedCount) and answers 10h, as a print buffer's store does.
 inline constexpr pc::FarPtr kPrintedCount{0x9000, 0x0000}, kPrinted{0x9000, 0x0002};
+inline constexpr pc::FarPtr kInstalled{0x9000, 0xFFF0};  // 1 once the buffer is there
 inline constexpr uint16_t kRing = 5;
 inline int buffer_main(pc::Machine& m) {
+  m.mem().write8(kInstalled, 1);
   pc::FarPtr entry{m.process().psp, 0x200};
   m.install_entry(entry, [](pc::Machine& mm, pc::Regs& r, pc::FarPtr) {
     if (r.ah() != 0x00 || r.dx != 0) return r.set_ah(0x90);
@@ -91,7 +93,7 @@ inline int buffer_main(pc::Machine& m) {
 // Its room: what is left of the 5 (nothing is ever printed from it).
 inline uint32_t buffer_room(pc::Machine& m, uint16_t printer) {
   uint16_t n = m.mem().read16(kPrintedCount);
-  return printer == 0 && n < kRing ? kRing - n : 0;
+  return m.mem().read8(kInstalled) && printer == 0 && n < kRing ? kRing - n : 0;
 }
 
 inline bool alive(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
@@ -109,6 +111,7 @@ class ResidentHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = dir_ + "/run";
+    setenv("DESK_RUNTIME_DIR", folder_.c_str(), 1);  // the hosts keep their jobs there too
     settings_.printers[0] = dir_ + "/lpt1.txt";
     programs_ = {{"stay", stay_main},   {"leave", leave_main}, {"hello", hello_main},
                  {"named", named_main}, {"note", note_main},   {"buffer", buffer_main}};
@@ -116,6 +119,7 @@ class ResidentHostTest : public ::testing::Test {
   void TearDown() override {
     for (pid_t pid : hosts_)
       if (alive(pid)) kill(pid, SIGTERM);
+    unsetenv("DESK_RUNTIME_DIR");
   }
   std::unique_ptr<LinkClient> start() {
     std::string error;

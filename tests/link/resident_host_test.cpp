@@ -248,9 +248,9 @@ TEST_F(ResidentHostTest, MachineWideWritesLandWhereTheResidentsAre) {
 }
 
 // A program's print calls: the first goes alone and brings the room back; the calls the room
-// covers are answered at once and go in one message when it is used up (or when the program
-// waits or does anything else with the host); with no room left each goes alone again.
-TEST_F(ResidentHostTest, PrintCallsTravelTogetherWhileTheBufferHasRoom) {
+// covers are answered at once and go into the program's job in one message when the program
+// waits (or does anything else with the host); from the job they reach the print buffer in order.
+TEST_F(ResidentHostTest, PrintCallsTravelTogetherIntoTheProgramsJob) {
   auto c = start();
   ASSERT_TRUE(c);
   ASSERT_EQ(run(*c, "buffer"), 0);
@@ -265,33 +265,30 @@ TEST_F(ResidentHostTest, PrintCallsTravelTogetherWhileTheBufferHasRoom) {
     EXPECT_TRUE(c->read_memory(kPrinted, n, bytes));
     return bytes;
   };
+  auto job_size = [&] {
+    PrinterReport r;
+    EXPECT_TRUE(c->printer_report(0, r));
+    return r.jobs.empty() ? 0u : r.jobs[0].size;
+  };
   auto print = [&](char ch) {
     pc::Regs r;
     r.set_ah(0x00);
     r.set_al(static_cast<uint8_t>(ch));
     r.dx = 0;
     m.int86(0x17, r);
-    EXPECT_EQ(r.ah(), 0x10) << ch;
+    EXPECT_EQ(r.ah(), 0x90) << ch;
     EXPECT_EQ(r.al(), static_cast<uint8_t>(ch));
   };
   print('a');
-  EXPECT_EQ(on_host(), "a") << "alone: the room is not known yet";
+  EXPECT_EQ(job_size(), 1u) << "alone: the room is not known yet";
   print('b');
   print('c');
-  EXPECT_EQ(on_host(), "a") << "answered here, still on the way";
+  EXPECT_EQ(job_size(), 1u) << "answered here, still on the way";
   shared->send_print_calls();  // the program waits
-  EXPECT_EQ(on_host(), "abc");
-  print('d');
-  print('e');  // the last of the room: the two go at once
-  EXPECT_EQ(on_host(), "abcde");
-  print('f');  // no room: made alone
-  EXPECT_EQ(on_host(), "abcdef");
-  // Another printer's calls are never answered from this room.
-  pc::Regs r;
-  r.set_ah(0x02);
-  r.dx = 1;
-  m.int86(0x17, r);
-  EXPECT_EQ(on_host(), "abcdef");
+  EXPECT_EQ(job_size(), 3u);
+  for (char ch : std::string("defgh")) print(ch);
+  shared.reset();  // the program ends, and its printout with it
+  EXPECT_TRUE(eventually([&] { return on_host() == "abcdefgh"; })) << on_host();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The resident host's printers: a print call the printer cannot take is answered at once
-// ("try again"), another program's printout holds its printer only, a printer that takes
-// nothing or fails never delays anyone's answer, each connection's printout is one job, a
-// failure is reported, and a host with nothing to time sleeps yet keeps its clock.
+// The resident host's printers: every program's printout is a job, taken at once and printed one
+// after another; a printer that takes nothing or fails never delays anyone's answer; a job the
+// printer refuses is held with its reason until it is sent again or cancelled; the host ends
+// only once its jobs are printed or held, and a host killed in the middle of a job leaves it held
+// for the next; a host with nothing to time sleeps yet keeps its clock.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -24,24 +25,14 @@ std::string read_text(const std::string& path) {
   return s.str();
 }
 
-// One character through interrupt 17h function 00h, as a program's print call travels.
-LinkClient::PrinterAnswer put(LinkClient& c, int printer, uint8_t ch, uint8_t& status, TryAgain& why) {
+// One interrupt 17h call, as a program's travels.
+pc::Regs printer_call(LinkClient& c, uint8_t function, int printer, uint8_t ch = 0) {
   pc::Regs r;
-  r.set_ah(0x00);
+  r.set_ah(function);
   r.set_al(ch);
   r.dx = static_cast<uint16_t>(printer);
-  LinkClient::PrinterAnswer a = c.printer_call(r, why);
-  status = r.ah();
-  return a;
-}
-
-uint8_t status_of(LinkClient& c, int printer) {
-  pc::Regs r;
-  r.set_ah(0x02);
-  r.dx = static_cast<uint16_t>(printer);
-  TryAgain why{};
-  EXPECT_EQ(c.printer_call(r, why), LinkClient::PrinterAnswer::done);
-  return r.ah();
+  EXPECT_TRUE(c.interrupt(0x17, r));
+  return r;
 }
 
 long voluntary_switches(pid_t pid) {
@@ -60,103 +51,208 @@ uint32_t host_ticks(LinkClient& c) {
                        : 0;
 }
 
-TEST_F(ResidentHostTest, AnotherProgramsPrintoutHoldsItsPrinterOnly) {
-  settings_.printers[0] = dir_ + "/lpt1.txt";
+std::vector<PrinterReport::JobEntry> jobs_of(LinkClient& c, int printer) {
+  PrinterReport r;
+  EXPECT_TRUE(c.printer_report(static_cast<uint8_t>(printer), r));
+  return r.jobs;
+}
+
+bool holds(LinkClient& c, int printer, const std::string& reason) {
+  for (const auto& j : jobs_of(c, printer))
+    if (j.state == static_cast<uint8_t>(JobState::held) && j.reason.find(reason) != std::string::npos) return true;
+  return false;
+}
+
+uint32_t act(LinkClient& c, JobAction action, int printer, uint32_t number = 0) {
+  uint32_t count = 0;
+  EXPECT_TRUE(c.job_action({action, static_cast<uint8_t>(printer), number}, count));
+  return count;
+}
+
+// Two programs print on one printer at once: neither waits nor hears "not ready", and each
+// printout reaches the printer whole, in the order they began. The other printers are free.
+TEST_F(ResidentHostTest, ProgramsPrintingAtOnceQueueTheirPrintouts) {
   settings_.printers[1] = dir_ + "/lpt2.txt";
   auto a = start();
   ASSERT_TRUE(a);
   ASSERT_EQ(run(*a, "stay"), 0);
   auto b = LinkClient::connect(folder_);
   ASSERT_TRUE(b);
-  uint8_t st = 0;
-  TryAgain why{};
-  ASSERT_EQ(put(*a, 0, 'A', st, why), LinkClient::PrinterAnswer::done);
-  EXPECT_EQ(st & 0x29, 0) << "taken";
-  EXPECT_EQ(status_of(*b, 0), kHeldPrinterStatus) << "busy and not ready for the other program";
-  EXPECT_EQ(put(*b, 0, 'B', st, why), LinkClient::PrinterAnswer::try_again);
-  EXPECT_EQ(why, TryAgain::held);
-  EXPECT_EQ(put(*b, 1, 'C', st, why), LinkClient::PrinterAnswer::done) << "LPT2 is free";
-  a.reset();  // A's printout ends with it
-  EXPECT_TRUE(eventually([&] { return put(*b, 0, 'B', st, why) == LinkClient::PrinterAnswer::done; }));
-  EXPECT_TRUE(eventually([&] { return read_text(dir_ + "/lpt1.txt") == "AB"; })) << read_text(dir_ + "/lpt1.txt");
-  EXPECT_TRUE(eventually([&] { return read_text(dir_ + "/lpt2.txt") == "C"; })) << read_text(dir_ + "/lpt2.txt");
-  EXPECT_EQ(run(*b, "leave"), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(printer_call(*a, 0x00, 0, 'A').ah(), 0x90);
+    EXPECT_EQ(printer_call(*b, 0x02, 0).ah(), 0x90) << "ready for the other program";
+    EXPECT_EQ(printer_call(*b, 0x00, 0, 'B').ah(), 0x90) << "taken at once";
+  }
+  EXPECT_EQ(printer_call(*b, 0x00, 1, 'C').ah(), 0x90);
+  EXPECT_EQ(jobs_of(*a, 0).size(), 2u);
+  b.reset();  // B's printout ends first, yet A's began first
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(read_text(dir_ + "/lpt1.txt"), "AAA") << "A's printout is printed as it comes";
+  auto c = LinkClient::connect(folder_);
+  ASSERT_TRUE(c);
+  a.reset();
+  EXPECT_TRUE(eventually([&] { return read_text(dir_ + "/lpt1.txt") == "AAABBB"; })) << read_text(dir_ + "/lpt1.txt");
+  EXPECT_TRUE(eventually([&] { return read_text(dir_ + "/lpt2.txt") == "C"; }));
+  EXPECT_TRUE(eventually([&] { return jobs_of(*c, 0).empty(); })) << "a printed job is gone";
+  EXPECT_EQ(run(*c, "leave"), 3);
 }
 
-// A command that reads nothing: the block of `splc print` waits for room, while every other
-// request is answered, a program runs, and the printer's report says it is busy. When the
-// waiting client goes away, its block goes with it.
-TEST_F(ResidentHostTest, APrinterThatTakesNothingDelaysNobody) {
-  settings_.printers[0] = "|sleep 10";
+// A command that reads nothing: every print is answered at once, every other request too, and
+// the jobs are listed. The host outlives the last resident until its jobs are done; cancelled,
+// they go, and so does the host.
+TEST_F(ResidentHostTest, APrinterThatTakesNothingDelaysNobodyAndKeepsTheHost) {
+  settings_.printers[0] = "|sleep 30";
   auto a = start();
   ASSERT_TRUE(a);
-  ASSERT_EQ(run(*a, "stay"), 0);
-  int fd = raw();
-  ASSERT_TRUE(send_all(fd, encode_print(0, std::string(60'000, 'x'))));
-  ASSERT_TRUE(send_all(fd, encode_print(0, std::string(60'000, 'y'))));
-  std::this_thread::sleep_for(50ms);
-  int fd2 = raw();
-  ASSERT_TRUE(send_all(fd2, encode_print(0, std::string(60'000, 'z'))));  // more than the queue and pipe take
-  PrinterReport r;
-  EXPECT_TRUE(eventually([&] { return a->printer_report(0, r) && r.state == "busy"; })) << r.state;
-  auto b = LinkClient::connect(folder_);
-  ASSERT_TRUE(b) << "a new connection is answered";
-  std::string out;
-  EXPECT_EQ(run(*b, "hello", &out), 0);
-  EXPECT_EQ(out, "hello\r\n");
-  ASSERT_TRUE(a->printer_report(0, r));
-  bool waiting = false;
-  for (const auto& p : r.printouts) waiting = waiting || p.pid == static_cast<uint32_t>(getpid());
-  EXPECT_TRUE(waiting) << "the printout lists the program printing it";
-  close(fd2);
-  close(fd);
-  EXPECT_EQ(run(*b, "leave"), 3) << "nothing holds the host";
-}
-
-TEST_F(ResidentHostTest, EachProgramsPrintoutIsOneJobAndFailuresAreReported) {
-  std::string out = dir_ + "/jobs.txt";
-  settings_.printers[0] = "|{ cat; echo '<end>'; } >> '" + out + "'";
-  settings_.printers[1] = "|cat > /dev/null; echo 'lp: no such queue' >&2; exit 1";
-  auto a = start();
-  ASSERT_TRUE(a);
+  pid_t pid = a->host_pid();
   ASSERT_EQ(run(*a, "stay"), 0);
   uint32_t accepted = 0;
   uint8_t st = 0;
-  for (const char* text : {"job 1\r\n", "job 2\r\n"}) {
-    auto c = LinkClient::connect(folder_);
-    ASSERT_TRUE(c && c->print(0, text, accepted, st));
-    EXPECT_EQ(accepted, 7u);
-    c.reset();
-    std::this_thread::sleep_for(1s);
+  auto b = LinkClient::connect(folder_);
+  ASSERT_TRUE(b);
+  for (LinkClient* c : {a.get(), b.get()}) {
+    ASSERT_TRUE(c->print(0, std::string(60'000, 'x'), accepted, st));
+    EXPECT_EQ(accepted, 60'000u);
+    ASSERT_TRUE(c->print(0, std::string(60'000, 'y'), accepted, st));
+    EXPECT_EQ(accepted, 60'000u);
   }
-  EXPECT_TRUE(eventually([&] { return read_text(out) == "job 1\r\n<end>\njob 2\r\n<end>\n"; })) << read_text(out);
-  auto c = LinkClient::connect(folder_);
-  ASSERT_TRUE(c && c->print(1, "x", accepted, st));
-  c.reset();
-  PrinterReport r;
-  EXPECT_TRUE(eventually([&] { return a->printer_report(1, r) && !r.last_error.empty(); }));
-  EXPECT_NE(r.last_error.find("exit status 1: lp: no such queue"), std::string::npos) << r.last_error;
+  std::string out;
+  EXPECT_EQ(run(*b, "hello", &out), 0);
+  EXPECT_EQ(out, "hello\r\n");
+  auto jobs = jobs_of(*a, 0);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].state, static_cast<uint8_t>(JobState::printing));
+  EXPECT_EQ(jobs[1].state, static_cast<uint8_t>(JobState::waiting));
+  EXPECT_EQ(jobs[1].size, 120'000u);
+  EXPECT_EQ(jobs[1].pid, static_cast<uint32_t>(getpid())) << "more may come from it";
+  b.reset();
   EXPECT_EQ(run(*a, "leave"), 3);
+  a.reset();
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(alive(pid)) << "the host stays for its jobs";
+  auto c = LinkClient::connect(folder_);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(act(*c, JobAction::cancel, 0, 999), 0u) << "no such job";
+  EXPECT_EQ(act(*c, JobAction::retry, 0), 0u) << "none held";
+  EXPECT_EQ(act(*c, JobAction::cancel, 0, jobs[1].number), 1u);
+  EXPECT_EQ(act(*c, JobAction::cancel, 0), 1u) << "the printer's first";
+  c.reset();
+  EXPECT_TRUE(eventually([&] { return !alive(pid); })) << "nothing to print, nothing resident";
 }
 
-TEST_F(ResidentHostTest, AFailingPrinterAnswersAtOnceAndTheOthersPrint) {
-  settings_.printers[0] = dir_ + "/missing/out.prn";
-  settings_.printers[1] = dir_ + "/lpt2.txt";
+// What each kind of refusal does to a job: held with the reason, whatever the printer took of it
+// dropped; sent again once the cause is gone, printed whole; cancelled, gone.
+TEST_F(ResidentHostTest, AJobThePrinterRefusesIsHeldUntilItIsSentAgain) {
+  const std::string ok = dir_ + "/ok", out = dir_ + "/out.txt", folder = dir_ + "/later";
+  struct Case {
+    const char* what;
+    std::string setting;
+    std::string reason;
+    std::string printed_at;
+    std::function<void()> mend;
+  } cases[] = {
+      {"a command that fails until a file exists", "|test -e '" + ok + "' && cat >> '" + out + "'", "exit status 1", out,
+       [&] { std::ofstream(ok) << ""; }},
+      {"a file in a folder that does not exist", folder + "/lpt.txt", "does not exist", folder + "/lpt.txt",
+       [&] { fs::create_directory(folder); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    settings_.printers[0] = k.setting;
+    auto a = start();
+    ASSERT_TRUE(a);
+    ASSERT_EQ(run(*a, "stay"), 0);
+    std::string text(4500, 'k');
+    {
+      auto p = LinkClient::connect(folder_);
+      uint32_t accepted = 0;
+      uint8_t st = 0;
+      ASSERT_TRUE(p && p->print(0, text, accepted, st));
+      EXPECT_EQ(accepted, text.size()) << "taken, whatever the printer does";
+    }
+    EXPECT_TRUE(eventually([&] { return holds(*a, 0, k.reason); }, 8s)) << jobs_of(*a, 0).size();
+    EXPECT_EQ(act(*a, JobAction::retry, 0), 1u);
+    EXPECT_TRUE(eventually([&] { return holds(*a, 0, k.reason); }, 8s)) << "refused again";
+    k.mend();
+    EXPECT_EQ(act(*a, JobAction::retry, 0), 1u);
+    EXPECT_TRUE(eventually([&] { return read_text(k.printed_at) == text; }, 8s)) << read_text(k.printed_at).size();
+    EXPECT_TRUE(eventually([&] { return jobs_of(*a, 0).empty(); }));
+    EXPECT_EQ(act(*a, JobAction::retry, 0), 0u) << "nothing held";
+    EXPECT_EQ(run(*a, "leave"), 3);
+    pid_t pid = a->host_pid();
+    a.reset();
+    EXPECT_TRUE(eventually([&] { return !alive(pid); }));
+  }
+}
+
+// The last resident goes while a slow printer prints: the host waits, and the printout is whole.
+TEST_F(ResidentHostTest, TheLastResidentsRemovalWaitsForThePrintout) {
+  std::string out = dir_ + "/slow.txt";
+  settings_.printers[0] = "|sleep 1; cat > '" + out + "'";
+  auto a = start();
+  ASSERT_TRUE(a);
+  pid_t pid = a->host_pid();
+  ASSERT_EQ(run(*a, "stay"), 0);
+  uint32_t accepted = 0;
+  uint8_t st = 0;
+  std::string text(60'000, 's');
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(a->print(0, text, accepted, st));
+  text += text + text;
+  EXPECT_EQ(run(*a, "leave"), 3);
+  a.reset();
+  EXPECT_TRUE(eventually([&] { return !alive(pid); }, 10s));
+  EXPECT_EQ(read_text(out).size(), text.size());
+}
+
+// A host killed while it prints a job, or while a program still sends one: the next host holds
+// both with the reason (nobody can tell what reached the printer) and prints neither unasked.
+TEST_F(ResidentHostTest, AHostKilledMidJobLeavesItHeldForTheNext) {
+  settings_.printers[0] = "|sleep 30";
+  auto a = start();
+  ASSERT_TRUE(a);
+  pid_t pid = a->host_pid();
+  ASSERT_EQ(run(*a, "stay"), 0);
+  uint32_t accepted = 0;
+  uint8_t st = 0;
+  {
+    auto p = LinkClient::connect(folder_);
+    ASSERT_TRUE(p && p->print(0, "first", accepted, st));
+  }
+  ASSERT_TRUE(a->print(0, "second", accepted, st));  // its program is still there
+  EXPECT_TRUE(eventually([&] {
+    auto j = jobs_of(*a, 0);
+    return !j.empty() && j[0].state == static_cast<uint8_t>(JobState::printing);
+  }));
+  kill(pid, SIGKILL);
+  EXPECT_TRUE(eventually([&] { return !alive(pid); }));
+  a.reset();
+  settings_.printers[0] = dir_ + "/lpt1.txt";
+  auto b = start();
+  ASSERT_TRUE(b);
+  ASSERT_EQ(run(*b, "stay"), 0);
+  auto jobs = jobs_of(*b, 0);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_NE(jobs[0].reason.find("ended while printing it"), std::string::npos) << jobs[0].reason;
+  EXPECT_NE(jobs[1].reason.find("incomplete"), std::string::npos) << jobs[1].reason;
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(read_text(dir_ + "/lpt1.txt"), "") << "nothing printed unasked";
+  EXPECT_EQ(act(*b, JobAction::retry, 0), 2u);
+  EXPECT_TRUE(eventually([&] { return read_text(dir_ + "/lpt1.txt") == "firstsecond"; }))
+      << read_text(dir_ + "/lpt1.txt");
+  EXPECT_EQ(run(*b, "leave"), 3);
+}
+
+TEST_F(ResidentHostTest, APrinterThatIsNotThereAnswersAsOne) {
   auto a = start();
   ASSERT_TRUE(a);
   ASSERT_EQ(run(*a, "stay"), 0);
   uint32_t accepted = 9;
   uint8_t st = 0;
-  ASSERT_TRUE(a->print(0, "abc", accepted, st));
+  ASSERT_TRUE(a->print(2, "abc", accepted, st));
   EXPECT_EQ(accepted, 0u);
-  EXPECT_EQ(st & 0x08, 0x08) << "off line";
-  EXPECT_EQ(status_of(*a, 0) & 0x08, 0x08);
-  ASSERT_TRUE(a->print(1, "def", accepted, st));
-  EXPECT_EQ(accepted, 3u);
-  EXPECT_TRUE(eventually([&] { return read_text(dir_ + "/lpt2.txt") == "def"; }));
-  PrinterReport r;
-  ASSERT_TRUE(a->printer_report(0, r));
-  EXPECT_NE(r.reason.find("does not exist"), std::string::npos) << r.reason;
+  EXPECT_EQ(st, 0x01) << "time-out";
+  EXPECT_EQ(printer_call(*a, 0x00, 2, 'x').ah() & 0x01, 0x01);
+  EXPECT_TRUE(jobs_of(*a, 2).empty());
   EXPECT_EQ(run(*a, "leave"), 3);
 }
 

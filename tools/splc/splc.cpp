@@ -46,7 +46,8 @@ pc::link::PrinterReport printer_report(LinkClient& host, int index) {
   return r;
 }
 
-// The buffer's state, and under it the printer's: its target, its state and the last error.
+// The buffer's state, and under it the printer's (its target, its state and the last error)
+// and its jobs.
 int show_status(LinkClient& host, const Command& cmd, std::ostream& out, std::ostream&) {
   bool any = false;
   for (int i = 0; i < 3; ++i) {
@@ -56,7 +57,7 @@ int show_status(LinkClient& host, const Command& cmd, std::ostream& out, std::os
     pc::link::PrinterReport p = printer_report(host, i);
     bool paused = (a.status & status_bits::kState) == status_bits::kPaused;
     if (a.copy && (a.status & status_bits::kDone)) {
-      out << printer_name(i) << ": " << state_words(a.status, a.waiting);
+      out << printer_name(i) << ": " << state_words(a.status, a.waiting, p.jobs);
       if (paused && !p.reason.empty()) out << " (" << p.state << ": " << p.reason << ")";
       out << "\n";
       any = true;
@@ -64,32 +65,45 @@ int show_status(LinkClient& host, const Command& cmd, std::ostream& out, std::os
       out << printer_name(i) << ": no print buffer\n";
     }
     out << "  " << printer_lines(p);
+    if (!p.jobs.empty()) out << "  jobs: " << jobs_summary(p.jobs) << "\n";
   }
   return any ? kDone : kNoBuffer;
 }
 
+// Each printer's jobs, and what its print buffer holds besides (a reprint).
 int show_jobs(LinkClient& host, const Command& cmd, std::ostream& out) {
   for (int i = 0; i < 3; ++i) {
     if (cmd.printer && *cmd.printer != i + 1) continue;
     pc::link::PrinterReport p = printer_report(host, i);
     if (p.setting.empty()) continue;
+    Answer a;
+    if (!call(host, i, fn::kQuery, a)) throw Lost{};
+    bool buffered = a.copy && (a.status & status_bits::kDone) && a.waiting > 0;
     out << printer_name(i) << " (" << p.setting << "):";
-    if (p.printouts.empty()) out << " no printouts";
+    if (p.jobs.empty() && !buffered) out << " no jobs";
     out << "\n";
-    for (const auto& job : p.printouts) out << "  " << printout_words(job) << "\n";
+    for (const auto& job : p.jobs) out << "  " << job_words(job) << "\n";
+    if (buffered) out << "  in the print buffer: " << a.waiting << (a.waiting == 1 ? " character" : " characters") << "\n";
   }
   return kDone;
 }
 
-int cancel_printout(LinkClient& host, const Command& cmd, std::ostream& out, std::ostream& err) {
+int job_action(LinkClient& host, const Command& cmd, std::ostream& out, std::ostream& err) {
   int index = cmd.printer.value_or(1) - 1;
-  pc::link::PrinterReport before = printer_report(host, index);
-  if (before.setting.empty()) {
-    err << "splc: " << printer_name(index) << " is no printer\n";
-    return kNoBuffer;
+  pc::link::JobActionRequest req;
+  req.action = cmd.action == Action::cancel ? pc::link::JobAction::cancel : pc::link::JobAction::retry;
+  req.printer = static_cast<uint8_t>(index);
+  req.number = cmd.job;
+  uint32_t count = 0;
+  if (!host.job_action(req, count)) throw Lost{};
+  const char* done = cmd.action == Action::cancel ? "cancelled" : "sent again";
+  if (count == 0) {
+    if (cmd.job) err << "splc: no job " << cmd.job << (cmd.action == Action::retry ? " is held\n" : "\n");
+    else err << "splc: " << printer_name(index) << (cmd.action == Action::retry ? " holds no job\n" : " has no job\n");
+    return kNoJob;
   }
-  if (!host.cancel(static_cast<uint8_t>(index))) throw Lost{};
-  out << printer_name(index) << ": printout cancelled\n";
+  if (cmd.job) out << "job " << cmd.job << " " << done << "\n";
+  else out << printer_name(index) << ": " << count << (count == 1 ? " job " : " jobs ") << done << "\n";
   return kDone;
 }
 
@@ -179,7 +193,8 @@ int run_command(const Command& cmd, LinkClient& host, std::istream& in, std::ost
       case Action::status: return show_status(host, cmd, out, err);
       case Action::print: return print_files(host, cmd, in, err);
       case Action::jobs: return show_jobs(host, cmd, out);
-      case Action::cancel: return cancel_printout(host, cmd, out, err);
+      case Action::cancel:
+      case Action::retry: return job_action(host, cmd, out, err);
       case Action::help: out << kUsage; return kDone;
       default: return carry_out(host, cmd, out, err);
     }

@@ -19,6 +19,7 @@ enum Exit : int {
   kUnreadable = 5,    // a file to print cannot be read
   kPrinterFailed = 6, // the printer reported an error while printing without a buffer
   kCancelled = 7,     // the printout was cancelled (splc cancel) while it was being sent
+  kNoJob = 8,         // cancel or retry found no such job (or, for retry, none held)
 };
 
 // Carries out `cmd` through `host`; `in` is standard input for "-".

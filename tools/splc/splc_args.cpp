@@ -24,6 +24,7 @@ constexpr ActionName kActions[] = {
     {"print", Action::print},
     {"jobs", Action::jobs},
     {"cancel", Action::cancel},
+    {"retry", Action::retry},
     {"help", Action::help},
     {"--help", Action::help},
     {"-h", Action::help},
@@ -42,6 +43,15 @@ bool printer_word(const std::string& w, std::optional<int>& out, std::string& er
   return true;
 }
 
+// A job's number: digits only, 1 and up.
+bool job_word(const std::string& w, uint32_t& out) {
+  if (w.empty() || w.size() > 9) return false;
+  for (char c : w)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  out = static_cast<uint32_t>(std::stoul(w));
+  return out > 0;
+}
+
 }  // namespace
 
 const char kUsage[] =
@@ -49,7 +59,8 @@ const char kUsage[] =
     "       splc pause|resume|reprint-page|reprint-document|clear|new-document|off|on [P=n]\n"
     "       splc print [P=n] FILE...   (- for standard input)\n"
     "       splc jobs [P=n]\n"
-    "       splc cancel [P=n]\n"
+    "       splc cancel [P=n] [JOB]    (without JOB: the printer's first job)\n"
+    "       splc retry [P=n] [JOB]     (without JOB: every held job of the printer)\n"
     "       splc --help | --version\n";
 
 bool parse_command(const std::vector<std::string>& words, Command& out, std::string& error) {
@@ -76,6 +87,14 @@ bool parse_command(const std::vector<std::string>& words, Command& out, std::str
         return false;
       }
       have_action = true;
+      continue;
+    }
+    bool names_job = (out.action == Action::cancel || out.action == Action::retry) && out.job == 0;
+    if (names_job) {
+      if (!job_word(w, out.job)) {
+        error = "a job is named by its number (splc jobs lists them), not " + w;
+        return false;
+      }
       continue;
     }
     if (out.action != Action::print) {

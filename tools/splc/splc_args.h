@@ -1,6 +1,7 @@
 // splc's command line: one action, an optional P=n, and for `print` the files to send.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ enum class Action : uint8_t {
   print,
   jobs,
   cancel,
+  retry,
   help,
   version,
 };
@@ -28,6 +30,7 @@ struct Command {
   Action action = Action::status;
   std::optional<int> printer;      // 1 to 3; none: every printer for status, else 1
   std::vector<std::string> files;  // print: "-" is standard input
+  uint32_t job = 0;                // cancel, retry: the job's number; 0: none given
 };
 
 // False with a message in `error` when the words make no command.

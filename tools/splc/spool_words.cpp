@@ -6,17 +6,40 @@ namespace splc {
 using namespace status_bits;
 
 namespace {
+
+using JobEntry = pc::link::PrinterReport::JobEntry;
+
 std::string waiting_words(uint16_t n) {
   return std::to_string(n) + (n == 1 ? " character waiting" : " characters waiting");
 }
+
+std::size_t count_of(const std::vector<JobEntry>& jobs, pc::link::JobState s) {
+  std::size_t n = 0;
+  for (const JobEntry& j : jobs) n += j.state == static_cast<uint8_t>(s);
+  return n;
+}
+
+std::string jobs_words(std::size_t n, const char* what) {
+  return std::to_string(n) + (n == 1 ? " job " : " jobs ") + what;
+}
+
 }  // namespace
 
-std::string state_words(uint8_t status, uint16_t waiting) {
+std::string state_words(uint8_t status, uint16_t waiting, const std::vector<JobEntry>& jobs) {
   std::string w = (status & kSwitchedOff) ? "switched off, " : "";
   uint8_t state = status & kState;
   switch (state) {
-    case kEmpty: w += "idle, nothing stored since the last clear or new document"; break;
-    case kIdle: w += "idle, everything printed"; break;
+    case kEmpty:
+    case kIdle: {
+      std::size_t held = count_of(jobs, pc::link::JobState::held), left = jobs.size() - held;
+      w += "idle, ";
+      if (held) w += jobs_words(held, "held") + ", ";
+      else if (left) w += jobs_words(left, "to print") + ", ";
+      if (state == kEmpty) w += "nothing stored since the last clear or new document";
+      else if (held || left) w.resize(w.size() - 2);
+      else w += "everything printed";
+      break;
+    }
     case kPaused: w += "paused, " + waiting_words(waiting); break;
     default: w += "printing, " + waiting_words(waiting); break;
   }
@@ -75,19 +98,27 @@ std::string printer_lines(const pc::link::PrinterReport& r) {
   return w;
 }
 
-std::string printout_words(const pc::link::PrinterReport::Printout& p) {
-  using Flag = pc::link::PrinterReport::Printout;
+std::string job_words(const JobEntry& j) {
+  auto state = static_cast<pc::link::JobState>(j.state);
+  std::string w = "job " + std::to_string(j.number) + ": " + pc::link::job_state_name(state) + ", ";
+  if (state == pc::link::JobState::printing)
+    w += std::to_string(j.sent) + " of " + std::to_string(j.size) + " characters sent";
+  else
+    w += std::to_string(j.size) + (j.size == 1 ? " character" : " characters");
+  if (!j.complete) w += ", more to come from pid " + std::to_string(j.pid);
+  w += ", for " + age_words(j.age_s * 1000);
+  if (!j.reason.empty()) w += ": " + j.reason;
+  return w;
+}
+
+std::string jobs_summary(const std::vector<JobEntry>& jobs) {
   std::string w;
-  if (p.flags & (Flag::waiting_turn | Flag::waiting_room)) {
-    w = (p.flags & Flag::waiting_turn) ? "waiting for its turn, " : "waiting for room, ";
-    w += std::to_string(p.written) + " of " + std::to_string(p.accepted) + " characters taken";
-  } else {
-    w = "printout " + std::to_string(p.number) + ": " + ((p.flags & Flag::printing) ? "printing" : "waiting") + ", " +
-        std::to_string(p.written) + " of " + std::to_string(p.accepted) + " characters sent";
-    if (!(p.flags & Flag::complete)) w += ", more may follow";
-    w += ", for " + age_words(p.age_ms);
+  for (auto s : {pc::link::JobState::printing, pc::link::JobState::waiting, pc::link::JobState::held}) {
+    std::size_t n = count_of(jobs, s);
+    if (!n) continue;
+    if (!w.empty()) w += ", ";
+    w += std::to_string(n) + " " + pc::link::job_state_name(s);
   }
-  if (p.pid) w += ", by pid " + std::to_string(p.pid);
   return w;
 }
 

@@ -119,7 +119,13 @@ TEST_F(SplHost, PauseHoldsWhatProgramsPrintAndResumeSendsIt) {
   release_printer();
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(read_file(lpt1_), "") << "paused on request, the printer that works again gets nothing";
-  EXPECT_NE(sh(kSplc).out.find("LPT1: paused, 35 characters waiting"), std::string::npos) << sh(kSplc).out;
+  // The second printout waits as a job of its own until the first has left the buffer.
+  r = sh(kSplc);
+  EXPECT_NE(r.out.find("LPT1: paused, 15 characters waiting"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  jobs: 1 printing, 1 waiting\n"), std::string::npos) << r.out;
+  r = sh(kSplc + " jobs P=1");
+  EXPECT_NE(r.out.find("  job 2: waiting, 20 characters, for "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  in the print buffer: 15 characters\n"), std::string::npos) << r.out;
   EXPECT_EQ(sh(kSplc + " resume").code, 0);
   std::string all = "Hello printer\r\nand more\nfrom stdin\n";
   EXPECT_TRUE(eventually([&] { return read_file(lpt1_).size() >= all.size(); }));
@@ -170,19 +176,40 @@ TEST_F(SplHost, ResumeWhilePrintingIsRefused) {
   EXPECT_NE(r.out.find("it is printing already"), std::string::npos) << r.out;
 }
 
-TEST_F(SplHost, TwoProgramsPrintingAtOnceEachGetTheirWholeTurn) {
-  ASSERT_EQ(sh(kSpl + " 1").code, 0);
-  ASSERT_NE(host_pid(), 0);
-  std::string a(60'000, 'A'), b(60'000, 'B');
-  write("a.txt", a);
-  write("b.txt", b);
-  EXPECT_EQ(sh("(" + kSplc + " print " + shell_quote(path("a.txt")) + " & " + kSplc + " print " +
-               shell_quote(path("b.txt")) + " & wait)")
-                .code,
-            0);
-  ASSERT_TRUE(eventually([&] { return read_file(lpt1_).size() >= 120'000; }, 10s));
-  std::string out = read_file(lpt1_);
-  EXPECT_TRUE(out == a + b || out == b + a) << "interleaved at " << out.find_first_of(out[0] == 'A' ? "B" : "A");
+// Programs and splc printing at once on one printer, into a large and a small buffer: none
+// waits for another or hears its printer is not ready, and every printout arrives whole.
+TEST_F(SplHost, ProgramsPrintingAtOnceEachGetTheirWholePrintout) {
+  for (const char* size : {" 62", " 1"}) {
+    SCOPED_TRACE(size);
+    fs::remove(lpt1_);
+    ASSERT_EQ(sh(kSpl + size).code, 0);
+    int pid = host_pid();
+    ASSERT_NE(pid, 0);
+    std::vector<std::string> printouts;
+    std::string command = "(";
+    for (char c : std::string("PQRS")) {
+      printouts.push_back(std::string(100, c) + "\r\n");
+      command += kPrintProbe + " " + std::string(100, c) + " & ";
+    }
+    for (char c : std::string("AB")) {
+      printouts.push_back(std::string(60'000, c));
+      write(std::string(1, c) + ".txt", printouts.back());
+      command += kSplc + " print " + shell_quote(path(std::string(1, c) + ".txt")) + " & ";
+    }
+    desk::e2e::CommandResult r = sh(command + "wait)");
+    EXPECT_EQ(r.code, 0);
+    std::size_t told = 0;
+    for (std::size_t at = r.out.find("sent 102\n"); at != std::string::npos; at = r.out.find("sent 102\n", at + 1)) ++told;
+    EXPECT_EQ(told, 4u) << r.out;
+    std::size_t total = 0;
+    for (const std::string& p : printouts) total += p.size();
+    ASSERT_TRUE(eventually([&] { return read_file(lpt1_).size() >= total; }, 15s)) << read_file(lpt1_).size();
+    std::string out = read_file(lpt1_);
+    EXPECT_EQ(out.size(), total);
+    for (const std::string& p : printouts) EXPECT_NE(out.find(p), std::string::npos) << "cut: " << p.substr(0, 3);
+    ASSERT_EQ(sh(kSpl + " 0").code, 0);
+    EXPECT_TRUE(eventually([&] { return host_ended(pid); }));
+  }
 }
 
 TEST_F(SplHost, PrinterThatFailsPausesAndNothingIsLost) {
@@ -215,7 +242,9 @@ TEST_F(SplHost, PrinterOutOfPaperKeepsEverythingWaiting) {
       << status;
   EXPECT_NE(status.find("  last error, "), std::string::npos) << status;
   std::string jobs = sh(kSplc + " jobs").out;
-  EXPECT_NE(jobs.find("LPT1 (/dev/full):\n  printout 1: waiting, 0 of 1 characters sent"), std::string::npos) << jobs;
+  EXPECT_NE(jobs.find("LPT1 (/dev/full):\n  job 1: printing, 9 of 9 characters sent, for "), std::string::npos)
+      << jobs;
+  EXPECT_NE(jobs.find("\n  in the print buffer: 8 characters\n"), std::string::npos) << jobs;
 }
 
 TEST_F(SplHost, RuntimeFolderOpenToOthersOrForeignIsRefused) {

@@ -72,7 +72,8 @@ TEST_F(PrinterFaults, AStuckCommandHoldsNobody) {
   })) << r.out;
   EXPECT_EQ(r.code, 0) << r.out;
   r = sh(kSplc + " jobs");
-  EXPECT_NE(r.out.find("waiting for room"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  job 1: printing, "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  in the print buffer: 30720 characters\n"), std::string::npos) << r.out;
   r = sh(kSpl + " ?");
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("Syntax:"), std::string::npos) << r.out;
@@ -81,9 +82,10 @@ TEST_F(PrinterFaults, AStuckCommandHoldsNobody) {
   EXPECT_NE(r.out.find("SPL removed from memory."), std::string::npos) << r.out;
 }
 
-// A print call that waits for room in a paused, full buffer: spl still runs, the call's client
-// can be killed, and the copy can then be removed.
-TEST_F(PrinterFaults, APrintWaitingForRoomHoldsNeitherSplNorTheCopy) {
+// A printout behind one that a paused buffer holds is a job on disk: splc print returns at once,
+// spl runs, and the copy can be removed: what it held of the first printout goes to the printer
+// itself, then the second, both whole.
+TEST_F(PrinterFaults, APrintoutBehindAPausedBufferWaitsOnDiskAndHoldsNobody) {
   fs::create_directory(path("lpt"));
   std::string lpt1 = path("lpt/lpt1.txt");
   ASSERT_EQ(sh("DESK_LPT1=" + shell_quote(lpt1) + " " + kSpl + " 1").code, 0);
@@ -91,23 +93,23 @@ TEST_F(PrinterFaults, APrintWaitingForRoomHoldsNeitherSplNorTheCopy) {
   fs::remove_all(path("lpt"));  // the printer fails: the ring keeps what comes
   write("a.txt", "first ");
   ASSERT_EQ(sh(kSplc + " print " + shell_quote(path("a.txt"))).code, 0);
-  ASSERT_EQ(sh(kSplc + " pause").code, 0);
-  write("big.txt", std::string(5000, 'b'));
-  sh("(" + kSplc + " print " + shell_quote(path("big.txt")) + " & echo $! > " + shell_quote(path("pid")) + ")");
-  ASSERT_TRUE(eventually([&] { return sh(kSplc).out.find("paused, 1024 characters waiting") != std::string::npos; }))
+  ASSERT_TRUE(eventually([&] { return sh(kSplc).out.find("paused, 6 characters waiting") != std::string::npos; }))
       << sh(kSplc).out;
-  desk::e2e::CommandResult r = sh(kSpl + " ?");
+  ASSERT_EQ(sh(kSplc + " pause").code, 0);
+  fs::create_directory(path("lpt"));
+  write("big.txt", std::string(5000, 'b'));
+  desk::e2e::CommandResult r = sh(kSplc + " print " + shell_quote(path("big.txt")));
+  EXPECT_EQ(r.code, 0) << r.out;
+  r = sh(kSpl + " ?");
   EXPECT_NE(r.out.find("Syntax:"), std::string::npos) << r.out;
   r = sh(kSplc + " jobs");
-  EXPECT_NE(r.out.find("waiting for room, 1018 of 5000 characters taken"), std::string::npos) << r.out;
-  sh("kill $(cat " + shell_quote(path("pid")) + ")");
-  std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(sh(kSplc + " clear").code, 0);
-  EXPECT_TRUE(eventually([&] { return sh(kSplc).out.find("LPT1: idle") != std::string::npos; }))
-      << "the killed print call refills nothing\n"
-      << sh(kSplc).out;
+  EXPECT_NE(r.out.find("  job 1: printing, 6 of 6 characters sent, for "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  job 2: waiting, 5000 characters, for "), std::string::npos) << r.out;
+  int pid = host_pid();
   r = sh(kSpl + " 0");
   EXPECT_NE(r.out.find("SPL removed from memory."), std::string::npos) << r.out;
+  EXPECT_TRUE(eventually([&] { return host_ended(pid); }));
+  EXPECT_EQ(read_file(lpt1), "first " + std::string(5000, 'b'));
 }
 
 // LPT1 fails; LPT2 prints at once.
@@ -147,11 +149,67 @@ TEST_F(PrinterFaults, EachSplcPrintIsOneJobAndCancelDropsOne) {
     EXPECT_TRUE(eventually([&] { return read_file(jobs) == "one\r\n<end>\ntwo\r\n<end>\n"; }, 8s))
         << p << read_file(jobs);
   }
-  desk::e2e::CommandResult r = sh(kSplc + " jobs P=1");
-  EXPECT_EQ(r.out, "LPT1 (|{ cat; echo '<end>'; } >> " + shell_quote(jobs) + "): no printouts\n");
+  desk::e2e::CommandResult r;
+  EXPECT_TRUE(eventually([&] {
+    r = sh(kSplc + " jobs P=1");
+    return r.out == "LPT1 (|{ cat; echo '<end>'; } >> " + shell_quote(jobs) + "): no jobs\n";
+  })) << r.out;
+  ASSERT_TRUE(eventually([&] { return sh(kSplc + " jobs P=2").out.find("no jobs") != std::string::npos; }));
   r = sh(kSplc + " cancel P=2");
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "LPT2: printout cancelled\n");
+  EXPECT_EQ(r.code, 8);
+  EXPECT_EQ(r.out, "splc: LPT2 has no job\n");
+}
+
+// A command that fails until a file exists, behind a print buffer: the buffer waits on it for a
+// while, then the job is held with the reason and the buffer's line says so instead of
+// "everything printed"; sent again once the cause is gone, it is printed whole.
+TEST_F(PrinterFaults, AJobTheCommandRefusesIsHeldUntilItIsSentAgain) {
+  std::string ok = path("ok"), out = path("printed.txt");
+  std::string lpt = shell_quote("|test -e " + shell_quote(ok) + " && cat >> " + shell_quote(out));
+  ASSERT_EQ(sh("DESK_LPT1=" + lpt + " " + kSpl + " 4").code, 0);
+  ASSERT_NE(host_pid(), 0);
+  std::string text = std::string(4500, 'h');
+  write("doc.txt", text);
+  ASSERT_EQ(sh(kSplc + " print " + shell_quote(path("doc.txt"))).code, 0);
+  desk::e2e::CommandResult r;
+  EXPECT_TRUE(eventually([&] {
+    r = sh(kSplc);
+    return r.out.find("LPT1: idle, 1 job held") != std::string::npos;
+  }, 15s)) << r.out;
+  EXPECT_EQ(r.out.find("everything printed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  jobs: 1 held\n"), std::string::npos) << r.out;
+  r = sh(kSplc + " jobs");
+  EXPECT_NE(r.out.find("  job 1: held, 4500 characters, for "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("exit status 1"), std::string::npos) << r.out;
+  std::ofstream(ok) << "";
+  r = sh(kSplc + " retry 1");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "job 1 sent again\n");
+  EXPECT_TRUE(eventually([&] { return read_file(out) == text; }, 10s)) << read_file(out).size();
+  EXPECT_TRUE(eventually([&] { return sh(kSplc).out.find("LPT1: idle, everything printed") != std::string::npos; }));
+  r = sh(kSplc + " retry 7");
+  EXPECT_EQ(r.code, 8);
+  EXPECT_EQ(r.out, "splc: no job 7 is held\n");
+  r = sh(kSplc + " retry x");
+  EXPECT_EQ(r.code, 1);
+}
+
+// spl 0 while a slow command prints: spl ends at once, the host stays until the printout is
+// whole, then goes.
+TEST_F(PrinterFaults, RemovingTheLastCopyWhilePrintingWaitsForThePrintout) {
+  std::string out = path("slow.txt");
+  ASSERT_EQ(sh("DESK_LPT1=" + shell_quote("|sleep 2; cat > " + shell_quote(out)) + " " + kSpl + " 1").code, 0);
+  int pid = host_pid();
+  ASSERT_NE(pid, 0);
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += static_cast<char>('a' + i % 26);
+  write("small.txt", text);
+  ASSERT_EQ(sh(kSplc + " print " + shell_quote(path("small.txt"))).code, 0);
+  desk::e2e::CommandResult r = sh(kSpl + " 0");
+  EXPECT_NE(r.out.find("SPL removed from memory."), std::string::npos) << r.out;
+  EXPECT_TRUE(read_file(out).empty()) << "not yet";
+  EXPECT_TRUE(eventually([&] { return host_ended(pid); }, 10s));
+  EXPECT_EQ(read_file(out), text);
 }
 
 constexpr const char* kDocument = R"(@contents
@@ -193,15 +251,17 @@ TEST_F(PrinterFaults, TheViewerSaysAfterItEndsThatItsPrinterFailed) {
   EXPECT_LT(screen.find("pageman: LPT1"), screen.find("EXIT=0")) << screen;
 }
 
-// Another program's printout holds LPT1: the viewer's printer check finds it not ready and says
-// so, instead of sitting silent; Esc takes it back to its menu.
-TEST_F(PrinterFaults, AViewerWhosePrinterAnotherPrintoutHoldsSaysSo) {
-  ASSERT_EQ(sh("DESK_LPT1='|sleep 8' DESK_LPT2=" + shell_quote(path("lpt2.txt")) + " " + kSpl + " P=2").code, 0);
+// Another program's job holds LPT1 (a printer that reads nothing for a while): the viewer's
+// printout queues behind it, with no prompt, and arrives whole after it.
+TEST_F(PrinterFaults, AViewerWhosePrinterIsBusyWithAnothersJobQueuesItsPrintout) {
+  std::string out = path("out.prn");
+  ASSERT_EQ(sh("DESK_LPT1=" + shell_quote("|sleep 3; cat >> " + shell_quote(out)) + " DESK_LPT2=" +
+               shell_quote(path("lpt2.txt")) + " " + kSpl + " P=2")
+                .code,
+            0);
   ASSERT_NE(host_pid(), 0);
   write("big.txt", std::string(200'000, 'x'));
-  sh("(" + kSplc + " print " + shell_quote(path("big.txt")) + " &)");
-  ASSERT_TRUE(eventually([&] { return sh(kSplc + " jobs P=1").out.find("waiting for room") != std::string::npos; }))
-      << sh(kSplc + " jobs P=1").out;
+  ASSERT_EQ(sh(kSplc + " print " + shell_quote(path("big.txt"))).code, 0);
   build_document(dir_);
   desk::e2e::TmuxSession t(env_ + "cd " + shell_quote(dir_) + " && " + shell_quote(DESK_PAGEMAN) +
                            " MANUAL\necho EXIT=$?\nexec sleep 600");
@@ -209,11 +269,16 @@ TEST_F(PrinterFaults, AViewerWhosePrinterAnotherPrintoutHoldsSaysSo) {
   t.send_keys("F6");
   ASSERT_TRUE(t.wait_for_text("Press Enter to print or Esc to cancel.")) << t.screen();
   t.send_keys("Enter");
-  ASSERT_TRUE(t.wait_for_text("Make sure printer is switched on.")) << t.screen();
-  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for([](const std::string& s) { return s.find("Press Enter to print") == std::string::npos; }))
+      << t.screen();
   ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();
+  EXPECT_EQ(t.screen().find("Make sure printer is switched on."), std::string::npos) << t.screen();
   t.send_keys("Escape");
   ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
+  EXPECT_NE(sh(kSplc + " jobs P=1").out.find("  job 2: waiting, "), std::string::npos) << sh(kSplc + " jobs").out;
+  EXPECT_TRUE(eventually([&] { return read_file(out).find("The viewer shows a document.") != std::string::npos; }, 15s))
+      << read_file(out).size();
+  EXPECT_EQ(read_file(out).find(std::string(200'000, 'x')), 0u) << "the other's printout first, whole";
 }
 
 TEST_F(PrinterFaults, SplcSaysItsUsageAndVersion) {

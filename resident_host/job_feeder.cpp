@@ -1,0 +1,227 @@
+// Feeding the printers from the job store, one job after another per printer.
+#include "resident_host/job_feeder.h"
+
+#include "pc/calls/print_buffer.h"
+#include "pc/calls/printer_status.h"
+#include "pc/log/debug_log.h"
+
+namespace pc::link {
+
+namespace {
+
+// Characters of a job read from its file at a time.
+constexpr std::size_t kReadAhead = 65536;
+
+Regs printer_regs(uint8_t function, int printer, uint8_t ch = 0) {
+  Regs r;
+  r.set_ah(function);
+  r.set_al(ch);
+  r.dx = static_cast<uint16_t>(printer);
+  return r;
+}
+
+// A printer that says it cannot print at all (not merely busy, nor slow: a time-out is waited
+// out): off line, out of paper, a failing write.
+bool refuses(uint8_t status) {
+  using namespace printer_bits;
+  if (status & kNotBusy) return false;
+  return (status & kPaperOut) || ((status & kIoError) && !(status & kTimeOut));
+}
+
+void log(int n, const std::string& text) { debug_log::write("jobs", "LPT" + std::to_string(n + 1) + ": " + text); }
+
+}  // namespace
+
+bool JobFeeder::feed() {
+  bool soon = false;
+  for (int n = 0; n < 3; ++n)
+    if (feed_printer(n)) soon = true;
+  return soon;
+}
+
+bool JobFeeder::active() const {
+  for (const Feed& f : feeds_)
+    if (f.job) return true;
+  return store_.busy();
+}
+
+long JobFeeder::buffer_waiting(int n) {
+  Regs q = printer_regs(print_buffer::fn::kQuery, n);
+  rm_.machine().int86(0x17, q);
+  if (q.ah() != 0 || !(q.al() & print_buffer::status_bits::kDone)) return -1;
+  return q.bx;
+}
+
+bool JobFeeder::next_char(Feed& f, const Job& j, uint8_t& ch) {
+  if (j.sent < f.chunk_at || j.sent >= f.chunk_at + f.chunk.size()) {
+    f.chunk = store_.read(j.number, j.sent, kReadAhead);
+    f.chunk_at = j.sent;
+    if (f.chunk.empty()) return false;
+  }
+  ch = static_cast<uint8_t>(f.chunk[j.sent - f.chunk_at]);
+  return true;
+}
+
+// One character: into the print buffer while it has room (each call stores at once), else to
+// the printer itself when it is ready.
+JobFeeder::Put JobFeeder::put(int n, Feed& f, uint8_t ch) {
+  Machine& m = rm_.machine();
+  if (f.room == 0 && print_room_) f.room = print_room_(m, static_cast<uint16_t>(n));
+  if (f.room > 0) {
+    Regs r = printer_regs(0x00, n, ch);
+    m.int86(0x17, r);
+    --f.room;
+    if (!(r.ah() & printer_bits::kNotTaken)) {
+      f.buffered = true;
+      return Put::taken;
+    }
+    f.room = 0;  // whoever answered took nothing: ask the printer itself
+  }
+  Regs s = printer_regs(0x02, n);
+  m.int86(0x17, s);
+  if (!(s.ah() & printer_bits::kNotBusy)) return refuses(s.ah()) ? Put::refused : Put::busy;
+  Regs r = printer_regs(0x00, n, ch);
+  m.int86(0x17, r);
+  if (!(r.ah() & printer_bits::kNotTaken)) return Put::taken;
+  m.int86(0x17, s = printer_regs(0x02, n));
+  return refuses(s.ah()) ? Put::refused : Put::busy;
+}
+
+bool JobFeeder::feed_printer(int n) {
+  Feed& f = feeds_[n];
+  host::PrinterTarget& target = rm_.target(n);
+  if (!f.job) {
+    Job* next = store_.next_for(n);
+    if (!next) return false;
+    f = Feed{};
+    f.job = next->number;
+    next->sent = 0;
+    store_.set_printing(next->number);
+    target.take_ended_printouts();  // of printouts before it (a reprint)
+    log(n, "job " + std::to_string(f.job) + " begins");
+  }
+  Job* j = store_.find(f.job);
+  if (!j) {
+    f = Feed{};
+    return false;
+  }
+  if (f.buffered && f.phase != Phase::finishing && held_behind_buffer(n, f, *j)) return false;
+  bool took = false;
+  if (f.phase == Phase::feeding) {
+    uint8_t ch = 0;
+    while (j->sent < j->size && next_char(f, *j, ch)) {
+      Put p = put(n, f, ch);
+      if (p == Put::busy) return took;
+      if (p == Put::refused) {
+        hold(n, f, *j, target.report().reason);
+        return false;
+      }
+      ++j->sent;
+      took = true;
+    }
+    if (!j->complete || j->sent < j->size) return took;
+    f.phase = f.buffered ? Phase::draining : Phase::finishing;
+    if (!f.buffered) target.end_printout();
+  }
+  if (f.phase == Phase::draining) {
+    if (buffer_waiting(n) > 0) return took;
+    target.end_printout();
+    f.phase = Phase::finishing;
+  }
+  finish(n, f, *j);
+  return took;
+}
+
+bool JobFeeder::held_behind_buffer(int n, Feed& f, Job& j) {
+  host::TargetReport t = rm_.target(n).report();
+  for (const host::PrintoutInfo& p : t.printouts) {
+    if (p.cut.empty()) continue;
+    hold(n, f, j, p.cut);
+    return true;
+  }
+  if (!refuses(t.status)) {
+    f.refused_since = 0;
+    return false;
+  }
+  uint64_t now = rm_.now_us();
+  if (!f.refused_since) f.refused_since = now;
+  if (now - f.refused_since < kRefusedHoldUs) return false;
+  hold(n, f, j, t.reason);
+  return true;
+}
+
+// The printer has the whole job once its printouts have ended; any of them not whole holds it.
+void JobFeeder::finish(int n, Feed& f, Job& j) {
+  host::PrinterTarget& target = rm_.target(n);
+  auto note = [&] {
+    for (const host::PrintoutEnd& e : target.take_ended_printouts())
+      if (!e.whole && f.cut.empty()) f.cut = e.reason;
+  };
+  note();
+  if (!target.report().printouts.empty()) return;
+  note();
+  if (!f.cut.empty()) {
+    hold(n, f, j, f.cut);
+    return;
+  }
+  log(n, "job " + std::to_string(j.number) + " printed, " + std::to_string(j.size) + " characters");
+  store_.remove(j.number);
+  f = Feed{};
+}
+
+void JobFeeder::hold(int n, Feed& f, Job& j, const std::string& reason) {
+  std::string why = reason.empty() ? "the printer refused it" : reason;
+  if (j.sent > 0)
+    why += " (" + std::to_string(j.sent) + " of its characters had been sent: the printer may have part of it)";
+  drop_held_part(n, f);  // a retry sends it whole
+  store_.hold(j.number, why);
+  f = Feed{};
+}
+
+// What the print buffer and the printer still hold of the job being printed goes.
+void JobFeeder::drop_held_part(int n, const Feed& f) {
+  if (f.buffered && buffer_waiting(n) >= 0) {
+    Regs clear = printer_regs(print_buffer::fn::kClear, n);
+    rm_.machine().int86(0x17, clear);
+  }
+  // The printer may hold it as more than one printout (a pause longer than a printout's rest).
+  host::PrinterTarget& target = rm_.target(n);
+  for (int i = 0; i < 8 && !target.report().printouts.empty(); ++i) target.cancel();
+  target.take_ended_printouts();
+}
+
+void JobFeeder::before_run() {
+  for (int n = 0; n < 3; ++n) {
+    Feed& f = feeds_[n];
+    f.in_buffer = f.job && f.buffered ? static_cast<uint64_t>(std::max(0L, buffer_waiting(n))) : 0;
+  }
+}
+
+void JobFeeder::after_run() {
+  for (int n = 0; n < 3; ++n) {
+    Feed& f = feeds_[n];
+    f.room = 0;  // the run may have changed any print buffer
+    if (!f.job || !f.buffered || buffer_waiting(n) >= 0) continue;
+    Job* j = store_.find(f.job);
+    if (!j) continue;
+    uint64_t back = std::min(f.in_buffer, j->sent);
+    j->sent -= back;
+    f.buffered = false;
+    f.phase = Phase::feeding;
+    if (back) log(n, "the print buffer went with " + std::to_string(back) + " characters of job " +
+                         std::to_string(f.job) + ": they go to the printer itself");
+  }
+}
+
+void JobFeeder::cancel(uint32_t number) {
+  for (int n = 0; n < 3; ++n) {
+    Feed& f = feeds_[n];
+    if (f.job != number) continue;
+    drop_held_part(n, f);
+    f = Feed{};
+    log(n, "job " + std::to_string(number) + " cancelled");
+  }
+  store_.remove(number);
+}
+
+}  // namespace pc::link
