@@ -9,8 +9,8 @@ namespace pc::link {
 
 namespace {
 
-// Characters of a job read from its file at a time.
-constexpr std::size_t kReadAhead = 65536;
+// Characters of a job read from its file at a time, and given to a printer in one pass at most.
+constexpr std::size_t kReadAhead = 65536, kPass = 4096;
 
 Regs printer_regs(uint8_t function, int printer, uint8_t ch = 0) {
   Regs r;
@@ -32,11 +32,10 @@ void log(int n, const std::string& text) { debug_log::write("jobs", "LPT" + std:
 
 }  // namespace
 
-bool JobFeeder::feed() {
-  bool soon = false;
-  for (int n = 0; n < 3; ++n)
-    if (feed_printer(n)) soon = true;
-  return soon;
+JobFeeder::Again JobFeeder::feed() {
+  Again again = Again::at_the_tick;
+  for (int n = 0; n < 3; ++n) again = std::max(again, feed_printer(n));
+  return again;
 }
 
 bool JobFeeder::active() const {
@@ -64,35 +63,41 @@ bool JobFeeder::next_char(Feed& f, const Job& j, uint8_t& ch) {
 
 // One character: into the print buffer while it has room (each call stores at once), else to
 // the printer itself when it is ready.
-JobFeeder::Put JobFeeder::put(int n, Feed& f, uint8_t ch) {
+JobFeeder::Put JobFeeder::put(int n, Feed& f, Pass& pass, uint8_t ch) {
   Machine& m = rm_.machine();
-  if (f.room == 0 && print_room_) f.room = print_room_(m, static_cast<uint16_t>(n));
-  if (f.room > 0) {
+  if (pass.room == 0 && !pass.printer_ready && print_room_) pass.room = print_room_(m, static_cast<uint16_t>(n));
+  if (pass.room > 0) {
     Regs r = printer_regs(0x00, n, ch);
     m.int86(0x17, r);
-    --f.room;
+    --pass.room;
     if (!(r.ah() & printer_bits::kNotTaken)) {
       f.buffered = true;
       return Put::taken;
     }
-    f.room = 0;  // whoever answered took nothing: ask the printer itself
+    pass.room = 0;  // whoever answered took nothing: ask the printer itself
   }
+  // The status first, once a pass: a full print buffer would make a print call wait until it has
+  // room. Nothing else runs during the pass, so a printer found ready with no buffer in front of
+  // it stays so, and then each call says whether it took its character.
   Regs s = printer_regs(0x02, n);
-  m.int86(0x17, s);
-  if (!(s.ah() & printer_bits::kNotBusy)) return refuses(s.ah()) ? Put::refused : Put::busy;
+  if (!pass.printer_ready) {
+    m.int86(0x17, s);
+    if (!(s.ah() & printer_bits::kNotBusy)) return refuses(s.ah()) ? Put::refused : Put::busy;
+    pass.printer_ready = true;
+  }
   Regs r = printer_regs(0x00, n, ch);
   m.int86(0x17, r);
   if (!(r.ah() & printer_bits::kNotTaken)) return Put::taken;
-  m.int86(0x17, s = printer_regs(0x02, n));
+  m.int86(0x17, s);
   return refuses(s.ah()) ? Put::refused : Put::busy;
 }
 
-bool JobFeeder::feed_printer(int n) {
+JobFeeder::Again JobFeeder::feed_printer(int n) {
   Feed& f = feeds_[n];
   host::PrinterTarget& target = rm_.target(n);
   if (!f.job) {
     Job* next = store_.next_for(n);
-    if (!next) return false;
+    if (!next) return Again::at_the_tick;
     f = Feed{};
     f.job = next->number;
     next->sent = 0;
@@ -103,21 +108,24 @@ bool JobFeeder::feed_printer(int n) {
   Job* j = store_.find(f.job);
   if (!j) {
     f = Feed{};
-    return false;
+    return Again::at_the_tick;
   }
-  if (f.buffered && f.phase != Phase::finishing && held_behind_buffer(n, f, *j)) return false;
-  bool took = false;
+  if (f.buffered && f.phase != Phase::finishing && held_behind_buffer(n, f, *j)) return Again::at_the_tick;
+  Again took = Again::at_the_tick;
   if (f.phase == Phase::feeding) {
     uint8_t ch = 0;
-    while (j->sent < j->size && next_char(f, *j, ch)) {
-      Put p = put(n, f, ch);
+    Pass pass;
+    // A pass gives a printer at most kPass characters, so that requests are served meanwhile.
+    for (std::size_t given = 0; j->sent < j->size && next_char(f, *j, ch); ++given) {
+      if (given == kPass) return Again::now;
+      Put p = put(n, f, pass, ch);
       if (p == Put::busy) return took;
       if (p == Put::refused) {
         hold(n, f, *j, target.report().reason);
-        return false;
+        return Again::at_the_tick;
       }
       ++j->sent;
-      took = true;
+      took = Again::soon;
     }
     if (!j->complete || j->sent < j->size) return took;
     f.phase = f.buffered ? Phase::draining : Phase::finishing;
@@ -200,7 +208,6 @@ void JobFeeder::before_run() {
 void JobFeeder::after_run() {
   for (int n = 0; n < 3; ++n) {
     Feed& f = feeds_[n];
-    f.room = 0;  // the run may have changed any print buffer
     if (!f.job || !f.buffered || buffer_waiting(n) >= 0) continue;
     Job* j = store_.find(f.job);
     if (!j) continue;

@@ -22,9 +22,14 @@ class JobFeeder {
   JobFeeder(ResidentMachine& rm, JobStore& store) : rm_(rm), store_(store) {}
   void set_print_room(PrintRoom room) { print_room_ = std::move(room); }
 
-  // Gives each printer what it takes now. True when a printer took characters and may take
-  // more before the next tick (its queue drains faster than the clock ticks).
-  bool feed();
+  // How soon the feeder wants to be called again.
+  enum class Again : uint8_t {
+    at_the_tick,  // the printers took nothing more
+    soon,         // a printer took characters, then was busy: its queue may drain before the tick
+    now,          // a printer took a whole pass and may take more at once
+  };
+  // Gives each printer what it takes now.
+  Again feed();
   // True while a printer has a job to print or to see finished.
   bool active() const;
   // Around a program's run on the host's machine: a print buffer that the run removed (spl 0)
@@ -50,16 +55,20 @@ class JobFeeder {
     Phase phase = Phase::feeding;
     std::string chunk;  // characters of the job from `chunk_at`, read ahead of the printer
     uint64_t chunk_at = 0;
-    uint32_t room = 0;        // calls the print buffer takes at once, as it said last
     bool buffered = false;    // some of it went into a print buffer
     uint64_t in_buffer = 0;   // ... which held this many of them before a program's run
     std::string cut;          // why the printer does not have it whole
     uint64_t refused_since = 0;  // the printer has refused since then (machine time); 0: it does not
   };
   enum class Put : uint8_t { taken, busy, refused };
+  // What one feeding pass has learnt of the printer's service.
+  struct Pass {
+    uint32_t room = 0;           // calls the print buffer takes at once, as it said last
+    bool printer_ready = false;  // no buffer took them, and the printer itself said it was ready
+  };
 
-  bool feed_printer(int n);
-  Put put(int n, Feed& f, uint8_t ch);
+  Again feed_printer(int n);
+  Put put(int n, Feed& f, Pass& pass, uint8_t ch);
   bool next_char(Feed& f, const Job& j, uint8_t& ch);
   // The characters the print buffer serving `n` holds; -1 when none serves it.
   long buffer_waiting(int n);

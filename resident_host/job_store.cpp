@@ -73,7 +73,7 @@ JobStore::~JobStore() {
 
 bool JobStore::open(const std::string& folder, std::string& error) {
   make_parents(folder);
-  if (!prepare_runtime_folder(folder, FolderUse::create, error)) return false;
+  if (!prepare_runtime_folder(folder, FolderUse::create, error, nullptr, "the folder of the printouts")) return false;
   // One host at a time keeps a folder's jobs.
   std::string lock = folder + "/jobs.lock";
   lock_fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

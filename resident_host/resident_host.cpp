@@ -118,7 +118,11 @@ void ResidentHost::serve() {
     if (should_end()) break;
     m.wait_for_interrupt();  // serves connections until the next tick, then runs the tick
     end_idle_printouts();
-    feed_soon_ = feeder_->feed();
+    switch (feeder_->feed()) {
+      case JobFeeder::Again::at_the_tick: feed_again_ms_ = -1; break;
+      case JobFeeder::Again::soon: feed_again_ms_ = kFeedAgainMs; break;
+      case JobFeeder::Again::now: feed_again_ms_ = 0; break;
+    }
   }
   debug_log::write("host", "nothing resident any more: ending");
   remove_socket();
@@ -178,7 +182,7 @@ void ResidentHost::wait_and_serve(uint64_t until_us) {
   }
   uint64_t now = rm_.now_us();
   int timeout = until_us > now ? static_cast<int>((until_us - now + 999) / 1000) : 0;
-  if (feed_soon_ && depth_ == 0) timeout = std::min(timeout, kFeedAgainMs);
+  if (feed_again_ms_ >= 0 && depth_ == 0) timeout = std::min(timeout, feed_again_ms_);
   if (!timed_work()) timeout = -1;
   if (poll(fds.data(), fds.size(), timeout) <= 0) return;
   if (fds[0].revents & POLLIN) accept_connection();

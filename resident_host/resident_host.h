@@ -57,7 +57,8 @@ class ResidentHost {
 
   // How many print calls a program may make at once into its job before it hears from the host.
   static constexpr uint32_t kJobRoom = 1u << 20;
-  // How soon a printer that took characters is fed again, when that is before the next tick.
+  // How soon a printer that took characters and then was busy is fed again, when that is
+  // before the next tick.
   static constexpr int kFeedAgainMs = 2;
   // Ticks with no printer call after which the host stops waking for ticks.
   static constexpr uint64_t kQuietTicks = 20;
@@ -114,7 +115,7 @@ class ResidentHost {
   ResidentMachine rm_;
   JobStore store_;
   std::unique_ptr<JobFeeder> feeder_;
-  bool feed_soon_ = false;             // a printer took characters and may take more at once
+  int feed_again_ms_ = -1;             // how soon the feeder wants to be called; -1: at the tick
   std::list<Connection> connections_;  // a list: a connection stays where it is while served
   uint64_t seen_ticks_ = 0, seen_printer_calls_ = 0, quiet_ticks_ = 0;
   Connection* output_to_ = nullptr;    // the connection whose program runs now

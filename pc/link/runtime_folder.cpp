@@ -10,44 +10,45 @@
 
 namespace pc::link {
 
-bool prepare_runtime_folder(const std::string& folder, FolderUse use, std::string& error, bool* missing) {
+bool prepare_runtime_folder(const std::string& folder, FolderUse use, std::string& error, bool* missing,
+                            const std::string& what) {
   if (missing) *missing = false;
   if (folder.empty() || folder[0] != '/') {
-    error = "the runtime folder \"" + folder + "\" is not an absolute path";
+    error = what + " \"" + folder + "\" is not an absolute path";
     return false;
   }
   struct stat st{};
   if (lstat(folder.c_str(), &st) != 0) {
     if (errno != ENOENT) {
-      error = "cannot use the runtime folder " + folder + ": " + std::strerror(errno);
+      error = "cannot use " + what + " " + folder + ": " + std::strerror(errno);
       return false;
     }
     if (use == FolderUse::check_only) {
       if (missing) *missing = true;
-      error = "the runtime folder " + folder + " does not exist";
+      error = what + " " + folder + " does not exist";
       return false;
     }
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = "cannot make the runtime folder " + folder + ": " + std::strerror(errno);
+      error = "cannot make " + what + " " + folder + ": " + std::strerror(errno);
       return false;
     }
     if (lstat(folder.c_str(), &st) != 0) {
-      error = "cannot use the runtime folder " + folder + ": " + std::strerror(errno);
+      error = "cannot use " + what + " " + folder + ": " + std::strerror(errno);
       return false;
     }
   }
   if (!S_ISDIR(st.st_mode)) {
-    error = "the runtime folder " + folder + " is not a folder";
+    error = what + " " + folder + " is not a folder";
     return false;
   }
   if (st.st_uid != geteuid()) {
-    error = "the runtime folder " + folder + " belongs to another user";
+    error = what + " " + folder + " belongs to another user";
     return false;
   }
   if (st.st_mode & 077) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    error = "the runtime folder " + folder + " is open to other users (mode " + mode + ", must be 0700)";
+    error = what + " " + folder + " is open to other users (mode " + mode + ", must be 0700)";
     return false;
   }
   return true;

@@ -31,7 +31,7 @@ class SharedServices : public MachineWideMemory {
   void send_print_calls();
 
   // The most print calls one message carries.
-  static constexpr std::size_t kBatch = 4096;
+  static constexpr std::size_t kBatch = kMaxBlock;
   // True when a resident of the host took the key out of the keyboard stream.
   bool offer_key(KeyStroke k);
   // Keys a resident's hot keys may be: Alt with Left Shift held.
