@@ -174,6 +174,26 @@ TEST_F(Telcsv, ImportStopsAtTheDirectoryLimit) {
   EXPECT_EQ(read_file("TEL.DAT").size(), 17u + 512 * 80);
 }
 
+// A count of one in the report is in the singular.
+TEST_F(Telcsv, ReportsCountOneEntryInTheSingular) {
+  struct Case {
+    std::string csv;
+    const char* imported;
+    const char* exported;
+  };
+  const Case cases[] = {
+      {"BAKER,J,555-1234,,\n", "1 entry imported into TEL.DAT", "1 entry written to OUT.CSV."},
+      {"BAKER,J,555-1234,,\nSMITH,,,,\n", "2 entries imported into TEL.DAT", "2 entries written to OUT.CSV."},
+  };
+  for (const Case& c : cases) {
+    write_file("IN.CSV", c.csv);
+    ASSERT_EQ(telcsv(" import IN.CSV"), 0) << tool_errors;
+    EXPECT_EQ(out_.rfind(c.imported, 0), 0u) << out_;
+    ASSERT_EQ(telcsv(" export OUT.CSV"), 0) << tool_errors;
+    EXPECT_EQ(out_, std::string(c.exported) + "\r\n");
+  }
+}
+
 TEST_F(Telcsv, RefusesWhatCannotBeDone) {
   struct Case {
     const char* name;

@@ -132,7 +132,7 @@ int export_directory(pc::Machine& m, const Command& c) {
     return 1;
   }
   // Output that may be standard output itself keeps the report out of it.
-  std::string done = std::to_string(records.size()) + " entries written to " + c.path + ".";
+  std::string done = teledit::counted(records.size(), "entry", "entries") + " written to " + c.path + ".";
   if (streamed) put_error(m, done);
   else put_line(m, done);
   return 0;
@@ -186,8 +186,9 @@ int import_directory(pc::Machine& m, const Command& c) {
     put_error(m, "Directory not saved: check the drive. TEL.DAT is as it was.");
     return 1;
   }
-  put_line(m, std::to_string(found.size()) + " entries imported into TEL.DAT (" + std::to_string(list.size()) +
-                  " characters)" + (previous.ok ? "; the previous directory is TEL.BAK." : "."));
+  put_line(m, teledit::counted(found.size(), "entry", "entries") + " imported into TEL.DAT (" +
+                  std::to_string(list.size()) + " characters)" +
+                  (previous.ok ? "; the previous directory is TEL.BAK." : "."));
   return 0;
 }
 
