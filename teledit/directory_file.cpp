@@ -15,6 +15,11 @@ constexpr std::size_t kChunk = 4096;
 constexpr uint16_t kFileExists = 80;  // what creating a new file answers when the name is taken
 }  // namespace
 
+NextRecord next_record(uint8_t length, uint16_t size, uint16_t limit) {
+  if (length < kMinRecordLength || length > kMaxRecordLength) return NextRecord::bad_length;
+  return size >= limit ? NextRecord::past_limit : NextRecord::read;
+}
+
 LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, uint16_t limit) {
   pc::DosResult open = pc::dos_open(m, path, kOpenRead);
   if (!open.ok) return LoadResult::no_file;
@@ -24,13 +29,9 @@ LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, u
   for (;;) {
     uint8_t length = 0;
     if (in.read(&length, 1) != 1) break;
-    if (length < kMinRecordLength || length > kMaxRecordLength) {
-      result = LoadResult::bad_length;
-      break;
-    }
-    if (list.size() >= limit) {
-      // A length byte was read: records are left. Meeting the limit exactly is no error.
-      if (list.size() > limit) result = LoadResult::too_large;
+    NextRecord next = next_record(length, list.size(), limit);
+    if (next != NextRecord::read) {
+      result = next == NextRecord::bad_length ? LoadResult::bad_length : LoadResult::too_large;
       break;
     }
     DirNode* node = list.append(length);
