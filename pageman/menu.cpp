@@ -108,7 +108,7 @@ void draw_menu(Viewer& v) {
     v.window.first_column = forty_columns(v) ? 1 : 21;
     if (menu.menu_top > menu.entry_start) menu.menu_top = menu.entry_start;
     v.window.key_line = texts::kMenuKeyLine;
-    menu.menu_stop = draw_window(v, menu.menu_top).stop;
+    menu.menu_stop = static_cast<uint16_t>(draw_window(v, menu.menu_top));
     if (menu.menu_stop >= menu.entry_end) return;
     // An entry taller than the window stays with its first line on top, cut off at the bottom.
     std::optional<uint16_t> next = line_after(v, menu.menu_top);

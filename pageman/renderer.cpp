@@ -20,14 +20,6 @@ constexpr int kLastWindowRow = 22;
 
 enum class Kind { menu, text, help };
 
-// The bytes a drawing reads: a buffer in the machine's memory, or a help panel of the program.
-struct Source {
-  const pc::Memory& mem;
-  pc::FarPtr base;
-  const char* panel;
-  uint8_t at(uint16_t i) const { return panel ? static_cast<uint8_t>(panel[i]) : mem.read8(base.plus(i)); }
-};
-
 class Drawer {
  public:
   explicit Drawer(Viewer& v)
@@ -35,11 +27,10 @@ class Drawer {
         kind_(v.window.help_shown                        ? Kind::help
               : v.screen.window_mode == WindowMode::menu ? Kind::menu
                                                          : Kind::text),
-        src_{v.m.mem(), kind_ == Kind::menu ? v.doc.contents_buffer : v.text.chunk,
-             kind_ == Kind::help ? v.window.help_panel : nullptr},
+        chunk_start_(v.text.chunk_start),
         end_(kind_ == Kind::menu   ? v.doc.contents_end
-             : kind_ == Kind::text ? loaded_end(v)
-                                   : static_cast<uint16_t>(std::strlen(v.window.help_panel))),
+             : kind_ == Kind::help ? static_cast<uint16_t>(std::strlen(v.window.help_panel))
+                                   : 0),
         g_(geometry(v)),
         normal_(normal_attribute(v)),
         selected_(selected_attribute(v)),
@@ -47,14 +38,14 @@ class Drawer {
         first_(text_column(v, kind_)),
         column_(first_) {}
 
-  Drawing draw(uint16_t offset) {
-    uint16_t start = offset;
-    while (offset < end_ && src_.at(offset) <= kLf) ++offset;
+  uint32_t draw(uint16_t start) {
+    uint32_t offset = start;
+    line_start_ = line_start_before(start);
+    while (has(offset) && at(offset) <= kLf) pass(offset);
     bool full = draw_rows(offset);
     if (full) {
       v_.window.end_flag = EndFlag::filled;
     } else if (kind_ == Kind::text) {
-      if (!v_.text.at_volume_end && start > 0) return {offset, true};
       blank_rest_of_window();
       if (v_.window.end_flag != EndFlag::reached_end) show(texts::kEndOfText, g_.end_notice);
       v_.window.end_flag = EndFlag::reached_end;
@@ -62,7 +53,7 @@ class Drawer {
       v_.window.end_flag = EndFlag::reached_end;
     }
     draw_bottom_lines();
-    return {offset, false};
+    return offset;
   }
 
  private:
@@ -71,36 +62,68 @@ class Drawer {
     return kind == Kind::menu ? column + 1 : column;
   }
 
+  // Whether byte `i` belongs to the data. The text goes on into the following chunks up to the
+  // end of the volume.
+  bool has(uint32_t i) {
+    if (kind_ != Kind::text) return i < end_;
+    const TextWindow& t = v_.text;
+    while (chunk_start_ + i - t.chunk_start >= loaded_end(v_) && !t.at_volume_end) load_next_chunk(v_);
+    return chunk_start_ + i - t.chunk_start < loaded_end(v_);
+  }
+
+  // Byte `i` of the data, which `has` has seen.
+  uint8_t at(uint32_t i) const {
+    switch (kind_) {
+      case Kind::menu: return contents_byte(v_, static_cast<uint16_t>(i));
+      case Kind::help: return static_cast<uint8_t>(v_.window.help_panel[i]);
+      case Kind::text: break;
+    }
+    return chunk_byte(v_, static_cast<uint16_t>(chunk_start_ + i - v_.text.chunk_start));
+  }
+
+  // Moves past byte `i`, keeping note of where the current line began.
+  void pass(uint32_t& i) {
+    if (at(i) == kLf) line_start_ = i + 1;
+    ++i;
+  }
+
+  // The line of the drawing's first byte begins after the LF before it, or at the buffer's start.
+  uint32_t line_start_before(uint16_t i) const {
+    while (i > 0 && at(i - 1u) != kLf) --i;
+    return i;
+  }
+
   // Draws rows until they are complete (true) or the data ends (false); `offset` moves along.
-  bool draw_rows(uint16_t& offset) {
+  bool draw_rows(uint32_t& offset) {
     const MenuState& menu = v_.menu;
     uint8_t attribute = normal_;
-    while (offset < end_) {
-      uint8_t b = src_.at(offset);
+    while (has(offset)) {
+      uint8_t b = at(offset);
       if (kind_ == Kind::menu) {
         attribute = offset >= menu.entry_start && offset < menu.entry_end ? selected_ : normal_;
         if (offset == menu.entry_start) draw_marker();
       }
       if (b == kFormFeed) {
         for (; column_ <= g_.bar_column; ++column_) cell(kBar, attribute);
-        ++offset;
+        pass(offset);
       } else if (b == kCr) {
         for (; column_ <= g_.last_column; ++column_) cell(' ', attribute);
-        offset = static_cast<uint16_t>(std::min(offset + 2, int{end_}));
+        pass(offset);
+        if (has(offset)) pass(offset);  // the LF of the line break
         column_ = first_;
         if (++row_ == rows_) return true;
       } else if (b == kHeadingMark) {
         if (kind_ == Kind::text) repaint_heading(offset);
-        ++offset;
-      } else if (kind_ == Kind::menu && b == '.' && offset + 1 < end_ && src_.at(offset + 1) == '.') {
+        pass(offset);
+      } else if (kind_ == Kind::menu && b == '.' && has(offset + 1) && at(offset + 1) == '.') {
         // The dot leader and the page number after it show as one blank.
-        while (offset < end_ && src_.at(offset) != kCr) ++offset;
+        while (has(offset) && at(offset) != kCr) pass(offset);
         cell(' ', attribute);
         ++column_;
       } else {
         cell(b, attribute);
         ++column_;
-        ++offset;
+        pass(offset);
       }
     }
     return false;
@@ -120,10 +143,9 @@ class Drawer {
 
   // The cells already drawn for the heading line take the selected-topic colour: one for each
   // byte of the line before the '~', but never left of the text column.
-  void repaint_heading(uint16_t tilde) {
-    int bytes = 0;
-    for (int i = tilde - 1; i >= 0 && src_.at(static_cast<uint16_t>(i)) != kLf; --i) ++bytes;
-    int from = std::max(first_, column_ - bytes);
+  void repaint_heading(uint32_t tilde) {
+    int64_t bytes = tilde - line_start_;
+    int from = static_cast<int>(std::max<int64_t>(first_, column_ - bytes));
     int to = std::min(column_ - 1, g_.last_column);
     for (int c = from; c <= to; ++c) put_cell(v_, row_, c, read_cell_char(v_, row_, c), selected_);
   }
@@ -148,8 +170,9 @@ class Drawer {
 
   Viewer& v_;
   Kind kind_;
-  Source src_;
-  uint16_t end_;
+  uint32_t chunk_start_;  // text: where the chunk began when the drawing did; offsets count from it
+  uint16_t end_;          // menu and help: the end of the data
+  uint32_t line_start_ = 0;
   Geometry g_;
   uint8_t normal_, selected_;
   int rows_;
@@ -160,6 +183,6 @@ class Drawer {
 
 }  // namespace
 
-Drawing draw_window(Viewer& v, uint16_t offset) { return Drawer(v).draw(offset); }
+uint32_t draw_window(Viewer& v, uint16_t offset) { return Drawer(v).draw(offset); }
 
 }  // namespace pageman

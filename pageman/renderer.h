@@ -8,16 +8,11 @@
 
 namespace pageman {
 
-struct Drawing {
-  uint16_t stop;  // offset of the first byte not drawn
-  // Text mode only: the loaded text ran out before the window was full although the volume goes
-  // on. Nothing below the text was drawn; the caller loads the chunk at the top line and draws
-  // again.
-  bool short_of_text;
-};
-
 // Draws from `offset` in the mode that `window_mode` and `help_shown` give, then the bottom
-// lines; updates `end_flag` and `marker_cell`.
-Drawing draw_window(Viewer& v, uint16_t offset);
+// lines; updates `end_flag` and `marker_cell`. Returns the offset of the first byte not drawn.
+// In text mode the drawing loads the following chunks for as long as its lines need (a page of
+// long lines holds more than one chunk); the offsets then count from the first byte of the chunk
+// the drawing began in, so the result can lie beyond the chunk that is loaded at its end.
+uint32_t draw_window(Viewer& v, uint16_t offset);
 
 }  // namespace pageman

@@ -20,20 +20,19 @@ constexpr uint32_t kHeadingLead = 48;  // a topic is loaded from this far before
 constexpr int kLoadedAhead = 2000;     // text kept loaded after the top line
 constexpr int kPageLines = 23;
 
-// Draws the text from `text_top`. When the loaded text runs out before the window is full (lines
-// cut at the edge can take more than the text kept ahead), the chunk is loaded at the top line.
+// Draws the text from `text_top`. A page of long lines can take more than the chunk: the drawing
+// then loads on, and the chunk goes back to the top line, from where the movements go.
 void draw_text(Viewer& v) {
   WindowState& w = v.window;
   w.first_column = forty_columns(v) ? 1 : kTextFirstColumn;
   w.key_line = texts::kTextKeyLine;
-  Drawing d = draw_window(v, w.text_top);
-  if (d.short_of_text) {
-    load_chunk(v, position_of(v, w.text_top));
+  uint32_t chunk_start = v.text.chunk_start;
+  uint32_t loads = v.text.loads;
+  w.page_end = chunk_start + draw_window(v, w.text_top);
+  if (v.text.loads != loads) {
+    load_chunk(v, chunk_start + w.text_top);
     w.text_top = 0;
-    paint_window(v);
-    d = draw_window(v, w.text_top);
   }
-  w.page_end = d.stop;
 }
 
 uint16_t line_start_after(BackwardScan lf) { return lf.found ? static_cast<uint16_t>(lf.offset + 1) : 0; }
@@ -44,7 +43,15 @@ void line_down(Viewer& v) {
   v.window.text_top = lf < end ? static_cast<uint16_t>(lf + 1) : end;
 }
 
-void page_down(Viewer& v) { v.window.text_top = v.window.page_end; }
+// The first line not shown can lie beyond the loaded text when the page's lines are long.
+void page_down(Viewer& v) {
+  uint32_t offset = v.window.page_end - v.text.chunk_start;
+  if (offset > loaded_end(v)) {
+    load_chunk(v, v.window.page_end);
+    offset = 0;
+  }
+  v.window.text_top = static_cast<uint16_t>(offset);
+}
 
 void next_topic(Viewer& v) { v.window.text_top = find_heading(v, scan_forward(v, v.window.text_top, kCr)); }
 

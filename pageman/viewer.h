@@ -72,7 +72,7 @@ struct WindowState {
   EndFlag end_flag = EndFlag::filled;
   uint16_t marker_cell = 0;          // row * columns + column of the menu marker drawn last
   uint16_t text_top = 0;             // chunk offset of the text display's top line
-  uint16_t page_end = 0;             // chunk offset of the first line the last drawing left out
+  uint32_t page_end = 0;             // volume position of the first line the last drawing left out
 };
 
 // A print-range bound: compared as one value, volume letter first, then the 24-bit position.

@@ -22,7 +22,7 @@
 #include "pc/host/settings.h"
 #include "pc/link/channel.h"
 #include "resident_host/resident_machine.h"
-#include "pc/machine/runner.h"
+#include "pc/assembly/runner.h"
 
 namespace pc::link {
 

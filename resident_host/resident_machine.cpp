@@ -6,23 +6,23 @@
 #include <ctime>
 
 #include "pc/dos/files/dos_files.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/host/host_drives.h"
 
 namespace pc::link {
 
 ResidentMachine::ResidentMachine(const host::PlatformSettings& settings)
     : printers_(host::printer_targets(settings)), drive_folders_(settings.drives) {
-  machine_ = std::make_unique<Machine>(*this);
-  host::set_printer_table(*machine_, printers_);
+  pc_ = std::make_unique<AssembledPc>(*this);
+  host::set_printer_table(machine(), printers_);
   // No console here: a program's text goes back to the terminal it was started from.
-  for (int h = 1; h <= 2; ++h) machine_->dos().std_console[h] = false;
+  for (int h = 1; h <= 2; ++h) dos_state(machine()).std_console[h] = false;
 }
 
 ResidentMachine::~ResidentMachine() = default;
 
 void ResidentMachine::use_folder(const std::string& folder) {
-  host::map_drives(machine_->files().drives(), drive_folders_, folder);
+  host::map_drives(dos_files(machine()).drives(), drive_folders_, folder);
 }
 
 uint64_t ResidentMachine::now_us() {

@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "pc/assembly/assembled_pc.h"
 #include "pc/machine/backend.h"
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_target.h"
 #include "pc/host/settings.h"
 #include "pc/machine/machine.h"
 
@@ -27,7 +28,7 @@ class ResidentMachine : public Backend {
   explicit ResidentMachine(const host::PlatformSettings& settings);
   ~ResidentMachine() override;
 
-  Machine& machine() { return *machine_; }
+  Machine& machine() { return pc_->machine(); }
   void set_waiter(Waiter w) { waiter_ = std::move(w); }
   void set_output(Output o) { output_ = std::move(o); }
   // The drives as the settings map them, with `folder` (a Linux path) as the current directory:
@@ -57,7 +58,7 @@ class ResidentMachine : public Backend {
   std::array<uint64_t, 3> writes_{};
   Waiter waiter_;
   Output output_;
-  std::unique_ptr<Machine> machine_;  // last: it asks this backend for the time as it powers on
+  std::unique_ptr<AssembledPc> pc_;  // last: it asks this backend for the time as it powers on
 };
 
 }  // namespace pc::link

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/dos/files/dos_files.h"
+#include "pc/calls/dos_extensions.h"
 #include "pc/machine/machine.h"
 
 namespace pc {

@@ -40,8 +40,6 @@ void raise_break(Machine& m);
 // false when the handler said fail (`failed_code` gets the critical-error code) or went back to
 // the program's call.
 bool printer_output(Machine& m, int printer, uint8_t ch, uint8_t* failed_code = nullptr);
-// The console functions of interrupt 21h (01h-0Ch); false when AH is not one of them.
-bool console_service(Machine& m, Regs& r);
 
 // --- critical errors ----------------------------------------------------------------------
 enum class CriticalAction : uint8_t { ignore = 0, retry = 1, abort = 2, fail = 3, unwind = 0xFF };

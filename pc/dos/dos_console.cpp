@@ -4,7 +4,8 @@
 
 #include "pc/machine/address_map.h"
 #include "pc/dos/dos.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/dos_functions.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -17,7 +18,7 @@ bool key_in_buffer(Machine& m) {
 
 // One character from the keyboard through interrupt 16h; extended keys come as 0, then the scan.
 uint8_t read_char(Machine& m, bool break_check) {
-  DosState& d = m.dos();
+  DosState& d = dos_state(m);
   for (;;) {
     if (d.has_pending_scan) {
       d.has_pending_scan = false;
@@ -46,7 +47,7 @@ uint8_t read_char(Machine& m, bool break_check) {
 void put_char(Machine& m, uint8_t ch) { console_write(m, 1, &ch, 1); }
 
 bool key_waiting(Machine& m) {
-  if (m.dos().has_pending_scan) return true;
+  if (dos_state(m).has_pending_scan) return true;
   Regs r;
   r.set_ah(0x01);
   m.int86(0x16, r);
@@ -111,7 +112,7 @@ void raise_break(Machine& m) {
 }
 
 void check_break(Machine& m) {
-  DosState& d = m.dos();
+  DosState& d = dos_state(m);
   FarPtr head_at = bios_data(bda::kKbdHead);
   uint16_t head = m.mem().read16(head_at);
   uint16_t key = key_in_buffer(m) ? m.mem().read16(bios_data(head)) : 0xFFFF;
@@ -127,10 +128,10 @@ void check_break(Machine& m) {
   raise_break(m);
 }
 
-void dos_ctrl_break(Machine& m, Regs&, FarPtr) { m.dos().break_pending = true; }
+void dos_ctrl_break(Machine& m, Regs&, FarPtr) { dos_state(m).break_pending = true; }
 
 void console_write(Machine& m, int handle, const uint8_t* data, std::size_t n) {
-  if (handle > 2 || (handle >= 0 && !m.dos().std_console[handle])) {
+  if (handle > 2 || (handle >= 0 && !dos_state(m).std_console[handle])) {
     m.backend().std_stream_write(handle, data, n);
     return;
   }
@@ -176,65 +177,79 @@ void dos_fast_console(Machine& m, Regs& r, FarPtr) {
   m.int86(0x10, t);
 }
 
-bool console_service(Machine& m, Regs& r) {
-  switch (r.ah()) {
-    case 0x01: { /* input with echo */
-      uint8_t ch = read_char(m, true);
-      if (ch) put_char(m, ch);
-      r.set_al(ch);
-      return true;
-    }
-    case 0x02: /* output DL */
-      check_break(m);
-      put_char(m, r.dl());
-      return true;
-    case 0x05: /* printer output DL */
-      check_break(m);
-      printer_output(m, 0, r.dl());
-      return true;
-    case 0x06: /* direct console: DL = FFh input, else output */
-      if (r.dl() != 0xFF) {
-        put_char(m, r.dl());
-      } else if (key_waiting(m)) {
-        r.set_al(read_char(m, false));
-        r.set_zero(false);
-      } else {
-        r.set_al(0);
-        r.set_zero(true);
-      }
-      return true;
-    case 0x07: /* input without echo, no break check */ r.set_al(read_char(m, false)); return true;
-    case 0x08: /* input without echo */ r.set_al(read_char(m, true)); return true;
-    case 0x09: { /* output a "$" text */
-      check_break(m);
-      std::vector<uint8_t> text;
-      FarPtr p = r.ds_dx();
-      for (uint16_t i = 0; i < 0xFFFF; ++i) {
-        uint8_t ch = m.mem().read8(p.plus(i));
-        if (ch == '$') break;
-        text.push_back(ch);
-      }
-      console_write(m, 1, text.data(), text.size());
-      r.set_al('$');
-      return true;
-    }
-    case 0x0A: /* buffered input */ buffered_input(m, r.ds_dx()); return true;
-    case 0x0B: /* key waiting? */
-      check_break(m);
-      r.set_al(key_waiting(m) ? 0xFF : 0x00);
-      return true;
-    case 0x0C: { /* flush the key buffer, then one of the input functions */
-      m.mem().write16(bios_data(bda::kKbdHead), m.mem().read16(bios_data(bda::kKbdTail)));
-      m.dos().has_pending_scan = false;
-      uint8_t fn = r.al();
-      if (fn == 0x01 || fn == 0x06 || fn == 0x07 || fn == 0x08 || fn == 0x0A) {
-        r.set_ah(fn);
-        console_service(m, r);
-      }
-      return true;
-    }
-    default: return false;
+namespace int21 {
+
+void input_with_echo(Machine& m, Regs& r) {
+  uint8_t ch = read_char(m, true);
+  if (ch) put_char(m, ch);
+  r.set_al(ch);
+}
+
+void output_character(Machine& m, Regs& r) {
+  check_break(m);
+  put_char(m, r.dl());
+}
+
+void printer_character(Machine& m, Regs& r) {
+  check_break(m);
+  printer_output(m, 0, r.dl());
+}
+
+// DL = FFh: a key if one is waiting (zero flag clear), else AL = 0 and the zero flag set;
+// any other DL is written.
+void direct_console(Machine& m, Regs& r) {
+  if (r.dl() != 0xFF) {
+    put_char(m, r.dl());
+  } else if (key_waiting(m)) {
+    r.set_al(read_char(m, false));
+    r.set_zero(false);
+  } else {
+    r.set_al(0);
+    r.set_zero(true);
   }
 }
+
+void direct_input(Machine& m, Regs& r) { r.set_al(read_char(m, false)); }
+
+void input_without_echo(Machine& m, Regs& r) { r.set_al(read_char(m, true)); }
+
+void output_text(Machine& m, Regs& r) {
+  check_break(m);
+  std::vector<uint8_t> text;
+  FarPtr p = r.ds_dx();
+  for (uint16_t i = 0; i < 0xFFFF; ++i) {
+    uint8_t ch = m.mem().read8(p.plus(i));
+    if (ch == '$') break;
+    text.push_back(ch);
+  }
+  console_write(m, 1, text.data(), text.size());
+  r.set_al('$');
+}
+
+void input_line(Machine& m, Regs& r) { buffered_input(m, r.ds_dx()); }
+
+void input_status(Machine& m, Regs& r) {
+  check_break(m);
+  r.set_al(key_waiting(m) ? 0xFF : 0x00);
+}
+
+// The key buffer emptied, then the input function AL names (01h, 06h, 07h, 08h or 0Ah), which
+// answers as if called itself (AH becomes its number); any other AL: only the flush.
+void flush_then_input(Machine& m, Regs& r) {
+  m.mem().write16(bios_data(bda::kKbdHead), m.mem().read16(bios_data(bda::kKbdTail)));
+  dos_state(m).has_pending_scan = false;
+  const uint8_t fn = r.al();
+  void (*input)(Machine&, Regs&) = fn == 0x01   ? input_with_echo
+                                   : fn == 0x06 ? direct_console
+                                   : fn == 0x07 ? direct_input
+                                   : fn == 0x08 ? input_without_echo
+                                   : fn == 0x0A ? input_line
+                                                : nullptr;
+  if (!input) return;
+  r.set_ah(fn);
+  input(m, r);
+}
+
+}  // namespace int21
 
 }  // namespace pc

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "pc/dos/dos_state.h"
+#include "pc/dos/dos_functions.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -115,7 +116,7 @@ void set_result(Regs& r, ArenaResult a) {
 uint16_t memory_top(const Machine& m) { return static_cast<uint16_t>(std::min(m.config().memory_kb, kMostKb) * 64u); }
 
 void memory_reset(Machine& m) {
-  if (m.dos().major < 2) {
+  if (dos_state(m).major < 2) {
     m.mem().write16(kDos1FreeStart, kArenaStartSeg);
     return;
   }
@@ -191,18 +192,17 @@ uint16_t arena_block_size(const Machine& m, uint16_t segment) {
   return m.mem().read16({static_cast<uint16_t>(segment - 1), mcb::kSize});
 }
 
-bool memory_service(Machine& m, Regs& r) {
-  if (m.dos().major < 2) return false;
-  switch (r.ah()) {
-    case 0x48: { /* allocate BX paragraphs */
-      uint16_t owner = m.dos().current_psp ? m.dos().current_psp : kDosOwner;
-      set_result(r, arena_allocate(m, r.bx, owner));
-      return true;
-    }
-    case 0x49: /* free the block at ES */ set_result(r, {arena_free(m, r.es), r.ax}); return true;
-    case 0x4A: /* resize the block at ES to BX paragraphs */ set_result(r, arena_resize(m, r.es, r.bx)); return true;
-    default: return false;
-  }
+namespace int21 {
+
+void allocate_memory(Machine& m, Regs& r) {
+  uint16_t owner = dos_state(m).current_psp ? dos_state(m).current_psp : kDosOwner;
+  set_result(r, arena_allocate(m, r.bx, owner));
 }
+
+void free_memory(Machine& m, Regs& r) { set_result(r, {arena_free(m, r.es), r.ax}); }
+
+void resize_memory(Machine& m, Regs& r) { set_result(r, arena_resize(m, r.es, r.bx)); }
+
+}  // namespace int21
 
 }  // namespace pc

@@ -52,7 +52,4 @@ void arena_free_owned(Machine& m, uint16_t owner);
 // Size in paragraphs of the block at `segment` as its control block says.
 uint16_t arena_block_size(const Machine& m, uint16_t segment);
 
-// The functions 48h, 49h and 4Ah of interrupt 21h; false when AH is none of them.
-bool memory_service(Machine& m, Regs& r);
-
 }  // namespace pc

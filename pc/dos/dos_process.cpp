@@ -6,8 +6,9 @@
 #include <stdexcept>
 
 #include "pc/dos/files/dos_files.h"
+#include "pc/dos/dos_functions.h"
 #include "pc/dos/dos_memory.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 
 namespace pc {
 
@@ -90,7 +91,7 @@ ProcessMemory take_arena_memory(Machine& m) {
 }  // namespace
 
 uint16_t load_process(Machine& m, std::string_view tail) {
-  DosState& d = m.dos();
+  DosState& d = dos_state(m);
   uint16_t top = memory_top(m);
   uint16_t psp = 0;
   if (d.major < 2) {
@@ -112,14 +113,14 @@ uint16_t load_process(Machine& m, std::string_view tail) {
 }
 
 uint16_t ending_process(Machine& m) {
-  const DosState& d = m.dos();
+  const DosState& d = dos_state(m);
   return d.major >= 2 ? d.current_psp : d.code_seg;
 }
 
 void finish_process(Machine& m, const ProgramEnd& end) {
   uint16_t psp = ending_process(m);
   bool resident = end.type == ExitType::resident;
-  if (m.dos().major >= 2) {
+  if (dos_state(m).major >= 2) {
     if (resident) {
       // A keep that asks for more than the block has keeps the block as it is.
       auto keep = static_cast<uint16_t>(std::min<uint32_t>(end.keep_paragraphs, 0xFFFF));
@@ -135,7 +136,7 @@ void finish_process(Machine& m, const ProgramEnd& end) {
   m.set_vector(0x22, m.mem().read_far({psp, prefix::kTerminate}));
   m.set_vector(0x23, m.mem().read_far({psp, prefix::kBreak}));
   m.set_vector(0x24, m.mem().read_far({psp, prefix::kCritical}));
-  if (!resident) m.files().close_all();
+  if (!resident) dos_files(m).close_all();
 }
 
 void end_process(Machine&, uint8_t code, ExitType type) { throw ProgramEnd{code, type, 0}; }
@@ -147,7 +148,7 @@ void keep_process(Machine&, uint32_t paragraphs, uint8_t code) {
 void return_to_prefix(Machine& m, uint16_t psp, Regs r) {
   if (m.mem().read8({psp, prefix::kEnd}) != kIntOpcode)
     throw std::logic_error("offset 0 of the prefix holds no interrupt instruction");
-  m.dos().code_seg = psp;
+  dos_state(m).code_seg = psp;
   m.int86(m.mem().read8({psp, prefix::kEnd + 1}), r);
   // The processor would go on at offset 2, which holds data, not code.
   throw std::logic_error("the interrupt at offset 0 of the prefix returned");
@@ -155,27 +156,18 @@ void return_to_prefix(Machine& m, uint16_t psp, Regs r) {
 
 void dos_keep_interrupt(Machine& m, Regs& r, FarPtr) { keep_process(m, (uint32_t{r.dx} + 15) / 16, 0); }
 
-bool process_service(Machine& m, Regs& r) {
-  DosState& d = m.dos();
-  switch (r.ah()) {
-    case 0x00: /* end program */ end_process(m, 0);
-    case 0x31: /* keep DX paragraphs, return code AL */
-      if (d.major < 2) return false;
-      keep_process(m, r.dx, r.al());
-    case 0x4C: /* end with return code AL */
-      if (d.major < 2) return false;
-      end_process(m, r.al());
-    case 0x50: /* set the current process */
-      if (d.major < 2) return false;
-      d.current_psp = r.bx;
-      return true;
-    case 0x51: /* get the current process */
-    case 0x62:
-      if (d.major < (r.ah() == 0x62 ? 3 : 2)) return false;
-      r.bx = d.current_psp;
-      return true;
-    default: return false;
-  }
-}
+namespace int21 {
+
+void end_program(Machine& m, Regs&) { end_process(m, 0); }
+
+void keep_program(Machine& m, Regs& r) { keep_process(m, r.dx, r.al()); }
+
+void end_with_code(Machine& m, Regs& r) { end_process(m, r.al()); }
+
+void set_current_process(Machine& m, Regs& r) { dos_state(m).current_psp = r.bx; }
+
+void get_current_process(Machine& m, Regs& r) { r.bx = dos_state(m).current_psp; }
+
+}  // namespace int21
 
 }  // namespace pc

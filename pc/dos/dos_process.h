@@ -34,7 +34,5 @@ uint16_t ending_process(Machine& m);
 [[noreturn]] void keep_process(Machine& m, uint32_t paragraphs, uint8_t code);
 
 void dos_keep_interrupt(Machine& m, Regs& r, FarPtr entry);  // interrupt 27h: keep DX bytes
-// The process functions of interrupt 21h (00h, 31h, 4Ch, 50h, 51h, 62h); false when AH is none.
-bool process_service(Machine& m, Regs& r);
 
 }  // namespace pc

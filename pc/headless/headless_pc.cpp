@@ -6,7 +6,7 @@
 #include "pc/machine/address_map.h"
 #include "pc/machine/cp437.h"
 #include "pc/dos/files/dos_files.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 
 namespace pc::headless {
 
@@ -15,7 +15,7 @@ constexpr uint64_t kBuzzGapUs = 20000;  // toggles closer than this belong to on
 }  // namespace
 
 // The machine is made last: it asks this backend for the time and reports to it while it powers on.
-HeadlessPc::HeadlessPc(const MachineConfig& config) { machine_ = std::make_unique<Machine>(*this, config); }
+HeadlessPc::HeadlessPc(const MachineConfig& config) { pc_ = std::make_unique<AssembledPc>(*this, config); }
 
 HeadlessPc::~HeadlessPc() = default;
 
@@ -47,20 +47,20 @@ void HeadlessPc::action(std::function<void()> f) {
   pending_delay_us_ = 0;
 }
 
-void HeadlessPc::key_now(KeyStroke k) { machine_->keyboard().press(*machine_, k); }
+void HeadlessPc::key_now(KeyStroke k) { pc_->machine().keyboard().press(pc_->machine(), k); }
 
 void HeadlessPc::advance_ms(uint64_t ms) {
   now_us_ += ms * 1000;
-  machine_->pump();
+  pc_->machine().pump();
 }
 
 void HeadlessPc::ticks(int n) {
-  now_us_ = std::max(now_us_, ticks_to_us(machine_->ticks_raised() + static_cast<uint64_t>(n)));
-  machine_->pump();
+  now_us_ = std::max(now_us_, ticks_to_us(pc_->machine().ticks_raised() + static_cast<uint64_t>(n)));
+  pc_->machine().pump();
 }
 
 void HeadlessPc::deliver(const Event& e) {
-  Machine& m = *machine_;
+  Machine& m = pc_->machine();
   last_delivery_us_ = now_us_;
   idle_empty_us_ = 0;
   if (e.kind == Event::call) {
@@ -121,8 +121,8 @@ void HeadlessPc::speaker(Machine&, const SpeakerState& s) {
 
 VirtualPrinter& HeadlessPc::printer_now(int printer) {
   VirtualPrinter& p = printers_[printer];
-  if (p.tick != machine_->ticks_raised()) {
-    p.tick = machine_->ticks_raised();
+  if (p.tick != pc_->machine().ticks_raised()) {
+    p.tick = pc_->machine().ticks_raised();
     p.taken = 0;
   }
   return p;
@@ -148,26 +148,26 @@ void HeadlessPc::std_stream_write(int handle, const uint8_t* data, std::size_t n
   if (handle >= 0 && handle < 3) streams_[handle].append(reinterpret_cast<const char*>(data), n);
 }
 
-void HeadlessPc::redirect(int handle) { machine_->dos().std_console[handle] = false; }
+void HeadlessPc::redirect(int handle) { dos_state(pc_->machine()).std_console[handle] = false; }
 
-void HeadlessPc::map_drive(char letter, const std::string& folder) { machine_->files().drives()[letter].root = folder; }
+void HeadlessPc::map_drive(char letter, const std::string& folder) { dos_files(pc_->machine()).drives()[letter].root = folder; }
 
-void HeadlessPc::set_fault(char letter, DriveFault fault) { machine_->files().drives()[letter].fault = fault; }
+void HeadlessPc::set_fault(char letter, DriveFault fault) { dos_files(pc_->machine()).drives()[letter].fault = fault; }
 
-int HeadlessPc::run(const ProgramMain& main, std::string_view tail) { return run_program(*machine_, main, tail); }
+int HeadlessPc::run(const ProgramMain& main, std::string_view tail) { return run_program(pc_->machine(), main, tail); }
 
 uint16_t HeadlessPc::display_seg() const {
-  return machine_->mem().read8(bios_data(bda::kVideoMode)) == 7 ? kMonoVideoSeg : kColourVideoSeg;
+  return pc_->machine().mem().read8(bios_data(bda::kVideoMode)) == 7 ? kMonoVideoSeg : kColourVideoSeg;
 }
 
-int HeadlessPc::columns() const { return machine_->mem().read16(bios_data(bda::kVideoColumns)); }
+int HeadlessPc::columns() const { return pc_->machine().mem().read16(bios_data(bda::kVideoColumns)); }
 
 uint8_t HeadlessPc::char_at(int row, int column) const {
-  return machine_->mem().read8({display_seg(), static_cast<uint16_t>((row * columns() + column) * 2)});
+  return pc_->machine().mem().read8({display_seg(), static_cast<uint16_t>((row * columns() + column) * 2)});
 }
 
 uint8_t HeadlessPc::attr_at(int row, int column) const {
-  return machine_->mem().read8({display_seg(), static_cast<uint16_t>((row * columns() + column) * 2 + 1)});
+  return pc_->machine().mem().read8({display_seg(), static_cast<uint16_t>((row * columns() + column) * 2 + 1)});
 }
 
 std::string HeadlessPc::text(int row, int column, int count) const {
@@ -193,8 +193,8 @@ std::string HeadlessPc::screen_text() const {
 }
 
 HeadlessPc::Cursor HeadlessPc::cursor() const {
-  uint16_t pos = machine_->mem().read16(bios_data(bda::kCursorPos));
-  uint16_t shape = machine_->mem().read16(bios_data(bda::kCursorShape));
+  uint16_t pos = pc_->machine().mem().read16(bios_data(bda::kCursorPos));
+  uint16_t shape = pc_->machine().mem().read16(bios_data(bda::kCursorShape));
   return {pos >> 8, pos & 0xFF, shape, (shape & 0x2000) != 0};
 }
 

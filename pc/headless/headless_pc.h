@@ -13,12 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/assembly/assembled_pc.h"
 #include "pc/calls/printer_status.h"
 #include "pc/machine/backend.h"
 #include "pc/dos/files/drives.h"
 #include "pc/machine/keyboard.h"
 #include "pc/machine/machine.h"
-#include "pc/machine/runner.h"
+#include "pc/assembly/runner.h"
 
 namespace pc::headless {
 
@@ -61,7 +62,7 @@ class HeadlessPc : public Backend {
   explicit HeadlessPc(const MachineConfig& config = {});
   ~HeadlessPc() override;
 
-  Machine& machine() { return *machine_; }
+  Machine& machine() { return pc_->machine(); }
 
   // --- the key script: events are handed over one at a time, whenever the program waits ------
   void key(KeyStroke k);
@@ -130,7 +131,7 @@ class HeadlessPc : public Backend {
   // The printer's count of characters starts again at each timer tick.
   VirtualPrinter& printer_now(int printer);
 
-  std::unique_ptr<Machine> machine_;
+  std::unique_ptr<AssembledPc> pc_;
   std::deque<Event> script_;
   uint64_t pending_delay_us_ = 0;
   uint64_t now_us_ = 0;

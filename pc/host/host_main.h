@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pc/machine/runner.h"
+#include "pc/assembly/runner.h"
 
 namespace pc::host {
 

@@ -13,7 +13,7 @@
 
 #include "pc/machine/address_map.h"
 #include "pc/dos/files/dos_files.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/host/host_drives.h"
 #include "pc/host/terminal/key_decoder.h"
 
@@ -47,19 +47,19 @@ HostPc::HostPc(HostSetup setup)
       console_(terminal_.get(), std::move(setup.terminal_type)),
       sound_(terminal_.get(), [this] { console_.bell(); }),
       program_name_(setup.program_name) {
-  console_.set_claim([this] { hold_until_foreground(*machine_); });
+  console_.set_claim([this] { hold_until_foreground(machine()); });
   // The time of day and the date come from the host clock once, as DOS set them at boot.
   time_t t = time(nullptr);
   tm local{};
   localtime_r(&t, &local);
   uint64_t seconds = static_cast<uint64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
   setup.config.start_ticks = static_cast<uint32_t>(seconds * kPitHz / 65536);
-  machine_ = std::make_unique<Machine>(*this, setup.config);
-  DosState& dos = machine_->dos();
+  pc_ = std::make_unique<AssembledPc>(*this, setup.config);
+  DosState& dos = dos_state(machine());
   dos.year = static_cast<uint16_t>(local.tm_year + 1900);
   dos.month = static_cast<uint8_t>(local.tm_mon + 1);
   dos.day = static_cast<uint8_t>(local.tm_mday);
-  configure(*machine_, setup);
+  configure(machine(), setup);
   // A program that draws its first screen and waits is drawn once, when it waits.
   next_draw_us_ = monotonic_us() + kDrawEveryUs;
 }
@@ -68,13 +68,13 @@ HostPc::~HostPc() = default;
 
 void HostPc::configure(Machine& m, const HostSetup& setup) {
   const PlatformSettings& s = setup.settings;
-  map_drives(m.files().drives(), s.drives, setup.cwd);
-  m.files().set_data_folder(setup.data_folder);
+  map_drives(dos_files(m).drives(), s.drives, setup.cwd);
+  dos_files(m).set_data_folder(setup.data_folder);
 
   printers_ = printer_targets(s);
   set_printer_table(m, printers_);
 
-  for (int h = 1; h <= 2; ++h) m.dos().std_console[h] = terminal_ && isatty(h);
+  for (int h = 1; h <= 2; ++h) dos_state(m).std_console[h] = terminal_ && isatty(h);
 }
 
 uint64_t HostPc::now_us() { return monotonic_us(); }
@@ -225,7 +225,7 @@ uint8_t HostPc::printer_status(int printer) { return printers_[printer]->status(
 // and the signals going on; a printer that has stopped taking anything answers time-out.
 uint8_t HostPc::printer_write(int printer, uint8_t ch) {
   PrinterTarget& p = *printers_[printer];
-  while (!p.may_write()) machine_->wait_us(kPrinterWaitUs);
+  while (!p.may_write()) machine().wait_us(kPrinterWaitUs);
   return p.write(ch);
 }
 

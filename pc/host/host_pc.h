@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "pc/assembly/assembled_pc.h"
 #include "pc/machine/backend.h"
 #include "pc/host/terminal/console.h"
 #include "pc/host/terminal/fd_input.h"
 #include "pc/host/host_text.h"
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_target.h"
 #include "pc/host/settings.h"
 #include "pc/host/terminal/signal_watch.h"
 #include "pc/host/sound.h"
@@ -43,7 +44,7 @@ class HostPc : public Backend {
   explicit HostPc(HostSetup setup);
   ~HostPc() override;
 
-  Machine& machine() { return *machine_; }
+  Machine& machine() { return pc_->machine(); }
   // The signal that ended the program (it is raised again once the terminal is restored); 0
   // when none did.
   int ending_signal() const { return ending_signal_; }
@@ -114,7 +115,7 @@ class HostPc : public Backend {
   int ending_signal_ = 0;
   bool key_mode_ = false;  // the terminal is set for reading keys
   bool told_waiting_ = false;  // the note on waiting for the foreground was written
-  std::unique_ptr<Machine> machine_;  // last: it asks this backend for the time as it powers on
+  std::unique_ptr<AssembledPc> pc_;  // last: it asks this backend for the time as it powers on
 };
 
 }  // namespace pc::host

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "pc/host/dot_matrix/paper.h"
+#include "pc/host/printers/dot_matrix/paper.h"
 
 namespace pc::host {
 

@@ -1,43 +1,18 @@
 // The machine: native entries, vector dispatch, the interrupt controller, ports and time.
 #include "pc/machine/machine.h"
 
-#include <algorithm>
 #include <stdexcept>
-
-#include "pc/bios/bios.h"
-#include "pc/dos/dos.h"
-#include "pc/dos/files/dos_files.h"
-#include "pc/dos/dos_memory.h"
-#include "pc/dos/dos_process.h"
-#include "pc/dos/dos_state.h"
 
 namespace pc {
 
 namespace {
 // Native entry record: a reserved opcode pair, the routine number, and an IRET.
 constexpr uint8_t kEntryOp0 = 0xFE, kEntryOp1 = 0x38, kIret = 0xCF;
-
-// Where the BIOS and DOS put their entries: one 8-byte slot per vector.
-constexpr FarPtr bios_slot(uint8_t n) { return {kBiosRomSeg, static_cast<uint16_t>(0xE000 + n * 8)}; }
-constexpr FarPtr dos_slot(uint8_t n) { return {kDosSeg, static_cast<uint16_t>(0x0400 + n * 8)}; }
 }  // namespace
 
-Machine::Machine(Backend& backend, const MachineConfig& config)
-    : backend_(backend), config_(config), dos_(std::make_unique<DosState>()) {
+Machine::Machine(Backend& backend, const MachineConfig& config) : backend_(backend), config_(config) {
   epoch_us_ = backend_.now_us();
-  dos_->major = config.dos_major;
-  dos_->minor = config.dos_minor;
   mem_.write8({kBiosRomSeg, kModelByteOffset}, config.model);
-  install_bios();
-  bios_reset(*this);
-  install_dos();
-  memory_reset(*this);
-  files_ = std::make_unique<DosFiles>(*this);
-  // Until a program runs, its data area is the last 64 KB of conventional memory: free, and
-  // far from the bottom of the arena where resident programs stay.
-  process_.data_seg = static_cast<uint16_t>(std::max(memory_top(*this), uint16_t{0x2000}) - 0x1000);
-  process_.psp = static_cast<uint16_t>(process_.data_seg - 0x10);
-  process_.data_used = kTransferSize;
 }
 
 Machine::~Machine() = default;
@@ -218,34 +193,9 @@ FarPtr Machine::near_alloc(uint16_t bytes) {
   return p;
 }
 
-void Machine::install_bios() {
-  // Every vector starts at an entry that returns at once, so chaining always has a target.
-  FarPtr iret = install_entry({kBiosRomSeg, 0xDF00}, [](Machine&, Regs&, FarPtr) {});
-  for (int n = 0; n < 256; ++n) set_vector(static_cast<uint8_t>(n), iret);
-  struct Service {
-    uint8_t vector;
-    void (*routine)(Machine&, Regs&, FarPtr);
-  };
-  static constexpr Service kServices[] = {
-      {0x08, bios_timer_tick}, {0x09, bios_keyboard_irq}, {0x10, bios_video},
-      {0x11, bios_equipment},  {0x12, bios_memory_size},  {0x15, bios_system},
-      {0x16, bios_keyboard},   {0x17, bios_printer},      {0x1A, bios_time_of_day},
-  };
-  for (const auto& s : kServices) set_vector(s.vector, install_entry(bios_slot(s.vector), s.routine));
+void Machine::bios_timer_set() {
   bios_timer_ = vector(0x08);
   bios_user_tick_ = vector(0x1C);
-}
-
-void Machine::install_dos() {
-  struct Service {
-    uint8_t vector;
-    void (*routine)(Machine&, Regs&, FarPtr);
-  };
-  static constexpr Service kServices[] = {
-      {0x1B, dos_ctrl_break},       {0x20, dos_terminate},      {0x21, dos_service},      {0x23, dos_break_exit},
-      {0x24, dos_critical_default}, {0x27, dos_keep_interrupt}, {0x29, dos_fast_console},
-  };
-  for (const auto& s : kServices) set_vector(s.vector, install_entry(dos_slot(s.vector), s.routine));
 }
 
 }  // namespace pc

@@ -1,5 +1,6 @@
-// The virtual PC: address space, vector table with native entries, ports and devices, and the
-// BIOS and DOS that run on it. A machine is one PC; a test may make as many as it likes.
+// The virtual PC's hardware: address space, vector table with native entries, ports and devices.
+// The BIOS and DOS that run on it are installed by the PC's assembly (pc/assembly); a machine
+// knows them only as the routines its vectors name and the slot their state is kept in.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,6 @@
 
 namespace pc {
 
-class DosFiles;
-struct DosState;
 class MachineWideMemory;
 
 // A native routine entered through a far address; `entry` is the address it was entered at.
@@ -37,6 +36,14 @@ struct MachineConfig {
   uint32_t start_ticks = 0;            // time of day at power-on, in ticks since midnight
   uint16_t memory_kb = 640;            // conventional memory; programs get what DOS leaves of it
   uint8_t model = kModelPc;            // machine model byte at F000h:FFFEh (FCh an AT)
+};
+
+// The state of the system software installed on a machine (its DOS) is an object of a class
+// derived from this one. The machine holds it for the routines it enters, neither knowing nor
+// owning it; the PC's assembly makes it, puts it in the machine's slot and keeps it.
+class InstalledSoftware {
+ protected:
+  ~InstalledSoftware() = default;
 };
 
 // How a process ended, as DOS records it (the high byte of function 4Dh's answer).
@@ -131,8 +138,12 @@ class Machine {
   // --- devices ----------------------------------------------------------------------------
   Keyboard& keyboard() { return keyboard_; }
   Speaker& speaker() { return speaker_; }
-  DosState& dos() { return *dos_; }
-  DosFiles& files() { return *files_; }
+  // The system software's state (see InstalledSoftware); set once, before anything runs.
+  InstalledSoftware& software() { return *software_; }
+  void set_software(InstalledSoftware& software) { software_ = &software; }
+  // The BIOS has set its timer vectors (08h, 1Ch): while they stay as they are now, nothing but
+  // the BIOS counts the ticks, and an idle machine need not wake for them.
+  void bios_timer_set();
   // Where writes into machine-wide memory go (pc/calls/machine_wide_memory.h); null: this machine's own
   // memory. The keeper is not owned and clears itself before it goes.
   MachineWideMemory* machine_wide_memory() const { return machine_wide_; }
@@ -153,8 +164,6 @@ class Machine {
   uint32_t crt_status_reads() const { return crt_reads_; }
 
  private:
-  void install_bios();
-  void install_dos();
   void deliver_pending_irqs();
   // True when a program or resident has hooked the timer (08h) or its user tick (1Ch).
   bool timer_hooked() const;
@@ -173,8 +182,7 @@ class Machine {
   std::vector<std::unique_ptr<NativeRoutine>> routines_;
   Keyboard keyboard_;
   Speaker speaker_;
-  std::unique_ptr<DosState> dos_;
-  std::unique_ptr<DosFiles> files_;
+  InstalledSoftware* software_ = nullptr;
   Process process_;
   MachineWideMemory* machine_wide_ = nullptr;
 

@@ -1,7 +1,7 @@
 // The virtual printer's interpreter without any drawing: where the next character lands after
 // each control sequence, how characters are styled, which sequences are skipped whole, and where
 // pages break.
-#include "pc/host/dot_matrix/interpreter.h"
+#include "pc/host/printers/dot_matrix/interpreter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The sheets, DESK_PAPER, and the form on each sheet.
-#include "pc/host/dot_matrix/paper.h"
+#include "pc/host/printers/dot_matrix/paper.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "pc/host/dot_matrix/pdf_printout.h"
+#include "pc/host/printers/dot_matrix/pdf_printout.h"
 #include "tests/support/command_output.h"
 
 namespace dot_matrix::test {

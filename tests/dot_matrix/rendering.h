@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/dot_matrix/paper.h"
+#include "pc/host/printers/dot_matrix/paper.h"
 
 namespace dot_matrix::test {
 

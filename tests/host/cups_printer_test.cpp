@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_target.h"
 #include "tests/support/command_output.h"
 #include "tests/support/test_folder.h"
 

@@ -1,6 +1,7 @@
 // The virtual printer as a printer target (`pdf:FOLDER`): each printout one PDF file in the
 // folder, named by the date and time it began and the printer, never over another file; nothing
-// printed, no file; a missing folder is a printer that is off line, and prints once it is there.
+// printed, no file; a missing folder is a printer that is off line, and prints once it is there;
+// a folder that goes away fails the printout with the reason.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_target.h"
 #include "tests/support/command_output.h"
 #include "tests/support/test_folder.h"
 
@@ -125,6 +126,27 @@ TEST_F(PdfPrinterTest, AMissingFolderIsOffLineUntilItIsThere) {
   print(p, "Now\r\n");
   finish(p);
   EXPECT_EQ(std::distance(fs::directory_iterator(later), fs::directory_iterator()), 1);
+}
+
+// A failure of the job itself, past every probe, reaches the reasons the program and `splc status`
+// report.
+TEST_F(PdfPrinterTest, AFolderGoneDuringAPrintoutFailsItWithTheReason) {
+  std::string gone = folder_.at("gone").string();
+  fs::create_directory(gone);
+  PrinterTarget p("pdf:" + gone);
+  print(p, "Lost\r\n");
+  ASSERT_TRUE(eventually([&] {
+    TargetReport r = p.report();
+    return r.printouts.size() == 1 && r.printouts[0].written == r.printouts[0].accepted;
+  }));
+  fs::remove_all(gone);
+  p.end_printout();
+  std::vector<std::string> failures;
+  ASSERT_TRUE(eventually([&] { return !(failures = p.take_failures()).empty(); }));
+  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind("printout 1: cannot name the printout " + gone + "/", 0), 0u) << failures[0];
+  EXPECT_NE(failures[0].find(": No such file or directory"), std::string::npos) << failures[0];
+  EXPECT_EQ(p.report().last_error, failures[0]);
 }
 
 }  // namespace

@@ -3,16 +3,16 @@
 // reason, and nothing else; the tests' own module, found beside the executable, gives working
 // printers.
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "pc/host/printer_module.h"
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_module.h"
+#include "pc/host/printers/printer_target.h"
 #include "tests/support/test_folder.h"
 
 namespace pc::host {
@@ -20,10 +20,11 @@ namespace {
 
 using namespace printer_bits;
 
-// A shared object that is no printers' module: the C library.
+// A shared object that is no printers' module: the C library (found by a function of its own that
+// no sanitizer intercepts).
 std::string c_library() {
   Dl_info info{};
-  dladdr(reinterpret_cast<void*>(&std::fopen), &info);
+  dladdr(reinterpret_cast<void*>(&gnu_get_libc_version), &info);
   return info.dli_fname ? info.dli_fname : "";
 }
 
@@ -36,7 +37,12 @@ TEST(PrinterModule, OneThatCannotBeLoadedMakesItsPrintersOffLineWithTheReason) {
   } modules[] = {
       {folder.at("gone/desk-printers.so").string(), "cannot open shared object file: No such file or directory"},
       {folder.at("lib/desk/desk-printers.so").string(), "invalid ELF header"},
-      {c_library(), "undefined symbol: desk_printer_module_v1"},
+      {c_library(), "undefined symbol: desk_printer_module"},
+      {PRINTER_MODULE_OF_ANOTHER_VERSION, std::string(PRINTER_MODULE_OF_ANOTHER_VERSION) + " is of version " +
+                                              std::to_string(DESK_PRINTER_MODULE_VERSION + 1) +
+                                              ", the program needs version " +
+                                              std::to_string(DESK_PRINTER_MODULE_VERSION)},
+      {PRINTER_MODULE_WITHOUT_TABLE, std::string(PRINTER_MODULE_WITHOUT_TABLE) + " gives no table of printers"},
   };
   for (const auto& m : modules) {
     SCOPED_TRACE(m.path);

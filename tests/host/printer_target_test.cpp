@@ -1,7 +1,7 @@
 // Host printer targets: files, devices and commands behind their queue; the status byte they
 // give while working, busy, failing and recovering; each printout as one job; cancel; and the
 // bytes that reach the target, none lost or doubled.
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_target.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -50,8 +50,8 @@ TEST(DocumentBuild, TheSourceBecomesContentsLookupTableAndVolume) {
             "\r\n"
             "Programs\r\n"
             "\r\n"
-            "  The viewer " + std::string(55, '.') + " 1\r\n"
-            "  Printing " + std::string(59, '.') + "\r\n"
+            "  The viewer .. 1\r\n"
+            "  Printing ..\r\n"
             "\x1A");
   std::string volume = "The viewer~\r\n" "It shows a document.    Tabbed.\r\n" "\r\n" "@ at the start of a line.\r\n";
   uint32_t second = static_cast<uint32_t>(volume.size());
@@ -102,8 +102,9 @@ TEST(DocumentBuild, WhatTheViewerCannotShowIsRefusedWithItsLine) {
   std::string many;
   for (int i = 0; i < 385; ++i) many += "@topic T" + std::to_string(i) + "\nT~\n" + filler;
   std::string big;
-  for (int i = 0; i < 300; ++i)
-    big += "@topic Topic number " + std::to_string(i) + " | " + std::to_string(i) + "\nT~\n" + filler;
+  for (int i = 0; i < 384; ++i)
+    big += "@topic Topic number " + std::to_string(i) + std::string(30, 'n') + " | " + std::to_string(i) + "\nT~\n" +
+           filler;
   const Case cases[] = {
       {"menu entry of 49 characters", "@topic " + std::string(49, 'm') + "\nH~\n", 1,
        "takes 50 columns of the menu's 49"},
@@ -143,6 +144,64 @@ TEST(DocumentBuild, WhatTheViewerCannotShowIsRefusedWithItsLine) {
       if (p.reason.find(c.reason) != std::string::npos && (c.line == 0 || p.line == c.line)) found = true;
     EXPECT_TRUE(found) << b.problems.front().line << ": " << b.problems.front().reason;
   }
+}
+
+TEST(DocumentBuild, CharactersTheViewerWouldActOnAreRefusedWithLineAndColumn) {
+  struct Case {
+    const char* what;
+    std::string source;
+    int line;
+    int column;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"♪ in a text line", "@topic T\nT~\nA ♪ note\n", 3, 3, "character ♪ (U+266A) is byte 0Dh, which ends a line"},
+      {"♀ in a text line", "@topic T\nT~\nA ♀ sign\n", 3, 3, "character ♀ (U+2640) is byte 0Ch, a page break"},
+      {"◙ in a text line", "@topic T\nT~\nA ◙ mark\n", 3, 3, "character ◙ (U+25D9) is byte 0Ah"},
+      {"a form feed in a text line", "@topic T\nT~\nA \f page\n", 3, 3, "character U+000C is byte 0Ch"},
+      {"a CR inside a source line", "@topic T\nT~\nA\rB\n", 3, 2, "a carriage return inside the line would end it"},
+      {"a symbol the top of the window leaves out", "@topic T\nT~\n☺ smile\n", 3, 1,
+       "character ☺ (U+263A) at the start of a line is left out"},
+      {"♪ in a heading line", "@topic T\nT♪~\n", 2, 2, "is byte 0Dh"},
+      {"columns count characters, not bytes", "@topic T\nT~\nÄÖ ♪\n", 3, 4, "is byte 0Dh"},
+      {"a tab is one column", "@topic T\nT~\n\t♪\n", 3, 2, "is byte 0Dh"},
+      {"a '~' in a menu entry", "@topic A~B\nH~\n", 1, 9, "the menu entry holds a '~', which the menu does not show"},
+      {"a '~' in a section title", "@section S~\n@topic T\nT~\n", 1, 11, "the section title holds a '~'"},
+      {"a '~' in an introduction line", "@contents\nTitle~\n@topic T\nT~\n", 2, 6, "the line holds a '~'"},
+      {"a symbol in a menu entry", "@topic A☺B\nH~\n", 1, 9, "the menu entry holds a control character"},
+      {"a CR in a menu entry", "@topic A\rB\nH~\n", 1, 9, "the menu entry holds a control character"},
+      {"a symbol in an entry taken from the heading", "@topic\nA☺B~\n", 2, 2,
+       "the menu entry holds a control character"},
+      {"a CR in the page", "@topic T | 1\r2\nT~\n", 1, 13, "would end the contents line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Built b = build(c.source);
+    ASSERT_EQ(b.problems.size(), 1u) << b.problems.front().reason;
+    EXPECT_EQ(b.problems[0].line, c.line);
+    EXPECT_EQ(b.problems[0].column, c.column);
+    EXPECT_NE(b.problems[0].reason.find(c.reason), std::string::npos) << b.problems[0].reason;
+  }
+
+  // The same characters where the viewer shows them as they are.
+  for (const char* fine : {"@topic T\nT~\nA ☺ inside a line, • and ○\n", "@topic T\nT~\n\t☺ after a tab\n",
+                           "@topic T\nT~\n ☺ after a blank\n", "@topic T | ~1\nT~\n", "@topic T | ☺\nT~\n",
+                           "@topic The menu text\nA ☺ heading~\n"}) {
+    Built b = build(fine);
+    EXPECT_TRUE(b.problems.empty()) << fine << "\n" << (b.problems.empty() ? "" : b.problems.front().reason);
+  }
+}
+
+TEST(DocumentBuild, AContentsLineIsNoLongerThanItsEntryNeedsSo384TopicsFit) {
+  std::string text;
+  for (int i = 1; i <= 384; ++i)
+    text += "@topic The topic numbered " + std::to_string(i) + " | " + std::to_string(i) + "\nHeading " +
+            std::to_string(i) + "~\nSome text that keeps this topic well away from the next one.\n";
+  Built b = build(text);
+  ASSERT_TRUE(b.problems.empty()) << b.problems.front().line << ": " << b.problems.front().reason;
+  EXPECT_EQ(b.files.lookup.size(), 384u * 8);
+  EXPECT_LT(b.files.contents.size(), 18432u);
+  EXPECT_EQ(b.files.contents.substr(0, 27), "The topic numbered 1 .. 1\r\n");
 }
 
 TEST(DocumentBuild, LimitsAreInclusive) {

@@ -47,6 +47,38 @@ TEST_F(PagedocCommand, ProblemsAreReportedWithTheirLinesAndNothingIsWritten) {
   EXPECT_EQ(read("errors").find("columns"), std::string::npos);
 }
 
+TEST_F(PagedocCommand, TheReportCountsInTheSingularForOne) {
+  const std::string topic = "@topic First\nFirst~\nSome text of the first topic, long enough to stand apart.\n";
+  std::string big = "@topic Big\nBig~\n";
+  for (int i = 0; i < 17; ++i) big += "A line of text that takes some room in the volume file.\n";
+  struct Case {
+    std::string source;
+    const char* options;
+    const char* output;
+  };
+  const Case cases[] = {
+      {topic, "", "ONE: 1 topic in 1 volume\n"},
+      {topic + topic, "", "ONE: 2 topics in 1 volume\n"},
+      {topic + big, "--volume-size 1k ",
+       "ONE: 2 topics in 2 volumes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    write("one.txt", c.source);
+    EXPECT_EQ(pagedoc(std::string(c.options) + "one.txt out/one"), 0) << read("errors");
+    EXPECT_EQ(read("output"), c.output);
+  }
+}
+
+TEST_F(PagedocCommand, ARefusedCharacterIsReportedWithItsColumn) {
+  write("marks.txt", "@topic A~B\nHeading~\nA line with ♪ in it.\n");
+  EXPECT_EQ(pagedoc("marks.txt out/MARKS"), 1);
+  EXPECT_EQ(read("errors"),
+            "marks.txt:1:9: the menu entry holds a '~', which the menu does not show\n"
+            "marks.txt:3:13: character ♪ (U+266A) is byte 0Dh, which ends a line in the viewer\n"
+            "pagedoc: nothing written\n");
+}
+
 TEST_F(PagedocCommand, WrongArgumentsAreRefused) {
   write("ok.txt", "@topic T\nT~\n");
   for (const char* args : {"ok.txt", "ok.txt NINECHARS", "ok.txt 'a b'", "--volume-size 10 ok.txt X",

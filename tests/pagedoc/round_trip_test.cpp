@@ -1,6 +1,9 @@
 // Documents the builder writes, viewed and printed on the headless PC: every topic opens on its
-// own heading, over several volumes, and a printed topic is its source text.
+// own heading, over several volumes, and a printed topic is its source text; the menu shows the
+// short dot leaders as it showed the long ones of earlier builds; 384 topics fit.
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "tools/pagedoc/document_build.h"
 #include "tools/pagedoc/page_source.h"
@@ -87,6 +90,80 @@ TEST_F(RoundTripTest, APrintedTopicIsItsSourceText) {
   pc().key(key::kEsc);
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(pc().printer(0).output, expected);
+}
+
+// The contents as earlier builds wrote them: every dot leader padded out to column 70.
+std::string with_long_leaders(const std::string& contents) {
+  std::istringstream in(contents);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    std::size_t leader = line.find(" ..");
+    if (leader != std::string::npos) {
+      std::string page = line.substr(leader + 3, line.size() - leader - 4);  // " 12", without the CR
+      std::string entry = line.substr(0, leader) + " ";
+      std::size_t used = entry.size() + page.size();
+      line = entry + std::string(used + 3 < 70 ? 70 - used : 3, '.') + page + "\r";
+    }
+    out += line + (in.eof() ? "" : "\n");
+  }
+  return out;
+}
+
+TEST_F(RoundTripTest, TheMenuShowsShortDotLeadersAsItShowedLongOnes) {
+  std::string long_leaders = with_long_leaders(files_.contents);
+  ASSERT_GT(long_leaders.size(), files_.contents.size() + 30 * 40);
+  std::vector<std::string> screens[2];
+  for (int build = 0; build < 2; ++build) {
+    write_file("DOC.CON", build == 0 ? files_.contents : long_leaders);
+    make_pc();
+    auto keep = [&, build] {
+      std::string screen = pc().screen_text();
+      for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) screen += static_cast<char>(pc().attr_at(r, c));
+      screens[build].push_back(screen);
+    };
+    then(keep);
+    for (std::size_t i = 0; i < topics_.size(); ++i) {
+      pc().key(key::kDown);
+      then(keep);
+    }
+    for (int i = 0; i < 3; ++i) {
+      pc().key(key::kPgUp);
+      then(keep);
+    }
+    pc().keys({key::kEnter, key::kEsc});
+    then(keep);
+    pc().key(key::kEsc);
+    EXPECT_EQ(run(), 0);
+  }
+  ASSERT_EQ(screens[0].size(), screens[1].size());
+  for (std::size_t i = 0; i < screens[0].size(); ++i) EXPECT_EQ(screens[0][i], screens[1][i]) << "screen " << i;
+}
+
+TEST_F(ViewerTest, ThreeHundredAndEightyFourTopicsAreBuiltAndEachOpens) {
+  std::string source;
+  for (int i = 1; i <= 384; ++i)
+    source += "@topic Topic " + std::to_string(i) + " | " + std::to_string(i) + "\nTopic " + std::to_string(i) +
+              "~\nSome text that keeps this topic well away from the next one.\n";
+  std::vector<pagedoc::Problem> problems;
+  pagedoc::BuildResult built = pagedoc::build_document(pagedoc::read_source(source, problems), {});
+  ASSERT_TRUE(problems.empty() && built.problems.empty());
+  write_file("DOC.CON", built.files.contents);
+  write_file("DOC.LUT", built.files.lookup);
+  write_file("DOC.QTA", built.files.volumes.at(0));
+  make_pc();
+  for (int n : {1, 11, 200, 383, 384}) {
+    // The menu's PgDn moves ten entries and Down one; Up ten times comes back to the first.
+    for (int i = 1; i + 10 <= n; i += 10) pc().key(key::kPgDn);
+    for (int i = 0; i < (n - 1) % 10; ++i) pc().key(key::kDown);
+    then([&, n] { EXPECT_NE(pc().screen_text().find(">Topic " + std::to_string(n) + "\n"), std::string::npos) << n; });
+    pc().key(key::kEnter);
+    then([&, n] { EXPECT_EQ(at(0, kTextColumn, 12), ("Topic " + std::to_string(n) + "      ").substr(0, 12)) << n; });
+    pc().key(key::kEsc);
+    for (int i = 0; i < 39; ++i) pc().key(key::kPgUp);
+  }
+  pc().key(key::kEsc);
+  EXPECT_EQ(run(), 0);
 }
 
 }  // namespace

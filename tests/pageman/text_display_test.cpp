@@ -256,6 +256,74 @@ TEST_F(TextDisplayTest, LinesLongerThanTheTextAreaAreCutAtItsEdge) {
   in_topic(1, [&] { EXPECT_EQ(line(1).substr(0, 3), "L1 "); }, steps);
 }
 
+TEST_F(TextDisplayTest, EveryLineOfATopicOfLongLinesCanBeReached) {
+  // A page of such lines holds more text than a chunk; one line can be longer than a chunk.
+  struct Case {
+    const char* what;
+    int lines;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"sixty lines of a thousand bytes", 60, 1000},
+      {"one line of fifteen thousand bytes among short ones", 0, 15000},
+      {"lines longer than a chunk", 26, 12000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines;
+    auto label = [](int n) { return "L" + std::to_string(n); };
+    auto long_line = [&](int n) { return label(n) + " " + std::string(c.length - label(n).size() - 1, 'x'); };
+    if (c.lines == 0) {
+      for (int n = 1; n <= 30; ++n) lines.push_back(n == 3 ? long_line(n) : label(n));
+    } else {
+      for (int n = 1; n <= c.lines; ++n) lines.push_back(long_line(n));
+    }
+    write_document(make_document({{"Long", lines}, {"Next", {"after"}}}));
+    // Rows of the volume: the heading, the topic's lines, then the next topic's two.
+    const int rows = static_cast<int>(lines.size()) + 3;
+    const int last_top = rows - 22;  // the first top line with the end of the text in view
+    auto shown = [&](int row) {
+      std::string s = line(row);
+      return s.substr(0, s.find(' '));
+    };
+    auto page_from = [&](int top) {
+      return [&, top] {
+        for (int row = 0; row < 23 && top + row < rows; ++row) {
+          int n = top + row;
+          std::string expected = n == 0 ? "Long" : n <= static_cast<int>(lines.size()) ? label(n)
+                                 : n == rows - 2                                   ? "Next"
+                                                                                   : "after";
+          ASSERT_EQ(shown(row), expected) << "row " << row << " of the page from " << top;
+        }
+        EXPECT_EQ(notice_shown(), top >= last_top);
+      };
+    };
+    std::vector<Step> steps;
+    for (int top = 1; top <= last_top + 2; ++top) steps.push_back({key::kDown, page_from(std::min(top, last_top))});
+    for (int top = last_top - 1; top >= 0; --top) steps.push_back({key::kUp, page_from(top)});
+    int top = 0;
+    for (; top < last_top; top += 23) steps.push_back({key::kPgDn, page_from(top + 23)});
+    steps.push_back({key::kPgDn, page_from(top)});
+    for (top -= 23; top > -23; top -= 23) steps.push_back({key::kPgUp, page_from(std::max(top, 0))});
+    steps.push_back({key::kRight, [&] { EXPECT_EQ(line(0), "Next"); }});
+    steps.push_back({key::kLeft, page_from(0)});
+    in_topic(1, page_from(0), steps);
+  }
+}
+
+TEST_F(TextDisplayTest, AHeadingLongerThanAChunkShowsInTheSelectedColour) {
+  write_document(make_document(
+      {{"Intro", numbered_lines("Intro", 5)}, {"Wide" + std::string(12000, 'w'), {"first"}}, {"End", numbered_lines("End", 30)}}));
+  auto heading_shown = [&] {
+    EXPECT_EQ(line(0), "Wide" + std::string(kTextWidth - 4, 'w'));
+    for (int c = kTextColumn; c < kTextColumn + kTextWidth; ++c) ASSERT_EQ(pc().attr_at(0, c), kSelected) << c;
+    EXPECT_EQ(line(1), "first");
+    EXPECT_EQ(pc().attr_at(1, kTextColumn), kNormal);
+  };
+  in_topic(2, heading_shown, {{key::kRight, [&] { EXPECT_EQ(line(0), "End"); }}, {key::kLeft, heading_shown}});
+  in_topic(1, [] {}, {{key::kRight, heading_shown}});
+}
+
 TEST_F(TextDisplayTest, EscReturnsToTheMenuWithTheSameSelection) {
   write_document(make_document(numbered_topics(4, 30)));
   make_pc();

@@ -10,6 +10,7 @@
 #include "pc/calls/dos_calls.h"
 #include "pc/dos/files/dos_files.h"
 #include "pc/headless/headless_pc.h"
+#include "pc/dos/installed_dos.h"
 #include "tests/support/test_folder.h"
 
 namespace pc {
@@ -48,7 +49,7 @@ std::string pattern_bytes(std::size_t n) {
 TEST(DosFcb, OpenFillsTheBlock) {
   DriveC c;
   c.folder.put("SUB/TEL.DAT", std::string(300, 'x'));
-  c.m.files().drives()['C'].cwd = "SUB";
+  dos_files(c.m).drives()['C'].cwd = "SUB";
   FarPtr f = c.block("tel     dat");
   c.m.mem().write16(f.plus(kCurrentBlock), 7);
   ASSERT_EQ(dos_fcb_open(c.m, f), 0);
@@ -73,7 +74,7 @@ TEST(DosFcb, TheDataFolderAnswersBlocksOnTheDefaultDrive) {
   DriveC c;
   TestFolder data;
   data.put("DESK.CON", "contents");
-  c.m.files().set_data_folder(data.root());
+  dos_files(c.m).set_data_folder(data.root());
   EXPECT_EQ(dos_fcb_open(c.m, c.block("DESK    CON")), 0);
   EXPECT_EQ(dos_fcb_open(c.m, c.block("DESK    CON", 3)), 0xFF);
 }

@@ -13,7 +13,7 @@
 
 #include "pc/calls/dos_calls.h"
 #include "pc/dos/files/dos_files.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/headless/headless_pc.h"
 #include "tests/pc/drive_c.h"
 #include "tests/support/test_folder.h"
@@ -215,7 +215,7 @@ TEST(DosHandles, TheDataFolderAnswersNamesAloneForReading) {
   data.put("DKCFG.HLP", "help");
   data.put("BOTH.TXT", "data copy");
   c.folder.put("both.txt", "own copy");
-  c.m.files().set_data_folder(data.root());
+  dos_files(c.m).set_data_folder(data.root());
 
   uint16_t h = c.open("dkcfg.hlp", 2);
   EXPECT_EQ(c.read_all(h), "help");
@@ -245,7 +245,7 @@ TEST(DosHandles, PathsWithDrivesDotsAndSlashes) {
   c.folder.put("TOP.TXT", "top");
   c.folder.put("SUB/IN.TXT", "in");
   c.folder.put("Mixed/Deeper/LOW.TXT", "low");
-  c.m.files().drives()['C'].cwd = "SUB";
+  dos_files(c.m).drives()['C'].cwd = "SUB";
   struct Case {
     const char* path;
     const char* content;  // nullptr: path not found
@@ -549,7 +549,7 @@ TEST(DosDirectories, MakeChangeRemove) {
   char cwd[64];
   ASSERT_TRUE(dos_current_directory(c.m, 0, cwd).ok);
   EXPECT_STREQ(cwd, "WORK\\INNER");
-  EXPECT_EQ(c.m.files().drives()['C'].cwd, "Work\\INNER");  // the host's names, for quick lookup
+  EXPECT_EQ(dos_files(c.m).drives()['C'].cwd, "Work\\INNER");  // the host's names, for quick lookup
   EXPECT_TRUE(dos_create(c.m, "HERE.TXT").ok);
   EXPECT_TRUE(c.folder.has("Work/INNER/HERE.TXT"));
   ASSERT_TRUE(dos_change_directory(c.m, "..").ok);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/machine/address_map.h"
+#include "pc/assembly/assembled_pc.h"
 #include "pc/calls/bios_calls.h"
 #include "pc/calls/dos_calls.h"
 #include "pc/machine/machine.h"
@@ -33,7 +34,8 @@ class Recorder : public Backend {
 TEST(IdleWait, AKeyWaitWithNothingOnTheTimerSleepsUntilInputAndTheClockCatchesUp) {
   Recorder b;
   b.step_us = 3'600'000'000;  // an hour asleep
-  Machine m(b);
+  AssembledPc pc(b);
+  Machine& m = pc.machine();
   EXPECT_EQ(kbd_read(m), keys::from_char('k').code());
   ASSERT_EQ(b.waits.size(), 1u);
   EXPECT_EQ(b.waits[0], kNoTimeLimit);
@@ -44,7 +46,8 @@ TEST(IdleWait, AKeyWaitWithNothingOnTheTimerSleepsUntilInputAndTheClockCatchesUp
 TEST(IdleWait, PollingForAKeySleepsUntilInputToo) {
   Recorder b;
   b.step_us = 1'000'000;
-  Machine m(b);
+  AssembledPc pc(b);
+  Machine& m = pc.machine();
   while (!kbd_check(m)) {
   }
   ASSERT_EQ(b.waits.size(), 1u);
@@ -64,7 +67,8 @@ TEST(IdleWait, AHookedTimerOrAWatchedClockWakesTheWaitAtTheNextTick) {
     Recorder b;
     b.step_us = 10'000;
     b.feed_after = 3;
-    Machine m(b);
+    AssembledPc pc(b);
+  Machine& m = pc.machine();
     if (c.hook_timer) {
       FarPtr old = m.vector(0x08);
       m.set_vector(0x08, m.install_entry({0x2000, 0}, [old](Machine& mm, Regs& r, FarPtr) { mm.call_far(old, r); }));

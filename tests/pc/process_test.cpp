@@ -8,7 +8,7 @@
 #include "pc/calls/dos_calls.h"
 #include "pc/dos/dos_memory.h"
 #include "pc/dos/dos_process.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/headless/headless_pc.h"
 
 namespace pc {
@@ -143,14 +143,14 @@ TEST(Process, CurrentProcessFunctionsFollowTheVersion) {
         r.set_ah(0x50);
         r.bx = 0x4321;
         m.int86(0x21, r);
-        EXPECT_EQ(m.dos().current_psp, 0x4321);
+        EXPECT_EQ(dos_state(m).current_psp, 0x4321);
         r.set_ah(0x50);
         r.bx = psp;
         m.int86(0x21, r);
       }
       return 0;
     });
-    EXPECT_EQ(pc.machine().dos().current_psp, 0) << "back to no process";
+    EXPECT_EQ(dos_state(pc.machine()).current_psp, 0) << "back to no process";
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "pc/headless/headless_pc.h"
 #include "pc/machine/keyboard.h"
-#include "pc/machine/runner.h"
+#include "pc/assembly/runner.h"
 #include "teledit/record.h"
 #include "tests/support/test_folder.h"
 

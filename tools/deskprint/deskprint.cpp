@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "pc/host/dot_matrix/paper.h"
-#include "pc/host/dot_matrix/pdf_printout.h"
-#include "pc/host/dot_matrix/printer_font.h"
+#include "pc/host/printers/dot_matrix/paper.h"
+#include "pc/host/printers/dot_matrix/pdf_printout.h"
+#include "pc/host/printers/dot_matrix/printer_font.h"
 
 namespace deskprint {
 

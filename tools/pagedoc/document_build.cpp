@@ -12,7 +12,6 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr std::size_t kMaxEntries = 384;
 constexpr std::size_t kContentsBuffer = 18432;  // the viewer reads this much of the contents
 constexpr uint32_t kHeadingLead = 49;           // the viewer looks for a heading from this far before
-constexpr std::size_t kLeaderEnd = 70;          // dot leaders run up to here on a printed contents
 constexpr int kMaxVolumes = 26;
 
 struct Limits {
@@ -51,11 +50,6 @@ class Builder {
                         std::to_string(limits_.menu));
     if (shown.find("..") != std::string::npos)
       problem(line, what + " holds \"..\", which the menu takes for the dot leader that ends an entry");
-    for (char c : shown)
-      if (static_cast<unsigned char>(c) < 0x20) {
-        problem(line, what + " holds a control character");
-        break;
-      }
   }
 
   void add_contents_line(int line, const std::string& text) {
@@ -105,12 +99,10 @@ class Builder {
     result_.files.contents += kEndMark;
   }
 
+  // The entry, the blank after it and the dot leader that ends it: the menu shows "entry " and
+  // one blank for the leader, as it did for a leader of any length. The page follows unseen.
   static std::string leader_line(const std::string& entry, const std::string& page) {
-    std::string line = entry + " ";
-    std::size_t used = line.size() + (page.empty() ? 0 : page.size() + 1);
-    line += std::string(used + 3 < kLeaderEnd ? kLeaderEnd - used : 3, '.');
-    if (!page.empty()) line += " " + page;
-    return line;
+    return entry + " .." + (page.empty() ? "" : " " + page);
   }
 
   void lay_out_volumes() {

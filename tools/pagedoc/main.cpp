@@ -113,7 +113,11 @@ int main(int argc, char** argv) {
   problems.insert(problems.end(), built.problems.begin(), built.problems.end());
   if (!problems.empty()) {
     std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
-    for (const pagedoc::Problem& p : problems) std::cerr << names[0] << ":" << p.line << ": " << p.reason << "\n";
+    for (const pagedoc::Problem& p : problems) {
+      std::cerr << names[0] << ":" << p.line << ":";
+      if (p.column > 0) std::cerr << p.column << ":";
+      std::cerr << " " << p.reason << "\n";
+    }
     std::cerr << "pagedoc: nothing written\n";
     return 1;
   }
@@ -124,7 +128,8 @@ int main(int argc, char** argv) {
   for (std::size_t v = 0; ok && v < built.files.volumes.size(); ++v)
     ok = write_file(file(std::string("QT") + static_cast<char>('A' + v)), built.files.volumes[v]);
   if (!ok) return 2;
-  std::cout << base << ": " << source.topics.size() << " topics in " << built.files.volumes.size()
-            << (built.files.volumes.size() == 1 ? " volume\n" : " volumes\n");
+  std::size_t topics = source.topics.size(), volumes = built.files.volumes.size();
+  std::cout << base << ": " << topics << (topics == 1 ? " topic" : " topics") << " in " << volumes
+            << (volumes == 1 ? " volume\n" : " volumes\n");
   return 0;
 }

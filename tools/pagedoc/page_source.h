@@ -9,10 +9,12 @@
 
 namespace pagedoc {
 
-// Something in the source the viewer could not show, at its line (from 1).
+// Something in the source the viewer could not show, at its line (from 1) and, for a character,
+// its column: the character's place in the source line, from 1 (0: the line as a whole).
 struct Problem {
   int line;
   std::string reason;
+  int column = 0;
 };
 
 struct TextLine {

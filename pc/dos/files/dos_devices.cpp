@@ -4,7 +4,7 @@
 
 #include "pc/dos/dos.h"
 #include "pc/dos/files/dos_file_services.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/dos/files/host_errors.h"
 #include "pc/machine/machine.h"
 
@@ -66,7 +66,7 @@ AccessResult device_write(DosFiles& d, OpenFile& f, const uint8_t* data, uint32_
     case OpenFile::Kind::std_input:
     case OpenFile::Kind::std_output:
     case OpenFile::Kind::std_error:
-      if (m.dos().std_console[stream_of(f.kind)]) check_break(m);  // DOS looks for Ctrl-C on the console
+      if (dos_state(m).std_console[stream_of(f.kind)]) check_break(m);  // DOS looks for Ctrl-C on the console
       console_write(m, stream_of(f.kind), data, n);
       return {Attempt::done, 0, n};
     case OpenFile::Kind::console:
@@ -77,7 +77,7 @@ AccessResult device_write(DosFiles& d, OpenFile& f, const uint8_t* data, uint32_
       for (uint32_t i = 0; i < n; ++i) {
         uint8_t code = 0;
         if (printer_output(m, f.printer, data[i], &code)) continue;
-        if (m.dos().critical_unwind) return {Attempt::unwound, 0, i};
+        if (dos_state(m).critical_unwind) return {Attempt::unwound, 0, i};
         return {Attempt::failed, error_after_fail(code), i};
       }
       return {Attempt::done, 0, n};
@@ -94,7 +94,7 @@ uint16_t device_information(DosFiles& d, const OpenFile& f) {
     case OpenFile::Kind::std_output:
     case OpenFile::Kind::std_error:
       // Redirected, the stream is a file on the current drive as far as the program can tell.
-      if (!d.machine().dos().std_console[stream_of(f.kind)]) return static_cast<uint16_t>(d.drives().current);
+      if (!dos_state(d.machine()).std_console[stream_of(f.kind)]) return static_cast<uint16_t>(d.drives().current);
       return kConsoleInfo;
     case OpenFile::Kind::console: return kConsoleInfo;
     case OpenFile::Kind::nul: return kNulInfo;

@@ -2,6 +2,7 @@
 // and changing directories, the current directory, file attributes.
 #include <algorithm>
 
+#include "pc/dos/dos_functions.h"
 #include "pc/dos/files/dos_file_services.h"
 #include "pc/machine/machine.h"
 
@@ -14,6 +15,25 @@ using namespace file_attribute;
 
 // DL as functions 36h and 47h take it: 0 the current drive, 1 = A.
 int drive_of(DosFiles& d, uint8_t dl) { return dl == 0 ? d.drives().current : dl - 1; }
+
+// The directory `path` names must exist and be one.
+bool find_directory(DosFiles& d, Regs& r, const DosPath& path, HostPath& where) {
+  if (device_named(path.leaf) != Device::none) {
+    fail_with(r, kPathNotFound);
+    return false;
+  }
+  if (report_failure(r, locate(d, path, HostAccess::lookup, where))) return false;
+  HostInfo info;
+  if (!where.exists || host_info(where.full(), info) != 0 || !info.directory) {
+    fail_with(r, kPathNotFound);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace int21 {
 
 void free_space(DosFiles& d, Regs& r) {
   int drive = drive_of(d, r.dl());
@@ -55,21 +75,6 @@ void make_directory(DosFiles& d, Regs& r) {
                             [&] { return HostStatus{host_mkdir(where.full())}; });
   if (report_failure(r, a)) return;
   r.set_carry(false);
-}
-
-// The directory `path` names must exist and be one.
-bool find_directory(DosFiles& d, Regs& r, const DosPath& path, HostPath& where) {
-  if (device_named(path.leaf) != Device::none) {
-    fail_with(r, kPathNotFound);
-    return false;
-  }
-  if (report_failure(r, locate(d, path, HostAccess::lookup, where))) return false;
-  HostInfo info;
-  if (!where.exists || host_info(where.full(), info) != 0 || !info.directory) {
-    fail_with(r, kPathNotFound);
-    return false;
-  }
-  return true;
 }
 
 void remove_directory(DosFiles& d, Regs& r) {
@@ -148,23 +153,13 @@ void attributes(DosFiles& d, Regs& r) {
   r.set_carry(false);
 }
 
-}  // namespace
-
-bool directory_service(DosFiles& d, Regs& r) {
-  switch (r.ah()) {
-    case 0x0E: /* select drive */
-      if (d.drives().exists(r.dl())) d.drives().current = r.dl();
-      r.set_al(static_cast<uint8_t>(d.drives().count()));
-      return true;
-    case 0x19: /* current drive */ r.set_al(static_cast<uint8_t>(d.drives().current)); return true;
-    case 0x36: /* free space */ free_space(d, r); return true;
-    case 0x39: /* make a directory */ make_directory(d, r); return true;
-    case 0x3A: /* remove a directory */ remove_directory(d, r); return true;
-    case 0x3B: /* change the current directory */ change_directory(d, r); return true;
-    case 0x43: /* attributes */ attributes(d, r); return true;
-    case 0x47: /* current directory */ current_directory(d, r); return true;
-    default: return false;
-  }
+void select_drive(DosFiles& d, Regs& r) {
+  if (d.drives().exists(r.dl())) d.drives().current = r.dl();
+  r.set_al(static_cast<uint8_t>(d.drives().count()));
 }
+
+void current_drive(DosFiles& d, Regs& r) { r.set_al(static_cast<uint8_t>(d.drives().current)); }
+
+}  // namespace int21
 
 }  // namespace pc

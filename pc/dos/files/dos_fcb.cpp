@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "pc/dos/dos_functions.h"
 #include "pc/dos/files/dos_file_services.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -176,17 +177,6 @@ void open_block(DosFiles& d, Regs& r, OpenHow how) {
   opened(d, r, b, std::move(o.file));
 }
 
-void close_block(DosFiles& d, Regs& r) {
-  Memory& mem = d.machine().mem();
-  std::shared_ptr<OpenFile> f = d.files().take_fcb_file(slot_of(mem, block_at(mem, r.ds_dx())));
-  if (!f) return r.set_al(kNoFile);
-  bool last = f.use_count() == 1;
-  AccessResult a = flush_writes(d, *f);
-  if (a.result == Attempt::unwound) return;
-  bool written = f->write_error == 0;
-  r.set_al((last && f->finish() != 0) || !written ? kNoFile : 0);
-}
-
 struct Records {
   uint8_t status = kAllDone;
   uint32_t count = 0;
@@ -200,7 +190,7 @@ Records read_records(DosFiles& d, const Block& b, uint32_t first, uint32_t count
   Memory& mem = d.machine().mem();
   std::shared_ptr<OpenFile> f = d.files().fcb_file(slot_of(mem, b));
   uint16_t size = record_size(mem, b);
-  FarPtr dta = d.machine().dos().dta;
+  FarPtr dta = dos_state(d.machine()).dta;
   if (!fits_segment(dta, count * size)) return {kWouldWrap, 0};
   uint64_t position = uint64_t{first} * size;
   if (!f || !f->can_read() || position > 0xFFFFFFFF) return {kEndOfFile, 0};
@@ -223,7 +213,7 @@ Records write_records(DosFiles& d, const Block& b, uint32_t first, uint32_t coun
   Memory& mem = d.machine().mem();
   std::shared_ptr<OpenFile> f = d.files().fcb_file(slot_of(mem, b));
   uint16_t size = record_size(mem, b);
-  FarPtr dta = d.machine().dos().dta;
+  FarPtr dta = dos_state(d.machine()).dta;
   if (!fits_segment(dta, count * size)) return {kWouldWrap, 0};
   uint64_t position = uint64_t{first} * size;
   if (!f || !f->can_write() || position > 0xFFFFFFFF) return {kDiskFull, 0};
@@ -288,7 +278,34 @@ void random_block(DosFiles& d, Regs& r, bool writing) {
   r.set_al(t.status);
 }
 
-void size_in_records(DosFiles& d, Regs& r) {
+}  // namespace
+
+namespace int21 {
+
+void open_fcb(DosFiles& d, Regs& r) { open_block(d, r, OpenHow::open); }
+
+void close_fcb(DosFiles& d, Regs& r) {
+  Memory& mem = d.machine().mem();
+  std::shared_ptr<OpenFile> f = d.files().take_fcb_file(slot_of(mem, block_at(mem, r.ds_dx())));
+  if (!f) return r.set_al(kNoFile);
+  bool last = f.use_count() == 1;
+  AccessResult a = flush_writes(d, *f);
+  if (a.result == Attempt::unwound) return;
+  bool written = f->write_error == 0;
+  r.set_al((last && f->finish() != 0) || !written ? kNoFile : 0);
+}
+
+void read_sequential(DosFiles& d, Regs& r) { sequential(d, r, false); }
+
+void write_sequential(DosFiles& d, Regs& r) { sequential(d, r, true); }
+
+void create_fcb(DosFiles& d, Regs& r) { open_block(d, r, OpenHow::create); }
+
+void read_random(DosFiles& d, Regs& r) { random_record_call(d, r, false); }
+
+void write_random(DosFiles& d, Regs& r) { random_record_call(d, r, true); }
+
+void file_size_in_records(DosFiles& d, Regs& r) {
   Memory& mem = d.machine().mem();
   Block b = block_at(mem, r.ds_dx());
   DosPath path;
@@ -350,29 +367,16 @@ void parse_file_name(DosFiles& d, Regs& r) {
   r.set_al(status);
 }
 
-}  // namespace
-
-bool fcb_service(DosFiles& d, Regs& r) {
-  switch (r.ah()) {
-    case 0x0F: /* open */ open_block(d, r, OpenHow::open); return true;
-    case 0x10: /* close */ close_block(d, r); return true;
-    case 0x14: /* sequential read */ sequential(d, r, false); return true;
-    case 0x15: /* sequential write */ sequential(d, r, true); return true;
-    case 0x16: /* create */ open_block(d, r, OpenHow::create); return true;
-    case 0x21: /* random read */ random_record_call(d, r, false); return true;
-    case 0x22: /* random write */ random_record_call(d, r, true); return true;
-    case 0x23: /* file size in records */ size_in_records(d, r); return true;
-    case 0x24: /* set the random record */ {
-      Memory& mem = d.machine().mem();
-      Block b = block_at(mem, r.ds_dx());
-      set_random_record(mem, b, current_record(mem, b));
-      return true;
-    }
-    case 0x27: /* random block read */ random_block(d, r, false); return true;
-    case 0x28: /* random block write */ random_block(d, r, true); return true;
-    case 0x29: /* parse a file name */ parse_file_name(d, r); return true;
-    default: return false;
-  }
+void set_random_record_field(DosFiles& d, Regs& r) {
+  Memory& mem = d.machine().mem();
+  Block b = block_at(mem, r.ds_dx());
+  set_random_record(mem, b, current_record(mem, b));
 }
+
+void read_random_block(DosFiles& d, Regs& r) { random_block(d, r, false); }
+
+void write_random_block(DosFiles& d, Regs& r) { random_block(d, r, true); }
+
+}  // namespace int21
 
 }  // namespace pc

@@ -1,5 +1,5 @@
-// Inside DOS's file services: the groups of interrupt 21h functions the dispatcher hands calls
-// to, and what they share (reading names from memory, opening and moving file data, devices).
+// Inside DOS's file services: what the groups of interrupt 21h functions share (reading names
+// from memory, opening and moving file data, devices).
 #pragma once
 
 #include "pc/service_header.h"
@@ -35,12 +35,6 @@ inline constexpr uint16_t kFileExists = 80;
 namespace file_attribute {
 inline constexpr uint8_t kReadOnly = 0x01, kVolumeLabel = 0x08, kDirectory = 0x10, kArchive = 0x20, kDevice = 0x40;
 }  // namespace file_attribute
-
-// --- the function groups; each is false when AH is none of its functions ---------------------
-bool directory_service(DosFiles& d, Regs& r);  // 0Eh 19h 36h 39h-3Bh 43h 47h
-bool search_service(DosFiles& d, Regs& r);     // 4Eh 4Fh
-bool handle_service(DosFiles& d, Regs& r);     // 3Ch-46h 56h 57h 5Bh 68h
-bool fcb_service(DosFiles& d, Regs& r);        // 0Fh 10h 14h-16h 21h-24h 27h-29h
 
 // --- registers and memory --------------------------------------------------------------------
 inline void fail_with(Regs& r, uint16_t error) {

@@ -1,31 +1,16 @@
-// DOS's file services: the dispatcher over the function groups, the program's end, and the
-// critical-error path of every drive access (injected faults and host errors alike).
+// DOS's file services: their shared state, the program's end, and the critical-error path of
+// every drive access (injected faults and host errors alike).
 #include "pc/dos/files/dos_files.h"
 
 #include <cerrno>
 
 #include "pc/dos/dos.h"
 #include "pc/dos/files/dos_file_services.h"
-#include "pc/dos/dos_state.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
 
 namespace {
-
-// A fault injected into a drive, as the host error the same failure would give.
-int injected_error(DriveFault fault, HostAccess kind) {
-  bool writing = kind == HostAccess::change || kind == HostAccess::write;
-  switch (fault) {
-    case DriveFault::none: return 0;
-    case DriveFault::not_ready: return ENOMEDIUM;
-    case DriveFault::write_protected: return writing ? EROFS : 0;
-    case DriveFault::disk_full: return kind == HostAccess::write ? ENOSPC : 0;
-    case DriveFault::read_fault: return kind == HostAccess::read ? EIO : 0;
-    case DriveFault::write_fault: return kind == HostAccess::write ? EIO : 0;
-  }
-  return 0;
-}
 
 // AH for interrupt 24h: a disk (bit 7 clear), the area, a write in bit 0, and the answers the
 // handler may give: fail and retry always; ignore only where file data was being moved, so
@@ -39,20 +24,11 @@ uint8_t disk_error_info(HostAccess kind, DiskArea area) {
   return info;
 }
 
-// DOS 2.0 brought every function above 2Eh.
-constexpr uint8_t kLastDos1Function = 0x2E;
-
 }  // namespace
 
 DosFiles::DosFiles(Machine& m) : m_(m) {}
 
 DosFiles::~DosFiles() = default;
-
-bool DosFiles::service(Regs& r) {
-  if (r.ah() > kLastDos1Function && m_.dos().major < 2) return false;
-  // The groups share no function number: the handle calls, the most frequent, are tried first.
-  return handle_service(*this, r) || directory_service(*this, r) || search_service(*this, r) || fcb_service(*this, r);
-}
 
 void DosFiles::close_all() {
   files_.reset();
@@ -60,29 +36,34 @@ void DosFiles::close_all() {
   searches_.clear();
 }
 
-AccessResult DosFiles::access(int drive, HostAccess kind, DiskArea area, const std::function<HostStatus()>& attempt) {
-  for (;;) {
-    HostStatus s;
-    if (int e = injected_error(drives_.at(drive).fault, kind)) {
-      s.error = e;
-    } else {
-      s = attempt();
-    }
-    if (s.ok()) return {Attempt::done, 0, s.count};
-    DosError e = dos_error_for(s.error, kind, s.on_path);
-    if (e.short_write) return {Attempt::done, 0, s.count};
-    if (e.critical == kNoCritical) return {Attempt::failed, e.code, 0};
-    uint8_t info = disk_error_info(kind, area);
-    switch (critical_error(m_, info, static_cast<uint8_t>(drive), e.critical)) {
-      case CriticalAction::retry: continue;
-      case CriticalAction::ignore:
-        if (info & kMayIgnore) return {Attempt::ignored, 0, 0};
-        return {Attempt::failed, e.code, 0};  // DOS takes a forbidden ignore as fail
-      case CriticalAction::unwind: return {Attempt::unwound, 0, 0};
-      case CriticalAction::fail:
-      case CriticalAction::abort: return {Attempt::failed, e.code, 0};
-    }
+int DosFiles::injected_error(int drive, HostAccess kind) const {
+  bool writing = kind == HostAccess::change || kind == HostAccess::write;
+  switch (drives_.at(drive).fault) {
+    case DriveFault::none: return 0;
+    case DriveFault::not_ready: return ENOMEDIUM;
+    case DriveFault::write_protected: return writing ? EROFS : 0;
+    case DriveFault::disk_full: return kind == HostAccess::write ? ENOSPC : 0;
+    case DriveFault::read_fault: return kind == HostAccess::read ? EIO : 0;
+    case DriveFault::write_fault: return kind == HostAccess::write ? EIO : 0;
   }
+  return 0;
+}
+
+std::optional<AccessResult> DosFiles::after_error(int drive, HostAccess kind, DiskArea area, const HostStatus& failed) {
+  DosError e = dos_error_for(failed.error, kind, failed.on_path);
+  if (e.short_write) return AccessResult{Attempt::done, 0, failed.count};
+  if (e.critical == kNoCritical) return AccessResult{Attempt::failed, e.code, 0};
+  uint8_t info = disk_error_info(kind, area);
+  switch (critical_error(m_, info, static_cast<uint8_t>(drive), e.critical)) {
+    case CriticalAction::retry: return std::nullopt;
+    case CriticalAction::ignore:
+      if (info & kMayIgnore) return AccessResult{Attempt::ignored, 0, 0};
+      return AccessResult{Attempt::failed, e.code, 0};  // DOS takes a forbidden ignore as fail
+    case CriticalAction::unwind: return AccessResult{Attempt::unwound, 0, 0};
+    case CriticalAction::fail:
+    case CriticalAction::abort: return AccessResult{Attempt::failed, e.code, 0};
+  }
+  return AccessResult{Attempt::failed, e.code, 0};
 }
 
 uint16_t DosFiles::add_search(DirectorySearch s) {

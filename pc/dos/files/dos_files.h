@@ -6,7 +6,7 @@
 #include "pc/service_header.h"
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,23 +17,6 @@
 #include "pc/machine/regs.h"
 
 namespace pc {
-
-// AL of function 56h (rename) asking this platform to replace an existing file under the new name
-// in one step; DOS itself leaves AL unused and refuses an existing name.
-inline constexpr uint8_t kRenameReplacing = 0x01;
-// The same, the new file taking the owner, group, permissions and attributes of the file named at
-// DS:SI (a backup those of the file it is a copy of) instead of the replaced file's.
-inline constexpr uint8_t kRenameReplacingLike = 0x02;
-
-// AL bit 3 of function 3Dh (open), which DOS reserves: this platform's companion tools, as Linux
-// tools do, may open a host pipe, terminal or device by its name, and "-" as the host's standard
-// input (reading) or output (writing). Such a handle is a character device to the program.
-inline constexpr uint8_t kOpenHostStream = 0x08;
-
-// AL bit 7 of function 42h (move the file pointer), which DOS leaves unused: this platform's wide
-// seek, for files larger than DOS's 4 GB. The signed 64-bit offset is SI:DI:CX:DX (SI the highest
-// word), the origin AL's low bits as DOS takes them; the new position comes back in SI:DI:DX:AX.
-inline constexpr uint8_t kSeekWide = 0x80;
 
 class Machine;
 
@@ -71,15 +54,25 @@ class DosFiles {
   DriveTable& drives() { return drives_; }
   FileTable& files() { return files_; }
 
-  // The file and drive functions of interrupt 21h; false when AH is none of them.
-  bool service(Regs& r);
   // Closes every handle a program left open (at its end).
   void close_all();
 
   // A DOS operation on a drive. A fault injected into the drive, or a host error that DOS meets
-  // as a device failure, raises interrupt 24h; `attempt` runs again while the handler answers
-  // retry.
-  AccessResult access(int drive, HostAccess kind, DiskArea area, const std::function<HostStatus()>& attempt);
+  // as a device failure, raises interrupt 24h; `attempt` (a callable giving a HostStatus) runs
+  // again while the handler answers retry. Inline, for every read and write passes here.
+  template <typename Try>
+  AccessResult access(int drive, HostAccess kind, DiskArea area, Try&& attempt) {
+    for (;;) {
+      HostStatus s;
+      if (int e = drives_.at(drive).fault == DriveFault::none ? 0 : injected_error(drive, kind)) {
+        s.error = e;
+      } else {
+        s = attempt();
+      }
+      if (s.ok()) return {Attempt::done, 0, s.count};
+      if (std::optional<AccessResult> end = after_error(drive, kind, area, s)) return *end;
+    }
+  }
 
   // The host folder of the program's own data (its help file, its documents), where an open of
   // a name alone that is not in the current directory looks next, and opens for reading: so a
@@ -95,6 +88,12 @@ class DosFiles {
 
  private:
   static constexpr std::size_t kSearches = 64;  // directory searches a program may interleave
+
+  // The host error a fault injected into the drive gives this kind of access, or 0.
+  int injected_error(int drive, HostAccess kind) const;
+  // How an access that met `failed` ends: as DOS takes the host's error, and when that is a
+  // device failure, as the program's critical-error handler answers; empty when it said retry.
+  std::optional<AccessResult> after_error(int drive, HostAccess kind, DiskArea area, const HostStatus& failed);
 
   Machine& m_;
   DriveTable drives_;

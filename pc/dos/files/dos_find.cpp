@@ -1,7 +1,8 @@
 // Directory searches (functions 4Eh and 4Fh): names matched in 8 + 3 form with wildcards, the
 // search attributes, and the results in the transfer area laid out as DOS lays them.
+#include "pc/dos/dos_functions.h"
 #include "pc/dos/files/dos_file_services.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -34,9 +35,13 @@ void put_found(Memory& mem, FarPtr at, uint8_t attributes, DosStamp stamp, uint3
   mem.copy_in(at.plus(dta::kName), name.data(), std::min<std::size_t>(name.size(), 12));
 }
 
+}  // namespace
+
+namespace int21 {
+
 void find_next(DosFiles& d, Regs& r) {
   Memory& mem = d.machine().mem();
-  FarPtr at = d.machine().dos().dta;
+  FarPtr at = dos_state(d.machine()).dta;
   FcbName pattern;
   mem.copy_out(pattern.data(), at.plus(dta::kTemplate), pattern.size());
   uint8_t wanted = mem.read8(at.plus(dta::kAttributes));
@@ -65,7 +70,7 @@ void find_first(DosFiles& d, Regs& r) {
   DosPath path;
   if (!take_path(d, r, r.ds_dx(), true, path)) return;
   Memory& mem = d.machine().mem();
-  FarPtr at = d.machine().dos().dta;
+  FarPtr at = dos_state(d.machine()).dta;
   bool wildcards = false;
   FcbName pattern = fcb_pattern(path.leaf, wildcards);
   DosPath folder = path;
@@ -96,14 +101,6 @@ void find_first(DosFiles& d, Regs& r) {
   find_next(d, r);
 }
 
-}  // namespace
-
-bool search_service(DosFiles& d, Regs& r) {
-  switch (r.ah()) {
-    case 0x4E: /* find the first match */ find_first(d, r); return true;
-    case 0x4F: /* find the next match */ find_next(d, r); return true;
-    default: return false;
-  }
-}
+}  // namespace int21
 
 }  // namespace pc

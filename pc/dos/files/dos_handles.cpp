@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/calls/dos_extensions.h"
+#include "pc/dos/dos_functions.h"
 #include "pc/dos/files/dos_file_services.h"
-#include "pc/dos/dos_state.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -52,7 +53,23 @@ void open_host_standard(DosFiles& d, Regs& r, uint8_t mode) {
   r.set_carry(false);
 }
 
-void open(DosFiles& d, Regs& r) {
+// What the program wrote through the handle goes to the host: a close, and a commit.
+bool put_out_writes(DosFiles& d, Regs& r, OpenFile& f) {
+  if (report_failure(r, flush_writes(d, f))) return false;
+  if (f.write_error) {
+    fail_with(r, f.write_error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace int21 {
+
+void create_handle(DosFiles& d, Regs& r) { create(d, r, OpenHow::create); }
+
+void open_handle(DosFiles& d, Regs& r) {
   uint8_t mode = r.al() & 0x07;  // sharing and inheritance bits do not matter to one program
   bool streams = r.al() & kOpenHostStream;
   if (mode > 2) return fail_with(r, kInvalidAccess);
@@ -64,17 +81,7 @@ void open(DosFiles& d, Regs& r) {
   give_handle(d, r, open_path(d, path, OpenHow::open, mode, 0, streams));
 }
 
-// What the program wrote through the handle goes to the host: a close, and a commit.
-bool put_out_writes(DosFiles& d, Regs& r, OpenFile& f) {
-  if (report_failure(r, flush_writes(d, f))) return false;
-  if (f.write_error) {
-    fail_with(r, f.write_error);
-    return false;
-  }
-  return true;
-}
-
-void close(DosFiles& d, Regs& r) {
+void close_handle(DosFiles& d, Regs& r) {
   std::shared_ptr<OpenFile> f = d.files().take_handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   // Closing a duplicate is how programs commit a file: its writes are made either way.
@@ -89,7 +96,7 @@ void close(DosFiles& d, Regs& r) {
   if (e) fail_with(r, dos_error_for(e, HostAccess::change).code);
 }
 
-void commit(DosFiles& d, Regs& r) {
+void commit_file(DosFiles& d, Regs& r) {
   std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   if (!put_out_writes(d, r, *f)) return;
@@ -99,8 +106,8 @@ void commit(DosFiles& d, Regs& r) {
   }
 }
 
-void read(DosFiles& d, Regs& r) {
-  FileTable::Use f(d.files(), r.bx);
+void read_handle(DosFiles& d, Regs& r) {
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   if (!f->can_read()) return fail_with(r, kAccessDenied);
   FarPtr to = normalized(r.ds_dx());
@@ -121,8 +128,8 @@ void read(DosFiles& d, Regs& r) {
   r.set_carry(false);
 }
 
-void write(DosFiles& d, Regs& r) {
-  FileTable::Use f(d.files(), r.bx);
+void write_handle(DosFiles& d, Regs& r) {
+  std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   if (!f->can_write()) return fail_with(r, kAccessDenied);
   AccessResult a;
@@ -144,7 +151,7 @@ void write(DosFiles& d, Regs& r) {
 }
 
 // Function 42h: DOS's 32-bit file pointer, or with kSeekWide this platform's 64-bit one.
-void seek(DosFiles& d, Regs& r) {
+void move_file_pointer(DosFiles& d, Regs& r) {
   std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   const bool wide = r.al() & kSeekWide;
@@ -176,7 +183,7 @@ void seek(DosFiles& d, Regs& r) {
   r.set_carry(false);
 }
 
-void device_info(DosFiles& d, Regs& r) {
+void device_control(DosFiles& d, Regs& r) {
   if (r.al() != 0x00) return fail_with(r, kInvalidFunction);
   std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
@@ -185,7 +192,7 @@ void device_info(DosFiles& d, Regs& r) {
   r.set_carry(false);
 }
 
-void duplicate(DosFiles& d, Regs& r) {
+void duplicate_handle(DosFiles& d, Regs& r) {
   std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   int h = d.files().add_handle(f);
@@ -220,7 +227,7 @@ void delete_file(DosFiles& d, Regs& r) {
   r.set_carry(false);
 }
 
-void rename(DosFiles& d, Regs& r) {
+void rename_file(DosFiles& d, Regs& r) {
   DosPath from, to;
   if (!take_path(d, r, r.ds_dx(), false, from) || !take_path(d, r, r.es_di(), false, to)) return;
   if (from.drive != to.drive) return fail_with(r, kNotSameDevice);
@@ -268,7 +275,7 @@ void rename(DosFiles& d, Regs& r) {
   r.set_carry(false);
 }
 
-void date_time(DosFiles& d, Regs& r) {
+void file_date_time(DosFiles& d, Regs& r) {
   std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   if (r.al() == 0x00) {
@@ -288,29 +295,8 @@ void date_time(DosFiles& d, Regs& r) {
   r.set_carry(false);
 }
 
-}  // namespace
+void create_new_file(DosFiles& d, Regs& r) { create(d, r, OpenHow::create_new); }
 
-bool handle_service(DosFiles& d, Regs& r) {
-  switch (r.ah()) {
-    case 0x3C: /* create */ create(d, r, OpenHow::create); return true;
-    case 0x3D: /* open */ open(d, r); return true;
-    case 0x3E: /* close */ close(d, r); return true;
-    case 0x3F: /* read */ read(d, r); return true;
-    case 0x40: /* write */ write(d, r); return true;
-    case 0x41: /* delete */ delete_file(d, r); return true;
-    case 0x42: /* move the file pointer */ seek(d, r); return true;
-    case 0x44: /* device control */ device_info(d, r); return true;
-    case 0x45: /* duplicate */ duplicate(d, r); return true;
-    case 0x46: /* force a duplicate */ force_duplicate(d, r); return true;
-    case 0x56: /* rename */ rename(d, r); return true;
-    case 0x57: /* date and time */ date_time(d, r); return true;
-    case 0x5B: /* create a new file */ create(d, r, OpenHow::create_new); return true;
-    case 0x68: /* commit */
-      if (d.machine().dos().major < 3 || (d.machine().dos().major == 3 && d.machine().dos().minor < 30)) return false;
-      commit(d, r);
-      return true;
-    default: return false;
-  }
-}
+}  // namespace int21
 
 }  // namespace pc

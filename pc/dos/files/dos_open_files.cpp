@@ -39,7 +39,6 @@ int FileTable::add_handle(std::shared_ptr<OpenFile> f) {
 
 std::shared_ptr<OpenFile> FileTable::take_handle(uint16_t h) {
   if (h >= kHandles) return nullptr;
-  keep(handles_[h]);
   return std::move(handles_[h]);
 }
 
@@ -64,13 +63,10 @@ std::shared_ptr<OpenFile> FileTable::take_fcb_file(FcbSlot slot) {
   if (!fcb_file(slot)) return nullptr;
   FcbEntry& e = fcb_files_[slot.slot];
   e.tag = 0;
-  keep(e.file);
   return std::move(e.file);
 }
 
 void FileTable::reset() {
-  for (const auto& h : handles_) keep(h);
-  for (const FcbEntry& e : fcb_files_) keep(e.file);
   handles_ = {};
   fcb_files_.clear();
   handles_[0] = std::make_shared<OpenFile>(OpenFile::Kind::std_input);

@@ -80,36 +80,13 @@ class FileTable {
 
   FileTable() { reset(); }
 
-  // A handle's file for the length of one call (none: no file there). The file outlives the
-  // call even when a critical-error handler closes or reuses the handle meanwhile: what leaves
-  // the table while a call uses a file is kept until the last such call is done. The reads and
-  // writes, which programs make most, take their file so, without a share of it of their own.
-  class Use {
-   public:
-    Use(FileTable& table, uint16_t h) : table_(table), file_(h < kHandles ? table.handles_[h].get() : nullptr) {
-      ++table_.uses_;
-    }
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-    ~Use() {
-      if (--table_.uses_ == 0 && !table_.kept_.empty()) table_.kept_.clear();
-    }
-    OpenFile* operator->() const { return file_; }
-    OpenFile& operator*() const { return *file_; }
-    explicit operator bool() const { return file_ != nullptr; }
-
-   private:
-    FileTable& table_;
-    OpenFile* file_;
-  };
-
+  // A handle's file (none: no file there). A call holds its share of the file while it works
+  // with it, so the file outlives the call even when a critical-error handler closes or reuses
+  // the handle meanwhile.
   std::shared_ptr<OpenFile> handle(uint16_t h) const { return h < kHandles ? handles_[h] : nullptr; }
   // The lowest free handle for `f`, or -1 when all are taken.
   int add_handle(std::shared_ptr<OpenFile> f);
-  void set_handle(int h, std::shared_ptr<OpenFile> f) {
-    keep(handles_[static_cast<std::size_t>(h)]);
-    handles_[static_cast<std::size_t>(h)] = std::move(f);
-  }
+  void set_handle(int h, std::shared_ptr<OpenFile> f) { handles_[static_cast<std::size_t>(h)] = std::move(f); }
   // Frees the handle; the file itself when no other handle or block shares it.
   std::shared_ptr<OpenFile> take_handle(uint16_t h);
 
@@ -134,16 +111,9 @@ class FileTable {
     std::shared_ptr<OpenFile> file;
     uint32_t tag = 0;
   };
-  // A file leaving the table while a call uses one: kept until the call is done (see Use).
-  void keep(const std::shared_ptr<OpenFile>& f) {
-    if (uses_ > 0 && f) kept_.push_back(f);
-  }
-
   std::array<std::shared_ptr<OpenFile>, kHandles> handles_;
   std::vector<FcbEntry> fcb_files_;
   uint32_t next_tag_ = 1;
-  int uses_ = 0;                                 // calls now working with a file of the table
-  std::vector<std::shared_ptr<OpenFile>> kept_;  // files that left the table meanwhile
 };
 
 }  // namespace pc

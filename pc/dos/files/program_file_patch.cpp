@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "pc/dos/files/dos_file_services.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/dos/files/host_replace.h"
 #include "pc/machine/machine.h"
 
@@ -171,7 +171,7 @@ class PatchedCopy {
 
 FilePatch finished(Machine& m, FilePatch result) {
   // No dispatcher runs around this call to take the handler's jump back to the program.
-  m.dos().critical_unwind = false;
+  dos_state(m).critical_unwind = false;
   return result;
 }
 
@@ -179,7 +179,7 @@ FilePatch finished(Machine& m, FilePatch result) {
 
 FilePatch patch_file(Machine& m, const char* name, uint64_t position, const uint8_t* data, uint32_t count,
                      const char* maker) {
-  DosFiles& d = m.files();
+  DosFiles& d = dos_files(m);
   Target t;
   t.maker = maker;
   t.position = position;

@@ -72,7 +72,7 @@ TEST_F(ToolConventions, DashIsStandardInputAndOutput) {
 
   Outcome doc = run("printf '@topic One\\nOne~\\nText.\\n' | " + quoted(PAGEDOC) + " - MANUAL");
   EXPECT_EQ(doc.status, 0) << doc.err;
-  EXPECT_EQ(doc.out, "MANUAL: 1 topics in 1 volume\n");
+  EXPECT_EQ(doc.out, "MANUAL: 1 topic in 1 volume\n");
   EXPECT_EQ(read("MANUAL.QTA").substr(0, 5), "One~\r");
 }
 

@@ -1,30 +1,17 @@
 // The printers that need the system's print service (libcups) or the PDF renderer (cairo) live
 // in a module of their own, desk-printers.so, so that a program maps those libraries only when a
-// setting names such a printer. This is what the module gives (one table behind one C symbol, no
-// C++ exception crosses it) and how the programs load it.
+// setting names such a printer. This is how the programs load it: its table of C functions
+// (printer_module_table.h), of the version they were built with, whose printers they wrap as
+// sinks.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "pc/host/printer_sink.h"
+#include "pc/host/printers/printer_module_table.h"
+#include "pc/host/printers/printer_sink.h"
 
 namespace pc::host {
-
-// The module's factories. Each returns a sink the module allocated (the caller owns it; its
-// virtual destructor is the module's), or null when it could not make one.
-struct PrinterModuleEntries {
-  // The program's debug log descriptor (-1: none), for the module's own copy of the log.
-  void (*adopt_log)(int fd);
-  PrinterSink* (*cups_sink)(const char* queue, const char* title, const char* format);
-  PrinterSink* (*pdf_folder_sink)(const char* folder, const char* printer, dot_matrix::Paper paper);
-  PrinterSink* (*cups_pdf_sink)(const char* queue, const char* title, dot_matrix::Paper paper);
-};
-
-// The name of the one symbol the module exports (below); it changes whenever the table or
-// PrinterSink does, so that a module of another version is not loaded.
-inline constexpr char kPrinterModuleEntry[] = "desk_printer_module_v1";
-using PrinterModuleEntry = const PrinterModuleEntries* (*)();
 
 // A loaded module, or why it could not be loaded; it stays loaded for the rest of the process.
 class PrinterModule {
@@ -41,10 +28,10 @@ class PrinterModule {
                                              dot_matrix::Paper paper) const;
 
  private:
-  const PrinterModuleEntries* entries() const;
-  std::unique_ptr<PrinterSink> made(PrinterSink* sink) const;
+  const desk_printer_module_table* table() const;
+  std::unique_ptr<PrinterSink> made(desk_printer* printer) const;
 
-  const PrinterModuleEntries* entries_ = nullptr;
+  const desk_printer_module_table* table_ = nullptr;
   std::string error_;  // why it is not loaded
 };
 
@@ -55,6 +42,3 @@ std::string installed_printer_module_path();
 const PrinterModule& installed_printer_module();
 
 }  // namespace pc::host
-
-// The module's entry, named kPrinterModuleEntry.
-extern "C" const pc::host::PrinterModuleEntries* desk_printer_module_v1();

@@ -1,5 +1,5 @@
 // Finding the printer's faces with fontconfig and checking that they cover code page 437.
-#include "pc/host/dot_matrix/printer_font.h"
+#include "pc/host/printers/dot_matrix/printer_font.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>

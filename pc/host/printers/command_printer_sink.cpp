@@ -15,7 +15,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "pc/host/printer_sink.h"
+#include "pc/host/printers/printer_sink.h"
 
 extern char** environ;
 

@@ -1,9 +1,9 @@
 // The program runner: a new process for the program, its data area, and its end.
-#include "pc/machine/runner.h"
+#include "pc/assembly/runner.h"
 
 #include "pc/dos/dos.h"
 #include "pc/dos/dos_process.h"
-#include "pc/dos/dos_state.h"
+#include "pc/dos/installed_dos.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -13,7 +13,7 @@ constexpr char kTooBig[] = "Program too big to fit in memory\r\n";
 }  // namespace
 
 int run_program(Machine& m, const ProgramMain& main, std::string_view tail) {
-  DosState& d = m.dos();
+  DosState& d = dos_state(m);
   // The command interpreter's state, which the machine returns to when the program ends.
   const Process shell = m.process();
   const uint16_t shell_psp = d.current_psp, shell_code = d.code_seg;

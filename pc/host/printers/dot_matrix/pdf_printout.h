@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "pc/host/dot_matrix/interpreter.h"
-#include "pc/host/dot_matrix/paper.h"
-#include "pc/host/dot_matrix/pdf_writer.h"
-#include "pc/host/dot_matrix/printer_font.h"
+#include "pc/host/printers/dot_matrix/interpreter.h"
+#include "pc/host/printers/dot_matrix/paper.h"
+#include "pc/host/printers/dot_matrix/pdf_writer.h"
+#include "pc/host/printers/dot_matrix/printer_font.h"
 
 namespace dot_matrix {
 

@@ -1,6 +1,6 @@
 // Printer targets: the queue between the machine and a sink, its writer thread, the status byte
 // from the queue's and the sink's state, and the printouts that the queue holds.
-#include "pc/host/printer_target.h"
+#include "pc/host/printers/printer_target.h"
 
 #include <signal.h>
 #include <sys/stat.h>

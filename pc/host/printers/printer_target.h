@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "pc/calls/printer_status.h"
-#include "pc/host/printer_sink.h"
+#include "pc/host/printers/printer_sink.h"
 #include "pc/host/settings.h"
 #include "pc/machine/machine.h"
 

@@ -1,11 +1,11 @@
 // Control codes and escape sequences of the virtual printer. Distances are the printer's: 1/120
 // inch across, 1/216 inch down. The line is 8 inches; a character that would pass its end goes
 // to the start of the next line, as the printer's full line buffer did.
-#include "pc/host/dot_matrix/interpreter.h"
+#include "pc/host/printers/dot_matrix/interpreter.h"
 
 #include <algorithm>
 
-#include "pc/host/dot_matrix/escape_sequences.h"
+#include "pc/host/printers/dot_matrix/escape_sequences.h"
 
 namespace dot_matrix {
 

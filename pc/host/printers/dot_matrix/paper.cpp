@@ -1,5 +1,5 @@
 // Paper sizes: the DESK_PAPER setting, the locale's LC_PAPER, and the form on each sheet.
-#include "pc/host/dot_matrix/paper.h"
+#include "pc/host/printers/dot_matrix/paper.h"
 
 #include <langinfo.h>
 #include <locale.h>

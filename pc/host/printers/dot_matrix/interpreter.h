@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/host/dot_matrix/page.h"
+#include "pc/host/printers/dot_matrix/page.h"
 
 namespace dot_matrix {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-#include "pc/host/dot_matrix/pdf_printout.h"
-#include "pc/host/printer_sink.h"
+#include "pc/host/printers/dot_matrix/pdf_printout.h"
+#include "pc/host/printers/printer_sink.h"
 
 namespace pc::host {
 

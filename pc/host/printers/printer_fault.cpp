@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pc/host/printer_sink.h"
+#include "pc/host/printers/printer_sink.h"
 
 namespace pc::host {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "pc/dos/files/host_files.h"
-#include "pc/host/printer_sink.h"
+#include "pc/host/printers/printer_sink.h"
 
 namespace pc::host {
 

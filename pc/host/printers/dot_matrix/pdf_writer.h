@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "pc/host/dot_matrix/page.h"
-#include "pc/host/dot_matrix/paper.h"
-#include "pc/host/dot_matrix/printer_font.h"
+#include "pc/host/printers/dot_matrix/page.h"
+#include "pc/host/printers/dot_matrix/paper.h"
+#include "pc/host/printers/dot_matrix/printer_font.h"
 
 namespace dot_matrix {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pc/host/dot_matrix/interpreter.h"
+#include "pc/host/printers/dot_matrix/interpreter.h"
 
 namespace dot_matrix {
 

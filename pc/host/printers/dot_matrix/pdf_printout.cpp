@@ -1,5 +1,5 @@
 // A printout from the byte stream to the finished PDF document.
-#include "pc/host/dot_matrix/pdf_printout.h"
+#include "pc/host/printers/dot_matrix/pdf_printout.h"
 
 namespace dot_matrix {
 

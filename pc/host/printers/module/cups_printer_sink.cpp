@@ -6,7 +6,7 @@
 
 #include <sys/socket.h>
 
-#include "pc/host/printer_sink.h"
+#include "pc/host/printers/printer_sink.h"
 
 namespace pc::host {
 

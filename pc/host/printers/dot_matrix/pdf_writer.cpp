@@ -1,6 +1,6 @@
 // A page of glyph runs on a PDF page: each run is one text object with its glyphs placed cell
 // by cell (so text extraction reads the characters), stretched to the run's pitch and height.
-#include "pc/host/dot_matrix/pdf_writer.h"
+#include "pc/host/printers/dot_matrix/pdf_writer.h"
 
 #include <cairo-pdf.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The sequences of Epson's 9-pin printers of the PC's time (and the common ones of their 24-pin
 // successors), by the shape of what follows the command byte. A command not in the table takes
 // no parameters.
-#include "pc/host/dot_matrix/escape_sequences.h"
+#include "pc/host/printers/dot_matrix/escape_sequences.h"
 
 #include <array>
 

@@ -1,0 +1,26 @@
+// This platform's extensions of DOS functions, in register bits DOS leaves unused: the calls set
+// them, DOS's file functions answer them.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// AL of function 56h (rename) asking this platform to replace an existing file under the new name
+// in one step; DOS itself leaves AL unused and refuses an existing name.
+inline constexpr uint8_t kRenameReplacing = 0x01;
+// The same, the new file taking the owner, group, permissions and attributes of the file named at
+// DS:SI (a backup those of the file it is a copy of) instead of the replaced file's.
+inline constexpr uint8_t kRenameReplacingLike = 0x02;
+
+// AL bit 3 of function 3Dh (open), which DOS reserves: this platform's companion tools, as Linux
+// tools do, may open a host pipe, terminal or device by its name, and "-" as the host's standard
+// input (reading) or output (writing). Such a handle is a character device to the program.
+inline constexpr uint8_t kOpenHostStream = 0x08;
+
+// AL bit 7 of function 42h (move the file pointer), which DOS leaves unused: this platform's wide
+// seek, for files larger than DOS's 4 GB. The signed 64-bit offset is SI:DI:CX:DX (SI the highest
+// word), the origin AL's low bits as DOS takes them; the new position comes back in SI:DI:DX:AX.
+inline constexpr uint8_t kSeekWide = 0x80;
+
+}  // namespace pc
