@@ -14,9 +14,10 @@ constexpr uint8_t kOpenRead = 0;
 constexpr std::size_t kChunk = 4096;
 }  // namespace
 
-NextRecord next_record(uint8_t length, uint16_t size, uint16_t limit) {
+NextRecord next_record(uint8_t length, uint16_t size, uint8_t largest, uint16_t limit) {
   if (length < kMinRecordLength || length > kMaxRecordLength) return NextRecord::bad_length;
-  return size >= limit ? NextRecord::past_limit : NextRecord::read;
+  uint32_t but_largest = uint32_t{size} + length - std::max(largest, length);
+  return but_largest >= limit ? NextRecord::past_limit : NextRecord::read;
 }
 
 LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, uint16_t limit) {
@@ -25,14 +26,16 @@ LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, u
   uint16_t h = open.value;
   LoadResult result = LoadResult::complete;
   pc::DosStream in(m, h);
+  uint8_t largest = 0;
   for (;;) {
     uint8_t length = 0;
     if (in.read(&length, 1) != 1) break;
-    NextRecord next = next_record(length, list.size(), limit);
+    NextRecord next = next_record(length, list.size(), largest, limit);
     if (next != NextRecord::read) {
       result = next == NextRecord::bad_length ? LoadResult::bad_length : LoadResult::too_large;
       break;
     }
+    largest = std::max(largest, length);
     DirNode* node = list.append(length);
     if (in.read(node->body, length - 1u) != length - 1u) list.remove(node);
   }
