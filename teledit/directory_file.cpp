@@ -11,6 +11,7 @@ namespace teledit {
 
 namespace {
 constexpr uint8_t kOpenRead = 0;
+constexpr uint16_t kAccessDenied = 5;  // DOS's answer to deleting a read-only file
 constexpr std::size_t kChunk = 4096;
 }  // namespace
 
@@ -64,10 +65,12 @@ bool write_bytes(pc::Machine& m, uint16_t handle, const uint8_t* bytes, std::siz
 namespace {
 
 // A new file under `name`, made with today's umask and never through a link: whatever a crash
-// left under the name goes first (the name only, never what a link names), and the file is made
-// only where the name is then free, so nothing another program put there is written to.
+// left under the name goes first (the name only, never what a link names; a file left read-only
+// is made writable, as DOS asks, and then deleted), and the file is made only where the name is
+// then free, so nothing another program put there is written to.
 pc::DosResult make_new_file(pc::Machine& m, const char* name) {
-  pc::dos_delete(m, name);
+  pc::DosResult deleted = pc::dos_delete(m, name);
+  if (!deleted.ok && deleted.value == kAccessDenied && pc::dos_set_attributes(m, name, 0).ok) pc::dos_delete(m, name);
   return pc::dos_create_new(m, name);
 }
 

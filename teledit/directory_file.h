@@ -18,8 +18,8 @@ namespace teledit {
 inline constexpr char kDirectoryFile[] = "TEL.DAT";
 inline constexpr char kBackupFile[] = "TEL.BAK";
 // The new directory while it is written, and the copy of the previous one on its way to the backup.
-// A crash can leave either behind; the next save removes the name and makes the file anew,
-// never writing through a link found there.
+// A crash can leave either behind; the next save removes the name (also of a file left
+// read-only) and makes the file anew, never writing through a link found there.
 inline constexpr char kNewFile[] = "TEL.$$$";
 inline constexpr char kBackupCopyFile[] = "TEL.B$$";
 
