@@ -44,11 +44,18 @@ std::string data_folder_of_executable() {
   return data;
 }
 
+// argv[1..].
+std::vector<std::string> argument_words(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 }  // namespace
 
-std::string command_tail(int argc, char** argv) {
+std::string command_tail(int argc, char** argv) { return command_tail(argument_words(argc, argv)); }
+
+std::string command_tail(const std::vector<std::string>& words) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) tail += " " + to_cp437(argv[i]);
+  for (const std::string& word : words) tail += " " + to_cp437(word);
   return tail;
 }
 
@@ -61,6 +68,9 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
     report(info, error);
     return kHostFailure;
   }
+  CommandWords words = read_command_words(argument_words(argc, argv), info.paths, setup.settings.drives);
+  setup.settings.drives = words.drives;
+  setup.current_drive = words.current_drive;
   setup.program_name = info.name;
   if (info.finds_data) setup.data_folder = data_folder_of_executable();
   setup.terminal = Terminal::controlling();
@@ -97,7 +107,7 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
       host.set_key_filter([&shared](KeyStroke k) { return shared->offer_key(k); });
       host.set_idle_hook([&shared] { shared->send_print_calls(); });
     }
-    code = run_program(host.machine(), main, command_tail(argc, argv));
+    code = run_program(host.machine(), main, command_tail(words.words));
     sig = host.ending_signal();
     for (const std::string& line : host.printer_reports()) report(info, line);
   } catch (...) {

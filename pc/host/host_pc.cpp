@@ -69,6 +69,7 @@ HostPc::~HostPc() = default;
 void HostPc::configure(Machine& m, const HostSetup& setup) {
   const PlatformSettings& s = setup.settings;
   map_drives(dos_files(m).drives(), s.drives, setup.cwd);
+  dos_files(m).drives().current = setup.current_drive;
   dos_files(m).set_data_folder(setup.data_folder);
 
   printers_ = printer_targets(s);
