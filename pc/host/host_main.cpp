@@ -73,7 +73,7 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
   setup.current_drive = words.current_drive;
   setup.program_name = info.name;
   if (info.finds_data) setup.data_folder = data_folder_of_executable();
-  setup.terminal = Terminal::controlling();
+  setup.terminal = Terminal::of_process();
   const char* term = std::getenv("TERM");
   setup.term_type = term ? term : "";
   // A program that only prints leaves the terminal unopened; the type's entry alone tells its colours.
