@@ -78,6 +78,7 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
   setup.term_type = term ? term : "";
   // A program that only prints leaves the terminal unopened; the type's entry alone tells its colours.
   if (setup.terminal) setup.terminal_type = read_terminal_type(setup.term_type.c_str());
+  if (setup.settings.no_colour) setup.terminal_type.colours = setup.terminal_type.pairs = 0;
   const TerminalType& traits = setup.terminal_type;
   if (info.full_screen) {
     if (!setup.terminal || setup.terminal->fd() < 0) {

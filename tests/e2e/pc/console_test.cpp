@@ -1,4 +1,4 @@
-// The PC console on a real terminal (tmux): keys, colours, the final screen,
+// The PC console on a real terminal (tmux): keys, colours and NO_COLOR, the final screen,
 // redirected output, teletype-only programs, small terminals, idling without spinning, and a
 // program without a controlling terminal.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -272,6 +273,17 @@ TEST(Console, WithoutAControllingTerminalAClosedTerminalEndsIt) {
   for (int i = 0; i < 50 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(ended()) << "the probe still runs with its terminal gone";
   if (!ended()) kill(pid, SIGKILL);
+}
+
+// NO_COLOR: drawn as on a terminal without colours, with the monochrome adapter's looks.
+TEST(Console, NoColorDrawsWithoutColours) {
+  TmuxSession t(probe_script("NO_COLOR=1 "));
+  ASSERT_TRUE(t.wait_for_text(kReady)) << t.screen();
+  std::vector<std::string> rows = t.rows(true);
+  ASSERT_GE(rows.size(), 25u);
+  EXPECT_NE(rows[24].find("\x1b[7mPress q to end"), std::string::npos) << rows[24];
+  const std::regex colour("\x1b\\[([0-9;]*;)?(3[0-8]|4[0-8]|9[0-7]|10[0-7])(;[0-9;]*)?m");
+  for (const std::string& row : rows) EXPECT_FALSE(std::regex_search(row, colour)) << row;
 }
 
 TEST(Console, TypingAheadBeyondTheKeyBufferLosesNothing) {
