@@ -40,17 +40,22 @@ struct Sample {
   std::string dir;
 };
 
+// On the first menu, the 24-hour time format, then F10 to save and end.
+void set_24_hours_and_save(TmuxSession& run, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  ASSERT_TRUE(run.wait_for_text("Datebook Keeper Profile Menu", limit)) << run.screen();
+  run.send_keys("Down");
+  run.send_text("2");
+  ASSERT_TRUE(run.wait_for_text("[24 hour]")) << run.screen();
+  run.send_keys("F10");
+  ASSERT_TRUE(run.wait_for_text("EXIT=0", limit)) << run.screen();
+}
+
 TEST(DkcfgOnTerminal, EditsAndSavesTheSampleChangingOnlyTheBlock) {
   TmuxSession t("exec sleep 600");
   Sample s(t);
   std::string before = read_file(s.dir + "/DK.EXE");
   TmuxSession run(script(s.dir, shell_quote(DKCFG_PROGRAM), "-q DK.EXE"));
-  ASSERT_TRUE(run.wait_for_text("Datebook Keeper Profile Menu")) << run.screen();
-  run.send_keys("Down");
-  run.send_text("2");  // 24-hour time format
-  ASSERT_TRUE(run.wait_for_text("[24 hour]")) << run.screen();
-  run.send_keys("F10");
-  ASSERT_TRUE(run.wait_for_text("EXIT=0")) << run.screen();
+  set_24_hours_and_save(run);
   std::string after = read_file(s.dir + "/DK.EXE");
   std::size_t at = block_at(before);
   ASSERT_NE(at, std::string::npos);
@@ -75,12 +80,7 @@ TEST(DkcfgOnTerminal, EditsTheBlockOfAProgramFileOfFiveGigabytes) {
     out << sample;
   }
   TmuxSession run(script(s.dir, shell_quote(DKCFG_PROGRAM), "-q BIG.EXE"));
-  ASSERT_TRUE(run.wait_for_text("Datebook Keeper Profile Menu", std::chrono::seconds(30))) << run.screen();
-  run.send_keys("Down");
-  run.send_text("2");  // 24-hour time format
-  ASSERT_TRUE(run.wait_for_text("[24 hour]")) << run.screen();
-  run.send_keys("F10");
-  ASSERT_TRUE(run.wait_for_text("EXIT=0", std::chrono::seconds(30))) << run.screen();
+  set_24_hours_and_save(run, std::chrono::seconds(30));
 
   ASSERT_EQ(fs::file_size(big), size);
   auto bytes_at = [&](std::uint64_t at, std::size_t n) {
@@ -186,12 +186,7 @@ TEST(DkcfgOnTerminal, EditsAFileNamedByItsLinuxPath) {
   fs::copy_file(DKCFG_SAMPLE, file);
   std::string before = read_file(file);
   TmuxSession run(script(s.dir, shell_quote(DKCFG_PROGRAM), "-q '../my files/DK.EXE'"));
-  ASSERT_TRUE(run.wait_for_text("Datebook Keeper Profile Menu")) << run.screen();
-  run.send_keys("Down");
-  run.send_text("2");  // 24-hour time format
-  ASSERT_TRUE(run.wait_for_text("[24 hour]")) << run.screen();
-  run.send_keys("F10");
-  ASSERT_TRUE(run.wait_for_text("EXIT=0")) << run.screen();
+  set_24_hours_and_save(run);
   std::string expect = before;
   expect[block_at(before) + kTimeFormat] = '2';
   EXPECT_TRUE(read_file(file) == expect) << "only the time format byte of the block changed";

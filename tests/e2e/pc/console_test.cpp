@@ -91,15 +91,24 @@ TEST(Console, AttributesBecomeColours) {
   EXPECT_NE(text[3].find("Grüße ÄÖÜ ═╗║╚ ░▒▓ αßπ"), std::string::npos) << text[3];
 }
 
-TEST(Console, MonochromeAdapterLooks) {
-  TmuxSession t(probe_script("DESK_VIDEO=7 "));
-  ASSERT_TRUE(t.wait_for_text(kReady)) << t.screen();
-  std::vector<std::string> rows = t.rows(true);
-  ASSERT_GE(rows.size(), 25u);
-  EXPECT_NE(rows[24].find("\x1b[7mPress q to end"), std::string::npos) << rows[24];
-  EXPECT_NE(rows[2].find("\x1b[4m" "1"), std::string::npos) << rows[2] << " (attribute 01h underlines)";
-  for (const char* colour : {"\x1b[34m", "\x1b[31m", "\x1b[9", "\x1b[44m"})
-    EXPECT_EQ(rows[2].find(colour), std::string::npos) << rows[2] << " (no colours)";
+// Attributes only, and no colour anywhere: on the monochrome adapter, set or the default with
+// NO_COLOR, and in a colour mode drawn with NO_COLOR.
+TEST(Console, MonochromeLooksWithoutColours) {
+  const struct {
+    const char* env;
+    bool mode_7;
+  } cases[] = {{"DESK_VIDEO=7 ", true}, {"NO_COLOR=1 ", true}, {"NO_COLOR=1 DESK_VIDEO=3 ", false}};
+  const std::regex colour("\x1b\\[([0-9;]*;)?(3[0-8]|4[0-8]|9[0-7]|10[0-7])(;[0-9;]*)?m");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env);
+    TmuxSession t(probe_script(c.env));
+    ASSERT_TRUE(t.wait_for_text(kReady)) << t.screen();
+    std::vector<std::string> rows = t.rows(true);
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_NE(rows[24].find("\x1b[7mPress q to end"), std::string::npos) << rows[24];
+    if (c.mode_7) EXPECT_NE(rows[2].find("\x1b[4m" "1"), std::string::npos) << rows[2] << " (attribute 01h underlines)";
+    for (const std::string& row : rows) EXPECT_FALSE(std::regex_search(row, colour)) << row;
+  }
 }
 
 TEST(Console, FinalScreenStaysAfterTheProgramEnds) {
@@ -273,17 +282,6 @@ TEST(Console, WithoutAControllingTerminalAClosedTerminalEndsIt) {
   for (int i = 0; i < 50 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(ended()) << "the probe still runs with its terminal gone";
   if (!ended()) kill(pid, SIGKILL);
-}
-
-// NO_COLOR: drawn as on a terminal without colours, with the monochrome adapter's looks.
-TEST(Console, NoColorDrawsWithoutColours) {
-  TmuxSession t(probe_script("NO_COLOR=1 "));
-  ASSERT_TRUE(t.wait_for_text(kReady)) << t.screen();
-  std::vector<std::string> rows = t.rows(true);
-  ASSERT_GE(rows.size(), 25u);
-  EXPECT_NE(rows[24].find("\x1b[7mPress q to end"), std::string::npos) << rows[24];
-  const std::regex colour("\x1b\\[([0-9;]*;)?(3[0-8]|4[0-8]|9[0-7]|10[0-7])(;[0-9;]*)?m");
-  for (const std::string& row : rows) EXPECT_FALSE(std::regex_search(row, colour)) << row;
 }
 
 TEST(Console, TypingAheadBeyondTheKeyBufferLosesNothing) {
