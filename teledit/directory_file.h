@@ -18,21 +18,28 @@ namespace teledit {
 inline constexpr char kDirectoryFile[] = "TEL.DAT";
 inline constexpr char kBackupFile[] = "TEL.BAK";
 // The new directory while it is written, and the copy of the previous one on its way to the backup.
-// A crash can leave either behind; the next save creates them anew.
+// A crash can leave either behind; the next save removes the name and makes the file anew,
+// never writing through a link found there.
 inline constexpr char kNewFile[] = "TEL.$$$";
 inline constexpr char kBackupCopyFile[] = "TEL.B$$";
 
 enum class LoadResult {
   no_file,     // the file could not be opened: an empty directory
-  complete,    // every record read (a cut-short last one dropped), or the limit met exactly
+  complete,    // every record read (a cut-short last one dropped)
   bad_length,  // a record length outside 12..81
-  too_large,   // records left in the file after the size passed the limit
+  too_large,   // records left in the file after the size met or passed the limit
 };
 
+// What loading does with the length byte of the next record when the directory already holds
+// `size` bytes: reads the record while the size is below the limit. A record left once the size
+// has met the limit, exactly or by crossing it, is one too many: cut off, a save would lose it.
+enum class NextRecord { read, bad_length, past_limit };
+NextRecord next_record(uint8_t length, uint16_t size, uint16_t limit);
+
 // Appends the records of `path` to `list` until the end of the file, a bad length or a size at
-// or above `limit`. The file is read through a buffer of the program's own (pc::DosStream), as
-// a C runtime reads a stream: one DOS read per buffer full, not two per record; a read that
-// fails ends the records as the end of the file does.
+// or above `limit` (next_record). The file is read through a buffer of the program's own
+// (pc::DosStream), as a C runtime reads a stream: one DOS read per buffer full, not two per
+// record; a read that fails ends the records as the end of the file does.
 LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, uint16_t limit);
 
 // Each entry's length byte, then its body, written through a buffer of the program's own;

@@ -177,6 +177,28 @@ TEST_F(KeptFiles, ANewFileLeftByACrashIsMadeAgain) {
   }
 }
 
+// A link under a temporary name is no file of the save's: the name goes, and what it names is
+// neither written nor changed.
+TEST_F(KeptFiles, ALinkLeftUnderATemporaryNameIsNeverWrittenThrough) {
+  const fs::path real = dir_ / "real" / "phones.dat";
+  fs::create_directories(real.parent_path());
+  for (const char* leftover : {"TEL.$$$", "TEL.B$$"}) {
+    SCOPED_TRACE(leftover);
+    std::ofstream(real, std::ios::binary) << "someone else's";
+    chmod(real.c_str(), 0644);
+    write_file("TEL.DAT", kOld);
+    fs::remove(path("TEL.BAK"));
+    fs::create_symlink(real, path(leftover));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(read_file("TEL.DAT"), kNew);
+    EXPECT_EQ(read_file("TEL.BAK"), kOld);
+    std::ifstream in(real, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's");
+    EXPECT_EQ(mode("real/phones.dat"), 0644u);
+    expect_no_temporary_files(dir_);
+  }
+}
+
 TEST_F(KeptFiles, ALinkIsSavedThroughOnTheSameAndAnotherFileSystem) {
   const fs::path other = fs::path("/dev/shm") / ("kept_files_" + std::to_string(getpid()));
   struct Case {

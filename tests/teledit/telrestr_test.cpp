@@ -8,6 +8,13 @@ namespace {
 const std::string kBackup = record_bytes("BAKER", "J ") + record_bytes("SMITH", "A ", 4, "00441234567890123456");
 const std::string kDamaged = record_bytes("BAKER", "J ") + std::string(1, '\x05') + "junk";
 
+// 512 of them meet the limit exactly.
+std::string repeated_80_byte_records(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += record_of_length(80);
+  return bytes;
+}
+
 class Telrestr : public TeleditTest {
  protected:
   int telrestr(const std::string& tail = "") { return run_tool(telrestr::telrestr_main, tail, out_); }
@@ -61,6 +68,8 @@ TEST_F(Telrestr, RefusesAndChangesNothing) {
        "TEL.BAK is damaged too (a record of a bad length): nothing was changed."},
       {"an empty backup", "", true, "", false, "TEL.BAK is empty: nothing was changed."},
       {"a backup over the editor's limit", "", true, std::string(41010 / 81 * 81, '\x51') + record_bytes("LAST"), false,
+       "TEL.BAK holds more than the editor's 40960 characters: nothing was changed."},
+      {"a backup that meets the limit with records left", "", true, repeated_80_byte_records(514), false,
        "TEL.BAK holds more than the editor's 40960 characters: nothing was changed."},
       {"a last record cut short", "", true, kBackup.substr(0, kBackup.size() - 3), false,
        "TEL.BAK ends in a record cut short: nothing was changed."},
