@@ -35,6 +35,7 @@ struct HostSetup {
   std::string term_type;               // TERM
   TerminalType terminal_type;          // its terminfo entry
   std::string cwd;                     // the host's current directory
+  int current_drive = 2;               // DOS's current drive, 0 = A
   std::string program_name;            // for the platform's own notes on standard error
   std::string data_folder;             // the program's data folder (DosFiles::data_folder)
 };
