@@ -600,10 +600,12 @@ TEST(DosDevices, APrinterThatFailsAsksTheCriticalErrorHandler) {
   DriveC c;
   c.pc.printer(0).status = 0x90 | 0x20;  // out of paper
   uint16_t h = c.open("PRN", 1);
-  DosResult r = dos_write(c.m, h, "abc", 3);  // DOS's own handler answers fail
+  c.pc.type("f");  // DOS's own handler asks; the user answers fail
+  DosResult r = dos_write(c.m, h, "abc", 3);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.value, 19 + 9);
   EXPECT_EQ(c.pc.printer(0).output, "");
+  EXPECT_EQ(c.pc.row_text(1).substr(0, 45), "Printer out of paper error writing device PRN");
 }
 
 TEST(DosDevices, StandardInputGivesTheLineByBytes) {

@@ -101,7 +101,10 @@ TEST_F(Telrestr, RefusesAndChangesNothing) {
     write_file("TEL.DAT", dat);
     std::filesystem::remove(path("TEL.BAK"));
     if (c.backup) write_file("TEL.BAK", c.backup_bytes);
-    if (c.write_protected) pc_->set_fault('C', pc::DriveFault::write_protected);
+    if (c.write_protected) {
+      pc_->set_fault('C', pc::DriveFault::write_protected);
+      pc_->type("f");  // DOS asks what to do: fail the call
+    }
     EXPECT_EQ(telrestr(c.tail), 1) << c.name;
     EXPECT_NE(tool_errors.find(c.said), std::string::npos) << c.name << "\n" << tool_errors;
     EXPECT_EQ(out_, "") << c.name;
