@@ -76,7 +76,7 @@ bool JobStore::open(const std::string& folder, std::string& error) {
   if (!prepare_runtime_folder(folder, FolderUse::create, error, nullptr, "the folder of the printouts")) return false;
   // One host at a time keeps a folder's jobs.
   std::string lock = folder + "/jobs.lock";
-  lock_fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  lock_fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_fd_ < 0 || flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
     error = "another resident host keeps its jobs in " + folder;
     if (lock_fd_ >= 0) close(lock_fd_);
@@ -154,7 +154,7 @@ std::string JobStore::path(uint32_t number, const char* ext) const {
 // also waits until it is on the disk, where a crash must not undo it.
 bool JobStore::save(const Job& job, bool durable) {
   std::string final_path = path(job.number, "job"), aside = final_path + ".new";
-  int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   bool ok = write_all(fd, state_text(job)) && (!durable || fdatasync(fd) == 0);
   close(fd);
@@ -178,7 +178,7 @@ uint32_t JobStore::begin(int printer, pid_t pid, std::string& error) {
   j.printer = printer;
   j.pid = pid;
   j.begun_s = static_cast<int64_t>(std::time(nullptr));
-  int fd = ::open(path(j.number, "prn").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+  int fd = ::open(path(j.number, "prn").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0 || !save(j, false)) {
     error = "cannot write a job in " + folder_ + ": " + std::strerror(errno);
     if (fd >= 0) close(fd);

@@ -1,4 +1,4 @@
-// Command words and output lines for the editor and its companion tools.
+// Command words, output lines and counts for the editor and its companion tools.
 #include "teledit/command_words.h"
 
 #include "pc/calls/dos_calls.h"
@@ -37,6 +37,10 @@ void line_to(pc::Machine& m, uint16_t handle, std::string_view text) {
 void put_line(pc::Machine& m, std::string_view text) { line_to(m, 1, text); }
 
 void put_error(pc::Machine& m, std::string_view text) { line_to(m, 2, text); }
+
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
 
 bool answered_common_word(pc::Machine& m, const std::vector<std::string>& words, std::string_view name,
                           std::string_view usage) {

@@ -32,6 +32,8 @@ const char* type_name(Type type) {
       "write_memory", "write_done", "refused",     "printer_query", "printer_report", "job_action", "job_action_done",
       "print_calls",  "print_calls_reply",
   };
+  // A type added without its name would be logged as "unknown".
+  static_assert(std::size(kNames) == kLastType + 1, "a name for every type");
   auto n = static_cast<std::size_t>(type);
   return n < std::size(kNames) ? kNames[n] : "unknown";
 }

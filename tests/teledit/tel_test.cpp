@@ -71,7 +71,8 @@ TEST_F(Tel, InstalledItAnswersWithAnAreaOfTheGivenSize) {
       {" " + std::to_string(whole), whole, kDirectory, "TEL installed: 3 entries"},
       {" " + std::to_string(whole - 1), static_cast<uint16_t>(whole - 1), kBaker + kSmith,
        "TEL installed: 2 entries, " + std::to_string(kBaker.size() + kSmith.size()) + " of " +
-           std::to_string(whole - 1) + " bytes of its directory area.\r\n1 entries did not fit."},
+           std::to_string(whole - 1) + " bytes of its directory area.\r\n1 entry did not fit."},
+      {" 1", 1, "", "TEL installed: 0 entries, 0 of 1 byte of its directory area.\r\n3 entries did not fit."},
   };
   for (const Case& c : cases) {
     pc_ = std::make_unique<HeadlessPc>();

@@ -169,9 +169,69 @@ TEST_F(Telcsv, ImportStopsAtTheDirectoryLimit) {
       tool_errors,
       "entry 513: the directory would pass its limit of 40960 characters\r\n" "Nothing imported: TEL.DAT is as it was.\r\n");
 
-  write_file("IN.CSV", "SHORT,,3,1,,\n" + rows(512));  // 17 + 511 * 80 is below; the last crosses
+  write_file("IN.CSV", "ABLE,,3,1,,\n" + rows(512));  // 16 + 511 * 80 is below; the last crosses
   EXPECT_EQ(telcsv(" import IN.CSV"), 0) << out_;
-  EXPECT_EQ(read_file("TEL.DAT").size(), 17u + 512 * 80);
+  EXPECT_EQ(read_file("TEL.DAT").size(), 16u + 512 * 80);
+}
+
+// Entries go in at their place: taken in the file's order while below the limit, they can stand
+// in the directory's order behind the point where the size crosses the limit. All of them but
+// the largest stay below it, so the editor opens the directory whole, and it is exported again.
+TEST_F(Telcsv, ImportsEntriesBehindWhereTheDirectoryCrossesItsLimit) {
+  std::string csv = "ZULU,,3,1,,\n";  // 16 bytes, at the end of the directory
+  for (int i = 0; i < 512; ++i) {
+    char name[21];
+    std::snprintf(name, sizeof name, "NAME%016d", i);  // 20 characters: records of 80 bytes
+    csv += std::string(name) + ",AB,4,01234567890123456789,12345,1234567890123456789012345678\n";
+  }
+  write_file("IN.CSV", csv);  // 16 + 511 * 80 is below: the 512th is taken, and 512 * 80 meet the limit before ZULU
+  ASSERT_EQ(telcsv(" import IN.CSV"), 0) << tool_errors;
+  EXPECT_EQ(out_, "513 entries imported into TEL.DAT (40976 characters).\r\n");
+  EXPECT_EQ(read_file("TEL.DAT").substr(512 * 80, 6), "\x10\x04ZULU") << "the last record";
+  ASSERT_EQ(telcsv(" export OUT.CSV"), 0) << tool_errors;
+  EXPECT_EQ(out_, "513 entries written to OUT.CSV.\r\n");
+  std::string main_screen;
+  past_title();
+  snapshot(main_screen);
+  key(pc::keys::kEsc);
+  EXPECT_EQ(run(), 0) << pc_->stream(2);
+  EXPECT_NE(main_screen.find("40976 characters"), std::string::npos) << main_screen;
+}
+
+// Thousands of the shortest entries an import makes (13 bytes): the editor opens what it wrote.
+TEST_F(Telcsv, ImportOfThousandsOfTinyEntriesOpensInTheEditor) {
+  std::string csv;
+  for (int i = 0; i < 3151; ++i) csv += "A,,1,,\n";  // 3150 * 13 is below the limit; the last crosses it
+  write_file("IN.CSV", csv);
+  ASSERT_EQ(telcsv(" import IN.CSV"), 0) << tool_errors;
+  EXPECT_EQ(out_, "3151 entries imported into TEL.DAT (40963 characters).\r\n");
+  std::string main_screen;
+  past_title();
+  snapshot(main_screen);
+  key(pc::keys::kEsc);
+  EXPECT_EQ(run(), 0) << pc_->stream(1);
+  EXPECT_NE(main_screen.find("40963 characters"), std::string::npos) << main_screen;
+  EXPECT_NE(main_screen.find("Directory FULL"), std::string::npos) << main_screen;
+}
+
+// A count of one in the report is in the singular.
+TEST_F(Telcsv, ReportsCountOneEntryInTheSingular) {
+  struct Case {
+    std::string csv;
+    const char* imported;
+    const char* exported;
+  };
+  const Case cases[] = {
+      {"BAKER,J,555-1234,,\n", "1 entry imported into TEL.DAT", "1 entry written to OUT.CSV."},
+      {"BAKER,J,555-1234,,\nSMITH,,,,\n", "2 entries imported into TEL.DAT", "2 entries written to OUT.CSV."},
+  };
+  for (const Case& c : cases) {
+    write_file("IN.CSV", c.csv);
+    ASSERT_EQ(telcsv(" import IN.CSV"), 0) << tool_errors;
+    EXPECT_EQ(out_.rfind(c.imported, 0), 0u) << out_;
+    ASSERT_EQ(telcsv(" export OUT.CSV"), 0) << tool_errors;
+    EXPECT_EQ(out_, std::string(c.exported) + "\r\n");
+  }
 }
 
 TEST_F(Telcsv, RefusesWhatCannotBeDone) {

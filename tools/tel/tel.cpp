@@ -123,7 +123,7 @@ int list(pc::Machine& m) {
   if (!find_area(m, a)) return not_installed(m);
   std::vector<teledit::RecordFields> records = area_records(m, a);
   for (const teledit::RecordFields& f : records) put_line(m, teledit::listing_line(f));
-  put_line(m, std::to_string(records.size()) + " entries.");
+  put_line(m, teledit::counted(records.size(), "entry", "entries") + ".");
   return 0;
 }
 
@@ -185,7 +185,7 @@ int install(pc::Machine& m, uint32_t size) {
   r.bx = static_cast<uint16_t>((area::kAreaStart + size + 15) / 16);
   m.int86(0x21, r);
   if (shrink.carry() || r.carry()) {
-    put_error(m, "Not enough memory for a directory area of " + std::to_string(size) + " bytes.");
+    put_error(m, "Not enough memory for a directory area of " + teledit::counted(size, "byte", "bytes") + ".");
     return 1;
   }
   uint16_t seg = r.ax;
@@ -196,7 +196,7 @@ int install(pc::Machine& m, uint32_t size) {
   auto end = static_cast<uint16_t>(area::kAreaStart + size);
   mem.write16({seg, area::kAreaEnd}, end);
   uint32_t p = area::kAreaStart;
-  int copied = 0, left = 0;
+  std::size_t copied = 0, left = 0;
   for (const teledit::DirNode* n = list.head(); n; n = n->next) {
     if (p + n->length > end) {
       ++left;
@@ -213,9 +213,10 @@ int install(pc::Machine& m, uint32_t size) {
 
   if (loaded == teledit::LoadResult::bad_length || loaded == teledit::LoadResult::too_large)
     put_error(m, "TEL.DAT is damaged or too large: only its first records were read.");
-  put_line(m, "TEL installed: " + std::to_string(copied) + " entries, " + std::to_string(p - area::kAreaStart) +
-                  " of " + std::to_string(size) + " bytes of its directory area.");
-  if (left) put_line(m, std::to_string(left) + " entries did not fit.");
+  put_line(m, "TEL installed: " + teledit::counted(copied, "entry", "entries") + ", " +
+                  std::to_string(p - area::kAreaStart) + " of " + teledit::counted(size, "byte", "bytes") +
+                  " of its directory area.");
+  if (left) put_line(m, teledit::counted(left, "entry", "entries") + " did not fit.");
   // The prefix stays with the area; the rest of the program's memory goes back to DOS.
   pc::dos_keep_resident(m, pc::prefix::kParagraphs, 0);
 }

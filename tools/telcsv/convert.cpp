@@ -8,6 +8,7 @@
 #include "screen/heap.h"
 #include "teledit/command_words.h"
 #include "teledit/directory_file.h"
+#include "teledit/directory_fit.h"
 #include "teledit/directory_store.h"
 #include "tools/telcsv/csv_table.h"
 #include "tools/telcsv/vcard.h"
@@ -132,7 +133,7 @@ int export_directory(pc::Machine& m, const Command& c) {
     return 1;
   }
   // Output that may be standard output itself keeps the report out of it.
-  std::string done = std::to_string(records.size()) + " entries written to " + c.path + ".";
+  std::string done = teledit::counted(records.size(), "entry", "entries") + " written to " + c.path + ".";
   if (streamed) put_error(m, done);
   else put_line(m, done);
   return 0;
@@ -171,6 +172,12 @@ int import_directory(pc::Machine& m, const Command& c) {
                                       static_cast<int>(f.last_name.size()), f.initials);
     std::copy(body.begin(), body.end(), n->body);
   }
+  // Entries go in at their place, not behind the last; what is written is held to the editor's
+  // own rule of what it loads whole, whatever the order.
+  std::vector<uint8_t> bytes = teledit::directory_bytes(list);
+  if (errors.empty() && teledit::editor_fit(bytes) != teledit::Fit::whole)
+    errors.push_back("in the directory's order the entries reach its limit of " + std::to_string(kLimit) +
+                     " characters before the last of them: the editor would not load them all");
   if (!errors.empty()) {
     for (const std::string& e : errors) put_error(m, e);
     put_error(m, "Nothing imported: TEL.DAT is as it was.");
@@ -182,12 +189,14 @@ int import_directory(pc::Machine& m, const Command& c) {
   }
   pc::DosResult previous = pc::dos_open(m, teledit::kDirectoryFile, 0);
   if (previous.ok) pc::dos_close(m, previous.value);
-  if (!teledit::replace_file(m, {}, [&](uint16_t h) { return teledit::write_records(m, h, list); })) {
+  auto write = [&](uint16_t h) { return teledit::write_bytes(m, h, bytes.data(), bytes.size()); };
+  if (!teledit::replace_file(m, {}, write)) {
     put_error(m, "Directory not saved: check the drive. TEL.DAT is as it was.");
     return 1;
   }
-  put_line(m, std::to_string(found.size()) + " entries imported into TEL.DAT (" + std::to_string(list.size()) +
-                  " characters)" + (previous.ok ? "; the previous directory is TEL.BAK." : "."));
+  put_line(m, teledit::counted(found.size(), "entry", "entries") + " imported into TEL.DAT (" +
+                  std::to_string(list.size()) + " characters)" +
+                  (previous.ok ? "; the previous directory is TEL.BAK." : "."));
   return 0;
 }
 

@@ -155,7 +155,7 @@ uint8_t PrinterTarget::write(uint8_t ch) {
     return st | kNotTaken;
   }
   if (queue_.size() >= kQueueBytes || unproven_locked()) return kBusy | kNotTaken;
-  if (jobs_.empty() || jobs_.back().end != Job::kOpen) jobs_.push_back(Job{next_job_++, accepted_, Job::kOpen, now});
+  if (jobs_.empty() || jobs_.back().end != Job::kOpen) jobs_.push_back(Job{next_job_++, accepted_, Job::kOpen, now, {}});
   bool was_empty = queue_.empty();
   if (was_empty) last_progress_ = now;  // a stall counts from the moment something waits
   queue_.push_back(static_cast<char>(ch));
