@@ -124,7 +124,9 @@ void ResidentHost::serve() {
       case JobFeeder::Again::now: feed_again_ms_ = 0; break;
     }
   }
-  debug_log::write("host", "nothing resident any more: ending");
+  std::size_t held = store_.jobs().size();  // all of them held: the others were printed first
+  debug_log::write("host", "nothing resident any more: ending" +
+                               (held ? ", " + std::to_string(held) + " held jobs left in " + store_.folder() : ""));
   remove_socket();
 }
 
