@@ -12,14 +12,6 @@ namespace {
 // Characters of a job read from its file at a time, and given to a printer in one pass at most.
 constexpr std::size_t kReadAhead = 65536, kPass = 4096;
 
-Regs printer_regs(uint8_t function, int printer, uint8_t ch = 0) {
-  Regs r;
-  r.set_ah(function);
-  r.set_al(ch);
-  r.dx = static_cast<uint16_t>(printer);
-  return r;
-}
-
 // A printer that says it cannot print at all (not merely busy, nor slow: a time-out is waited
 // out): off line, out of paper, a failing write.
 bool refuses(uint8_t status) {

@@ -59,14 +59,6 @@ std::string print_reply(uint32_t accepted, uint8_t status) {
   return w.message(Type::print_reply);
 }
 
-Regs printer_regs(uint8_t function, int printer, uint8_t ch = 0) {
-  Regs r;
-  r.set_ah(function);
-  r.set_al(ch);
-  r.dx = static_cast<uint16_t>(printer);
-  return r;
-}
-
 }  // namespace
 
 ResidentHost::ResidentHost(int listen_fd, HostPlace place, Programs programs, const host::PlatformSettings& settings)
@@ -264,7 +256,9 @@ void ResidentHost::serve(Connection& c, const Message& msg) {
 // A program's characters for `printer` go into its job there, begun with the first of them.
 ResidentHost::Taken ResidentHost::take_printout(Connection& c, int printer, std::string_view bytes) {
   if (bytes.empty()) return Taken::taken;
-  c.last_print_us[printer] = rm_.now_us();
+  uint64_t now = rm_.now_us();
+  end_if_idle(c, printer, now);  // the host may have slept since (a cancelled printout keeps no clock)
+  c.last_print_us[printer] = now;
   if (c.cancelled[printer]) return Taken::cancelled;  // the rest of a cancelled printout goes too
   std::string error;
   if (!c.job[printer]) c.job[printer] = store_.begin(printer, c.pid, error);
@@ -283,15 +277,16 @@ void ResidentHost::end_printout(Connection& c, int printer) {
 }
 
 // The end-of-printout rule: a form feed and then nothing for 2 s, or 5 s of nothing.
+void ResidentHost::end_if_idle(Connection& c, int printer, uint64_t now) {
+  if (!c.job[printer] && !c.cancelled[printer]) return;
+  uint64_t rest = c.form_feed_last[printer] ? host::PrinterTarget::kFormFeedRestUs : host::PrinterTarget::kRestUs;
+  if (now - c.last_print_us[printer] >= rest) end_printout(c, printer);
+}
+
 void ResidentHost::end_idle_printouts() {
   uint64_t now = rm_.now_us();
-  for (Connection& c : connections_) {
-    for (int n = 0; n < 3; ++n) {
-      if (!c.job[n] && !c.cancelled[n]) continue;
-      uint64_t rest = c.form_feed_last[n] ? host::PrinterTarget::kFormFeedRestUs : host::PrinterTarget::kRestUs;
-      if (now - c.last_print_us[n] >= rest) end_printout(c, n);
-    }
-  }
+  for (Connection& c : connections_)
+    for (int n = 0; n < 3; ++n) end_if_idle(c, n, now);
 }
 
 // Interrupt 17h: a print call goes into the program's job; a status or initialising call is

@@ -91,6 +91,7 @@ class ResidentHost {
   void serve(Connection& c, const Message& msg);
   Taken take_printout(Connection& c, int printer, std::string_view bytes);
   void end_printout(Connection& c, int printer);
+  void end_if_idle(Connection& c, int printer, uint64_t now);
   void end_idle_printouts();
   bool printer_call_for(Connection& c, const InterruptRequest& req);
   bool report_for(Connection& c, std::string_view payload);

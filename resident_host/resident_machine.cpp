@@ -60,4 +60,12 @@ void ResidentMachine::std_stream_write(int handle, const uint8_t* data, std::siz
   if (output_ && (handle == 1 || handle == 2)) output_(handle, {reinterpret_cast<const char*>(data), n});
 }
 
+Regs printer_regs(uint8_t function, int printer, uint8_t ch) {
+  Regs r;
+  r.set_ah(function);
+  r.set_al(ch);
+  r.dx = static_cast<uint16_t>(printer);
+  return r;
+}
+
 }  // namespace pc::link

@@ -62,4 +62,7 @@ class ResidentMachine : public Backend {
   std::unique_ptr<AssembledPc> pc_;  // last: it asks this backend for the time as it powers on
 };
 
+// The registers of an interrupt 17h call: the function, the printer (0-2) and the character.
+Regs printer_regs(uint8_t function, int printer, uint8_t ch = 0);
+
 }  // namespace pc::link

@@ -128,6 +128,14 @@ class ResidentHostTest : public ::testing::Test {
     if (c) hosts_.push_back(c->host_pid());
     return c;
   }
+  // A host with something resident in it, and the client that started it.
+  std::unique_ptr<LinkClient> start_resident() {
+    auto c = start();
+    if (c) {
+      EXPECT_EQ(run(*c, "stay"), 0);
+    }
+    return c;
+  }
   int run(LinkClient& c, const char* name, std::string* out = nullptr, const std::string& folder = "") {
     int code = -1;
     EXPECT_TRUE(c.run(

@@ -63,6 +63,13 @@ bool holds(LinkClient& c, int printer, const std::string& reason) {
   return false;
 }
 
+// `splc print`'s request: how many of `bytes` the host took (all, or none), -1 when it did not answer.
+long print_on(LinkClient& c, int printer, std::string_view bytes) {
+  uint32_t accepted = 0;
+  uint8_t status = 0;
+  return c.print(static_cast<uint16_t>(printer), bytes, accepted, status) ? static_cast<long>(accepted) : -1;
+}
+
 uint32_t act(LinkClient& c, JobAction action, int printer, uint32_t number = 0) {
   uint32_t count = 0;
   EXPECT_TRUE(c.job_action({action, static_cast<uint8_t>(printer), number}, count));
@@ -73,9 +80,8 @@ uint32_t act(LinkClient& c, JobAction action, int printer, uint32_t number = 0) 
 // printout reaches the printer whole, in the order they began. The other printers are free.
 TEST_F(ResidentHostTest, ProgramsPrintingAtOnceQueueTheirPrintouts) {
   settings_.printers[1] = dir_ + "/lpt2.txt";
-  auto a = start();
+  auto a = start_resident();
   ASSERT_TRUE(a);
-  ASSERT_EQ(run(*a, "stay"), 0);
   auto b = LinkClient::connect(folder_);
   ASSERT_TRUE(b);
   for (int i = 0; i < 3; ++i) {
@@ -102,19 +108,14 @@ TEST_F(ResidentHostTest, ProgramsPrintingAtOnceQueueTheirPrintouts) {
 // they go, and so does the host.
 TEST_F(ResidentHostTest, APrinterThatTakesNothingDelaysNobodyAndKeepsTheHost) {
   settings_.printers[0] = "|sleep 30";
-  auto a = start();
+  auto a = start_resident();
   ASSERT_TRUE(a);
   pid_t pid = a->host_pid();
-  ASSERT_EQ(run(*a, "stay"), 0);
-  uint32_t accepted = 0;
-  uint8_t st = 0;
   auto b = LinkClient::connect(folder_);
   ASSERT_TRUE(b);
   for (LinkClient* c : {a.get(), b.get()}) {
-    ASSERT_TRUE(c->print(0, std::string(60'000, 'x'), accepted, st));
-    EXPECT_EQ(accepted, 60'000u);
-    ASSERT_TRUE(c->print(0, std::string(60'000, 'y'), accepted, st));
-    EXPECT_EQ(accepted, 60'000u);
+    EXPECT_EQ(print_on(*c, 0, std::string(60'000, 'x')), 60'000);
+    EXPECT_EQ(print_on(*c, 0, std::string(60'000, 'y')), 60'000);
   }
   std::string out;
   EXPECT_EQ(run(*b, "hello", &out), 0);
@@ -159,16 +160,13 @@ TEST_F(ResidentHostTest, AJobThePrinterRefusesIsHeldUntilItIsSentAgain) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     settings_.printers[0] = k.setting;
-    auto a = start();
+    auto a = start_resident();
     ASSERT_TRUE(a);
-    ASSERT_EQ(run(*a, "stay"), 0);
     std::string text(4500, 'k');
     {
       auto p = LinkClient::connect(folder_);
-      uint32_t accepted = 0;
-      uint8_t st = 0;
-      ASSERT_TRUE(p && p->print(0, text, accepted, st));
-      EXPECT_EQ(accepted, text.size()) << "taken, whatever the printer does";
+      ASSERT_TRUE(p);
+      EXPECT_EQ(print_on(*p, 0, text), static_cast<long>(text.size())) << "taken, whatever the printer does";
     }
     EXPECT_TRUE(eventually([&] { return holds(*a, 0, k.reason); }, 8s)) << jobs_of(*a, 0).size();
     EXPECT_EQ(act(*a, JobAction::retry, 0), 1u);
@@ -189,14 +187,11 @@ TEST_F(ResidentHostTest, AJobThePrinterRefusesIsHeldUntilItIsSentAgain) {
 TEST_F(ResidentHostTest, TheLastResidentsRemovalWaitsForThePrintout) {
   std::string out = dir_ + "/slow.txt";
   settings_.printers[0] = "|sleep 1; cat > '" + out + "'";
-  auto a = start();
+  auto a = start_resident();
   ASSERT_TRUE(a);
   pid_t pid = a->host_pid();
-  ASSERT_EQ(run(*a, "stay"), 0);
-  uint32_t accepted = 0;
-  uint8_t st = 0;
   std::string text(60'000, 's');
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(a->print(0, text, accepted, st));
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(print_on(*a, 0, text), 60'000);
   text += text + text;
   EXPECT_EQ(run(*a, "leave"), 3);
   a.reset();
@@ -208,17 +203,15 @@ TEST_F(ResidentHostTest, TheLastResidentsRemovalWaitsForThePrintout) {
 // both with the reason (nobody can tell what reached the printer) and prints neither unasked.
 TEST_F(ResidentHostTest, AHostKilledMidJobLeavesItHeldForTheNext) {
   settings_.printers[0] = "|sleep 30";
-  auto a = start();
+  auto a = start_resident();
   ASSERT_TRUE(a);
   pid_t pid = a->host_pid();
-  ASSERT_EQ(run(*a, "stay"), 0);
-  uint32_t accepted = 0;
-  uint8_t st = 0;
   {
     auto p = LinkClient::connect(folder_);
-    ASSERT_TRUE(p && p->print(0, "first", accepted, st));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(print_on(*p, 0, "first"), 5);
   }
-  ASSERT_TRUE(a->print(0, "second", accepted, st));  // its program is still there
+  ASSERT_EQ(print_on(*a, 0, "second"), 6);  // its program is still there
   EXPECT_TRUE(eventually([&] {
     auto j = jobs_of(*a, 0);
     return !j.empty() && j[0].state == static_cast<uint8_t>(JobState::printing);
@@ -227,9 +220,8 @@ TEST_F(ResidentHostTest, AHostKilledMidJobLeavesItHeldForTheNext) {
   EXPECT_TRUE(eventually([&] { return !alive(pid); }));
   a.reset();
   settings_.printers[0] = dir_ + "/lpt1.txt";
-  auto b = start();
+  auto b = start_resident();
   ASSERT_TRUE(b);
-  ASSERT_EQ(run(*b, "stay"), 0);
   auto jobs = jobs_of(*b, 0);
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_NE(jobs[0].reason.find("ended while printing it"), std::string::npos) << jobs[0].reason;
@@ -243,9 +235,8 @@ TEST_F(ResidentHostTest, AHostKilledMidJobLeavesItHeldForTheNext) {
 }
 
 TEST_F(ResidentHostTest, APrinterThatIsNotThereAnswersAsOne) {
-  auto a = start();
+  auto a = start_resident();
   ASSERT_TRUE(a);
-  ASSERT_EQ(run(*a, "stay"), 0);
   uint32_t accepted = 9;
   uint8_t st = 0;
   ASSERT_TRUE(a->print(2, "abc", accepted, st));
@@ -258,9 +249,8 @@ TEST_F(ResidentHostTest, APrinterThatIsNotThereAnswersAsOne) {
 
 // With nothing to time the host sleeps in one poll; woken, its clock has gone on.
 TEST_F(ResidentHostTest, AnIdleHostSleepsAndItsClockCatchesUp) {
-  auto a = start();
+  auto a = start_resident();
   ASSERT_TRUE(a);
-  ASSERT_EQ(run(*a, "stay"), 0);
   pid_t pid = a->host_pid();
   auto start = std::chrono::steady_clock::now();
   uint32_t before = host_ticks(*a);
