@@ -343,9 +343,29 @@ bool ResidentHost::run_program_for(Connection& c, std::string_view payload) {
   feeder_->after_run();
   output_to_ = outer;
   run_ended_ = true;
+  if (!anything_resident(rm_.machine())) tell_jobs_left(c, req->name);
   Writer w;
   w.u32(static_cast<uint32_t>(code));
   return !c.closed && send_all(c.fd, w.message(Type::run_ended));
+}
+
+// The run removed the last resident: its caller is told what the host still has to print, and
+// which jobs it leaves on disk held.
+void ResidentHost::tell_jobs_left(Connection& c, const std::string& program) {
+  std::size_t held = 0, left = 0;
+  for (const auto& [number, j] : store_.jobs()) ++(j.state == JobState::held ? held : left);
+  auto jobs = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " job" : " jobs"); };
+  std::string text;
+  if (left)
+    text += program + ": the resident host stays until " + jobs(left) + " of its printers " +
+            (left == 1 ? "is" : "are") + " printed (splc jobs lists them)\r\n";
+  if (held)
+    text += program + ": " + jobs(held) + " held in " + store_.folder() + (held == 1 ? " stays" : " stay") +
+            " there for the next resident host (splc jobs lists them then)\r\n";
+  if (text.empty() || c.closed) return;
+  Writer w;
+  w.u8(2).bytes(text);
+  if (!send_all(c.fd, w.message(Type::output))) c.closed = true;
 }
 
 bool ResidentHost::interrupt_for(Connection& c, std::string_view payload) {

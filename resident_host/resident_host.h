@@ -100,6 +100,7 @@ class ResidentHost {
   bool timed_work();
   bool answer(Connection& c, const Message& msg);
   bool run_program_for(Connection& c, std::string_view payload);
+  void tell_jobs_left(Connection& c, const std::string& program);
   bool interrupt_for(Connection& c, std::string_view payload);
   bool print_for(Connection& c, std::string_view payload);
   bool print_calls_for(Connection& c, std::string_view payload);

@@ -142,20 +142,27 @@ TEST_F(ResidentHostTest, APrinterThatTakesNothingDelaysNobodyAndKeepsTheHost) {
 }
 
 // What each kind of refusal does to a job: held with the reason, whatever the printer took of it
-// dropped; sent again once the cause is gone, printed whole; cancelled, gone.
+// dropped; sent again while the cause lasts, held again; sent again once the cause is gone,
+// printed whole. A printer that cannot be mended: the held job is cancelled, and gone.
 TEST_F(ResidentHostTest, AJobThePrinterRefusesIsHeldUntilItIsSentAgain) {
   const std::string ok = dir_ + "/ok", out = dir_ + "/out.txt", folder = dir_ + "/later";
+  const std::string ok_at_end = dir_ + "/ok2", out_at_end = dir_ + "/out2.txt";
   struct Case {
     const char* what;
     std::string setting;
     std::string reason;
     std::string printed_at;
-    std::function<void()> mend;
+    std::function<void()> mend;  // none: it cannot be
   } cases[] = {
-      {"a command that fails until a file exists", "|test -e '" + ok + "' && cat >> '" + out + "'", "exit status 1", out,
-       [&] { std::ofstream(ok) << ""; }},
+      {"a command that fails before it reads, until a file exists", "|test -e '" + ok + "' && cat >> '" + out + "'",
+       "exit status 1", out, [&] { std::ofstream(ok) << ""; }},
+      {"a command that reads it all and then fails, until a file exists",
+       "|cat > '" + out_at_end + ".new' && test -e '" + ok_at_end + "' && mv '" + out_at_end + ".new' '" + out_at_end +
+           "'",
+       "the command exit status 1", out_at_end, [&] { std::ofstream(ok_at_end) << ""; }},
       {"a file in a folder that does not exist", folder + "/lpt.txt", "does not exist", folder + "/lpt.txt",
        [&] { fs::create_directory(folder); }},
+      {"a device without paper", "/dev/full", "No space left on device", "", nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -171,9 +178,13 @@ TEST_F(ResidentHostTest, AJobThePrinterRefusesIsHeldUntilItIsSentAgain) {
     EXPECT_TRUE(eventually([&] { return holds(*a, 0, k.reason); }, 8s)) << jobs_of(*a, 0).size();
     EXPECT_EQ(act(*a, JobAction::retry, 0), 1u);
     EXPECT_TRUE(eventually([&] { return holds(*a, 0, k.reason); }, 8s)) << "refused again";
-    k.mend();
-    EXPECT_EQ(act(*a, JobAction::retry, 0), 1u);
-    EXPECT_TRUE(eventually([&] { return read_text(k.printed_at) == text; }, 8s)) << read_text(k.printed_at).size();
+    if (k.mend) {
+      k.mend();
+      EXPECT_EQ(act(*a, JobAction::retry, 0), 1u);
+      EXPECT_TRUE(eventually([&] { return read_text(k.printed_at) == text; }, 8s)) << read_text(k.printed_at).size();
+    } else {
+      EXPECT_EQ(act(*a, JobAction::cancel, 0), 1u);
+    }
     EXPECT_TRUE(eventually([&] { return jobs_of(*a, 0).empty(); }));
     EXPECT_EQ(act(*a, JobAction::retry, 0), 0u) << "nothing held";
     EXPECT_EQ(run(*a, "leave"), 3);
@@ -197,6 +208,34 @@ TEST_F(ResidentHostTest, TheLastResidentsRemovalWaitsForThePrintout) {
   a.reset();
   EXPECT_TRUE(eventually([&] { return !alive(pid); }, 10s));
   EXPECT_EQ(read_text(out).size(), text.size());
+}
+
+// The last resident goes while a job is held: its caller is told where the job stays, the host
+// ends, and the next host holds the job again.
+TEST_F(ResidentHostTest, AHeldJobOutlivesItsHostAndIsNamedAtTheEnd) {
+  settings_.printers[0] = "/dev/full";
+  auto a = start_resident();
+  ASSERT_TRUE(a);
+  pid_t pid = a->host_pid();
+  ASSERT_EQ(print_on(*a, 0, "page"), 4);
+  a.reset();
+  a = LinkClient::connect(folder_);
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(eventually([&] { return holds(*a, 0, "No space left on device"); }));
+  std::string out;
+  EXPECT_EQ(run(*a, "leave", &out), 3);
+  EXPECT_EQ(out, "leave: 1 job held in " + folder_ + "/jobs stays there for the next resident host (splc jobs lists them "
+                 "then)\r\n");
+  a.reset();
+  EXPECT_TRUE(eventually([&] { return !alive(pid); }));
+  auto b = start_resident();
+  ASSERT_TRUE(b);
+  auto jobs = jobs_of(*b, 0);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].size, 4u);
+  EXPECT_NE(jobs[0].reason.find("No space left on device"), std::string::npos) << jobs[0].reason;
+  EXPECT_EQ(act(*b, JobAction::cancel, 0), 1u);
+  EXPECT_EQ(run(*b, "leave"), 3);
 }
 
 // A host killed while it prints a job, or while a program still sends one: the next host holds

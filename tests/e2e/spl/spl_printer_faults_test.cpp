@@ -213,6 +213,9 @@ TEST_F(PrinterFaults, RemovingTheLastCopyWhilePrintingWaitsForThePrintout) {
   ASSERT_EQ(sh(kSplc + " print " + shell_quote(path("small.txt"))).code, 0);
   desk::e2e::CommandResult r = sh(kSpl + " 0");
   EXPECT_NE(r.out.find("SPL removed from memory."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("spl: the resident host stays until 1 job of its printers is printed (splc jobs lists them)\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_TRUE(read_file(out).empty()) << "not yet";
   EXPECT_TRUE(eventually([&] { return host_ended(pid); }, 10s));
   EXPECT_EQ(read_file(out), text);
