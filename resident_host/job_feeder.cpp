@@ -102,7 +102,10 @@ JobFeeder::Again JobFeeder::feed_printer(int n) {
     f = Feed{};
     return Again::at_the_tick;
   }
-  if (f.buffered && f.phase != Phase::finishing && held_behind_buffer(n, f, *j)) return Again::at_the_tick;
+  // While the printer has (or may have) part of the job, it holds it by cutting it or refusing
+  // for long; elsewhere a refusal is met at the character.
+  bool printer_has_it = f.buffered || f.phase == Phase::finishing;
+  if (printer_has_it && held_by_printer(n, f, *j)) return Again::at_the_tick;
   Again took = Again::at_the_tick;
   if (f.phase == Phase::feeding) {
     uint8_t ch = 0;
@@ -132,7 +135,7 @@ JobFeeder::Again JobFeeder::feed_printer(int n) {
   return took;
 }
 
-bool JobFeeder::held_behind_buffer(int n, Feed& f, Job& j) {
+bool JobFeeder::held_by_printer(int n, Feed& f, Job& j) {
   host::TargetReport t = rm_.target(n).report();
   for (const host::PrintoutInfo& p : t.printouts) {
     if (p.cut.empty()) continue;

@@ -40,8 +40,8 @@ class JobFeeder {
   // printer and what the printer holds of it.
   void cancel(uint32_t number);
 
-  // A print buffer waits on a printer that refuses, as on the PC; after this long of refusals
-  // the job is held all the same.
+  // A print buffer waits on a printer that refuses, as on the PC, and so does a job the printer
+  // has taken whole; after this long of refusals the job is held all the same.
   static constexpr uint64_t kRefusedHoldUs = 10'000'000;
 
  private:
@@ -73,9 +73,9 @@ class JobFeeder {
   // The characters the print buffer serving `n` holds; -1 when none serves it.
   long buffer_waiting(int n);
   void finish(int n, Feed& f, Job& j);
-  // Whether what the printer does to a job in a print buffer holds it: a printout of it cut, or
-  // refusals for kRefusedHoldUs.
-  bool held_behind_buffer(int n, Feed& f, Job& j);
+  // Whether what the printer does to a job it has part of (behind a print buffer, or all of it
+  // at the end) holds the job: a printout of it cut, or refusals for kRefusedHoldUs.
+  bool held_by_printer(int n, Feed& f, Job& j);
   void hold(int n, Feed& f, Job& j, const std::string& reason);
   void drop_held_part(int n, const Feed& f);
 

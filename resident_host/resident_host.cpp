@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "pc/calls/print_buffer.h"
 #include "pc/calls/printer_status.h"
 #include "pc/log/debug_log.h"
 #include "pc/link/unix_socket.h"

@@ -47,7 +47,6 @@ uint8_t ResidentMachine::printer_status(int printer) {
 
 uint8_t ResidentMachine::printer_write(int printer, uint8_t ch) {
   ++printer_calls_;
-  ++writes_[printer];
   return printers_[printer]->write(ch);
 }
 

@@ -41,8 +41,6 @@ class ResidentMachine : public Backend {
   // Calls of the printers so far (status, writes, initialising): a clock that feeds nothing
   // makes none.
   uint64_t printer_calls() const { return printer_calls_; }
-  // Characters offered to `printer` itself so far.
-  uint64_t printer_writes(int printer) const { return writes_[printer]; }
 
   uint64_t now_us() override;
   void wait(Machine& m, uint64_t until_us, WaitReason why) override;
@@ -56,7 +54,6 @@ class ResidentMachine : public Backend {
   host::PrinterTargets printers_;
   std::array<std::string, 26> drive_folders_;
   uint64_t printer_calls_ = 0;
-  std::array<uint64_t, 3> writes_{};
   Waiter waiter_;
   Output output_;
   std::unique_ptr<AssembledPc> pc_;  // last: it asks this backend for the time as it powers on
