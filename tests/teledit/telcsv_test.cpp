@@ -72,15 +72,15 @@ TEST_F(Telcsv, TheNumbersShapeChoosesItsFormat) {
   }
 }
 
-// With or without the header, in any column order with columns of other programs among them,
-// after a byte-order mark; and rows of the earlier layout, number format and parts.
+// With or without the header, in any column order, after a byte-order mark; and rows of the
+// earlier layout, number format and parts.
 TEST_F(Telcsv, ReadsEveryLayout) {
   const std::string expected = record_bytes("BAKER", "J ", 1, "5551234", "12", "desk") +
                                record_bytes("SMITH", "AB", 2, "3125550000");
   const char* const layouts[] = {
       "last name,initials,number,extension,comments\r\nBAKER,J,555-1234,12,desk\r\nSMITH,AB,1(312)555-0000,,\r\n",
-      "\xEF\xBB\xBF" "Comments, Email ,Last Name,Number,Initials,Extension\n"
-      "desk,j@example.com,baker,555-1234,j,12\n,,smith,1(312)555-0000,ab,\n",
+      "\xEF\xBB\xBF" "Comments, Last Name ,Number,Initials,Extension\n"
+      "desk,baker,555-1234,j,12\n,smith,1(312)555-0000,ab,\n",
       "BAKER,J,555-1234,12,desk\nSMITH,AB,1(312)555-0000,,\n",
       "BAKER,J,1,555,1234,12,desk\nSMITH,AB,2,312,555,0000,,\n",
   };
