@@ -12,7 +12,7 @@ const std::string kPrevious = record_bytes("OLD");
 
 class Telcsv : public TeleditTest {
  protected:
-  int telcsv(const std::string& tail) { return run_tool(telcsv::telcsv_main, tail, out_); }
+  int telcsv(const std::string& tail) { return run_tool([](pc::Machine& m) { return telcsv::telcsv_main(m, {}); }, tail, out_); }
   std::string out_;
 };
 
@@ -234,24 +234,30 @@ TEST_F(Telcsv, RefusesWhatCannotBeDone) {
     const char* name;
     const char* tail;
     std::string dat;  // empty: no TEL.DAT
+    int status;       // 1 refused, 2 a command line it cannot use
     const char* said;
   };
   const Case cases[] = {
-      {"export without a directory", " export OUT.CSV", "", "There is no TEL.DAT to export."},
-      {"export of a damaged directory", " export OUT.CSV", std::string(1, '\x0B'),
+      {"export without a directory", " export OUT.CSV", "", 1, "There is no TEL.DAT to export."},
+      {"export of a damaged directory", " export OUT.CSV", std::string(1, '\x0B'), 1,
        "TEL.DAT is damaged or too large: use TELRESTR to restore the backup."},
-      {"import of a missing file", " import NONE.CSV", kPrevious, "Cannot read NONE.CSV."},
-      {"import of an empty file", " import EMPTY.CSV", kPrevious, "No entries in EMPTY.CSV: TEL.DAT is as it was."},
-      {"no command", "", kPrevious, "Usage: telcsv [--format csv|vcard]"},
-      {"an unknown command", " merge A.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
-      {"an unknown format", " --format ldif export OUT.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
-      {"an unknown option", " --fast export OUT.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
+      {"import of a missing file", " import NONE.CSV", kPrevious, 1, "Cannot read NONE.CSV."},
+      {"import of an empty file", " import EMPTY.CSV", kPrevious, 1, "No entries in EMPTY.CSV: TEL.DAT is as it was."},
+      {"no command", "", kPrevious, 2, "telcsv: no command: export or import\r\nUsage: telcsv [--format csv|vcard]"},
+      {"an unknown command", " merge A.CSV", kPrevious, 2, "telcsv: unknown command merge\r\nUsage: telcsv"},
+      {"no file", " export", kPrevious, 2, "telcsv: export needs a FILE\r\nUsage: telcsv"},
+      {"an unknown format", " --format ldif export OUT.CSV", kPrevious, 2,
+       "telcsv: --format is csv or vcard, not ldif\r\nUsage: telcsv"},
+      {"a format not given", " export OUT.CSV --format", kPrevious, 2, "telcsv: --format needs csv|vcard\r\nUsage: telcsv"},
+      {"an unknown version", " --vcard-version=2 export OUT.VCF", kPrevious, 2,
+       "telcsv: --vcard-version is 3 or 4, not 2\r\nUsage: telcsv"},
+      {"an unknown option", " --fast export OUT.CSV", kPrevious, 2, "telcsv: unknown option --fast\r\nUsage: telcsv"},
   };
   write_file("EMPTY.CSV", "\r\n\r\n");
   for (const Case& c : cases) {
     std::filesystem::remove(path("TEL.DAT"));
     if (!c.dat.empty()) write_file("TEL.DAT", c.dat);
-    EXPECT_EQ(telcsv(c.tail), 1) << c.name;
+    EXPECT_EQ(telcsv(c.tail), c.status) << c.name;
     EXPECT_NE(tool_errors.find(c.said), std::string::npos) << c.name << "\n" << tool_errors;
     EXPECT_EQ(out_, "") << c.name;
     EXPECT_FALSE(exists("OUT.CSV")) << c.name;
