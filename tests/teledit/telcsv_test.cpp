@@ -12,7 +12,9 @@ const std::string kPrevious = record_bytes("OLD");
 
 class Telcsv : public TeleditTest {
  protected:
-  int telcsv(const std::string& tail) { return run_tool([](pc::Machine& m) { return telcsv::telcsv_main(m, {}); }, tail, out_); }
+  int telcsv(const std::string& tail) {
+    return run_tool([](pc::Machine& m) { return telcsv::telcsv_main(m, {}); }, tail, out_);
+  }
   std::string out_;
 };
 
@@ -234,7 +236,7 @@ TEST_F(Telcsv, RefusesWhatCannotBeDone) {
     const char* name;
     const char* tail;
     std::string dat;  // empty: no TEL.DAT
-    int status;       // 1 refused, 2 a command line it cannot use
+    int status;  // 1 refused, 2 a command line it cannot use
     const char* said;
   };
   const Case cases[] = {
@@ -248,7 +250,8 @@ TEST_F(Telcsv, RefusesWhatCannotBeDone) {
       {"no file", " export", kPrevious, 2, "telcsv: export needs a FILE\r\nUsage: telcsv"},
       {"an unknown format", " --format ldif export OUT.CSV", kPrevious, 2,
        "telcsv: --format is csv or vcard, not ldif\r\nUsage: telcsv"},
-      {"a format not given", " export OUT.CSV --format", kPrevious, 2, "telcsv: --format needs csv|vcard\r\nUsage: telcsv"},
+      {"a format not given", " export OUT.CSV --format", kPrevious, 2,
+       "telcsv: --format needs csv|vcard\r\nUsage: telcsv"},
       {"an unknown version", " --vcard-version=2 export OUT.VCF", kPrevious, 2,
        "telcsv: --vcard-version is 3 or 4, not 2\r\nUsage: telcsv"},
       {"an unknown option", " --fast export OUT.CSV", kPrevious, 2, "telcsv: unknown option --fast\r\nUsage: telcsv"},

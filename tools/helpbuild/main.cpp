@@ -14,8 +14,7 @@ namespace {
 const tool_command_line::Tool kTool = {
     "helpbuild",
     {"SOURCE OUTPUT.HLP"},
-    "Builds dkcfg's help file OUTPUT.HLP from the help pages in SOURCE (- is standard input for\n"
-    "SOURCE and standard output for OUTPUT.HLP).\n",
+    "Builds dkcfg's help file OUTPUT.HLP from the help pages in SOURCE (- is standard input for\n" "SOURCE and standard output for OUTPUT.HLP).\n",
     {}};
 
 bool read_source(const std::string& name, std::string& text) {

@@ -57,7 +57,8 @@ bool take_command(const tool_command_line::CommandLine& line, Command& c, std::s
       format_given = true;
     } else {
       const std::string& v = o.value;
-      if (v != "3" && v != "4" && v != "3.0" && v != "4.0") return reason = "--vcard-version is 3 or 4, not " + v, false;
+      if (v != "3" && v != "4" && v != "3.0" && v != "4.0")
+        return reason = "--vcard-version is 3 or 4, not " + v, false;
       c.vcard_version = v[0] - '0';
     }
   }
@@ -209,7 +210,8 @@ int telcsv_main(pc::Machine& m, const ReaderGone& reader_gone) {
   cl::CommandLine line = cl::read_command_line(kTool, teledit::command_words(m));
   if (cl::Answer a; cl::answered(kTool, line, a)) return cl::tell_on_pc(m, a);
   Command c;
-  if (std::string reason; !take_command(line, c, reason)) return cl::tell_on_pc(m, cl::wrong_command_line(kTool, reason));
+  if (std::string reason; !take_command(line, c, reason))
+    return cl::tell_on_pc(m, cl::wrong_command_line(kTool, reason));
   return c.action == "export" ? export_directory(m, c, reader_gone) : import_directory(m, c);
 }
 

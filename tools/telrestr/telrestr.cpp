@@ -50,11 +50,10 @@ std::string refusal(const std::vector<uint8_t>& backup) {
   return {};
 }
 
-const tool_command_line::Tool kTool = {
-    "telrestr",
-    {""},
-    "Restores the backup TEL.BAK as TEL.DAT, if the editor would load it whole.\n",
-    {}};
+const tool_command_line::Tool kTool = {"telrestr",
+                                       {""},
+                                       "Restores the backup TEL.BAK as TEL.DAT, if the editor would load it whole.\n",
+                                       {}};
 
 }  // namespace
 
@@ -62,7 +61,8 @@ int telrestr_main(pc::Machine& m) {
   namespace cl = tool_command_line;
   cl::CommandLine line = cl::read_command_line(kTool, teledit::command_words(m));
   if (cl::Answer a; cl::answered(kTool, line, a)) return cl::tell_on_pc(m, a);
-  if (!line.operands.empty()) return cl::tell_on_pc(m, cl::wrong_command_line(kTool, "unexpected word " + line.operands[0]));
+  if (!line.operands.empty())
+    return cl::tell_on_pc(m, cl::wrong_command_line(kTool, "unexpected word " + line.operands[0]));
   std::vector<uint8_t> backup;
   if (!read_backup(m, backup)) {
     put_error(m, "There is no backup TEL.BAK to restore: nothing was changed.");

@@ -11,8 +11,11 @@ namespace {
 
 namespace cl = tool_command_line;
 
-const cl::Tool kTool = {"tool", {"[-o FILE] [--wide] [--size N] WORDS"}, "About it.\n",
-                        {{'o', nullptr, "FILE", "the file"}, {0, "wide", nullptr, "wide"},
+const cl::Tool kTool = {"tool",
+                        {"[-o FILE] [--wide] [--size N] WORDS"},
+                        "About it.\n",
+                        {{'o', nullptr, "FILE", "the file"},
+                         {0, "wide", nullptr, "wide"},
                          {0, "size", "N", "the size,\nin bytes"}}};
 
 // The command line as the tests write it: each option as name=value, then each operand.
