@@ -25,8 +25,8 @@ class ToolConventions : public ::testing::Test {
   // `command` runs in the test's folder with sh; its output is kept apart per stream. A resident
   // host the test's tel would meet is the test's own.
   Outcome run(const std::string& command) {
-    std::string line = "cd '" + folder_.root() + "' && DESK_RUNTIME_DIR='" + folder_.root() + "' && export DESK_RUNTIME_DIR && ( " +
-                       command + " ) >out 2>err </dev/null";
+    std::string line = "cd '" + folder_.root() + "' && DESK_RUNTIME_DIR='" + folder_.root() +
+                       "' && export DESK_RUNTIME_DIR && ( " + command + " ) >out 2>err </dev/null";
     int status = std::system(line.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read("out"), read("err")};
   }
@@ -41,6 +41,7 @@ struct Tool {
 const Tool kTools[] = {
     {"helpbuild", HELPBUILD, {"--colour", "only-one-argument", "a b c", "--help=yes"}},
     {"pagedoc", PAGEDOC, {"--colour source NAME", "-x source NAME", "--volume-size", "source"}},
+    {"deskprint", DESKPRINT, {"--colour a.prn", "-x a.prn", "a.prn -o", "", "a.prn b.prn"}},
     {"tel", TEL, {"--colour", "-x", "find", "0", "list now"}},
     {"telrestr", TELRESTR, {"--colour", "TEL.BAK"}},
     {"telcsv", TELCSV, {"--colour export -", "--format", "--format ldif export -", "merge x", "export"}},
