@@ -34,6 +34,12 @@ struct Case {
   std::string text;
   std::vector<std::string> records;
 };
+void expect_read(const Case& c) {
+  SCOPED_TRACE(c.name);
+  Read r = read(c.text);
+  EXPECT_EQ(r.errors, std::vector<std::string>{});
+  EXPECT_EQ(r.records, c.records);
+}
 
 TEST(CsvReading, QuotedFieldsGoOnOverLines) {
   const std::string header = "last name,initials,number,extension,comments\r\n";
@@ -54,12 +60,7 @@ TEST(CsvReading, QuotedFieldsGoOnOverLines) {
        "BAKER,J,1,555,1234,12,\"Front\ndesk\"\n",
        {"BAKER|J |1|5551234|12|Front desk"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Read r = read(c.text);
-    EXPECT_EQ(r.errors, std::vector<std::string>{});
-    EXPECT_EQ(r.records, c.records);
-  }
+  for (const Case& c : cases) expect_read(c);
 }
 
 TEST(CsvReading, TheHeaderSettlesTheLayout) {
@@ -78,12 +79,7 @@ TEST(CsvReading, TheHeaderSettlesTheLayout) {
       // The blank a line break becomes: "last name" written over two lines.
       {"a header over lines", "\"last\nname\",number\nBAKER,4471\n", {"BAKER|  |3|4471\0||"s}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Read r = read(c.text);
-    EXPECT_EQ(r.errors, std::vector<std::string>{});
-    EXPECT_EQ(r.records, c.records);
-  }
+  for (const Case& c : cases) expect_read(c);
 }
 
 TEST(CsvReading, ProblemsAreNamedByTheLineTheirRecordBeginsOn) {
