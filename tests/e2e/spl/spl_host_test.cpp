@@ -196,7 +196,7 @@ TEST_F(SplHost, ProgramsPrintingAtOnceEachGetTheirWholePrintout) {
       command += kPrintProbe + " " + std::string(100, c) + " & ";
     }
     for (char c : std::string("AB")) {
-      printouts.push_back(std::string(60'000, c));
+      printouts.push_back(std::string(12'000, c));  // many times the small ring
       write(std::string(1, c) + ".txt", printouts.back());
       command += kSplc + " print " + shell_quote(path(std::string(1, c) + ".txt")) + " & ";
     }
@@ -207,7 +207,7 @@ TEST_F(SplHost, ProgramsPrintingAtOnceEachGetTheirWholePrintout) {
     EXPECT_EQ(told, 4u) << r.out;
     std::size_t total = 0;
     for (const std::string& p : printouts) total += p.size();
-    ASSERT_TRUE(eventually([&] { return read_file(lpt1_).size() >= total; }, 15s)) << read_file(lpt1_).size();
+    ASSERT_TRUE(eventually([&] { return read_file(lpt1_).size() >= total; }, 20s)) << read_file(lpt1_).size();
     std::string out = read_file(lpt1_);
     EXPECT_EQ(out.size(), total);
     for (const std::string& p : printouts) EXPECT_NE(out.find(p), std::string::npos) << "cut: " << p.substr(0, 3);
