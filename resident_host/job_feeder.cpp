@@ -102,6 +102,10 @@ JobFeeder::Again JobFeeder::feed_printer(int n) {
     f = Feed{};
     return Again::at_the_tick;
   }
+  if (!target.present()) {  // a job a host before left, for a printer this one was not given
+    hold(n, f, *j, "LPT" + std::to_string(n + 1) + " has no printer (DESK_LPT" + std::to_string(n + 1) + " is not set)");
+    return Again::at_the_tick;
+  }
   // While the printer has (or may have) part of the job, it holds it by cutting it or refusing
   // for long; elsewhere a refusal is met at the character.
   bool printer_has_it = f.buffered || f.phase == Phase::finishing;

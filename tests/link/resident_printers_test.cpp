@@ -238,6 +238,32 @@ TEST_F(ResidentHostTest, AHeldJobOutlivesItsHostAndIsNamedAtTheEnd) {
   EXPECT_EQ(run(*b, "leave"), 3);
 }
 
+// A job left for a printer the next host is not given is held with that reason, and keeps no
+// host running.
+TEST_F(ResidentHostTest, AJobLeftForAPrinterThatIsGoneIsHeld) {
+  settings_.printers[2] = "/dev/full";
+  auto a = start_resident();
+  ASSERT_TRUE(a);
+  pid_t pid = a->host_pid();
+  ASSERT_EQ(print_on(*a, 2, "page"), 4);
+  a.reset();
+  a = LinkClient::connect(folder_);
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(eventually([&] { return holds(*a, 2, "No space left on device"); }));
+  EXPECT_EQ(run(*a, "leave"), 3);
+  a.reset();
+  EXPECT_TRUE(eventually([&] { return !alive(pid); }));
+  settings_.printers[2].clear();
+  auto b = start_resident();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(act(*b, JobAction::retry, 2), 1u);
+  EXPECT_TRUE(eventually([&] { return holds(*b, 2, "LPT3 has no printer (DESK_LPT3 is not set)"); }));
+  pid = b->host_pid();
+  EXPECT_EQ(run(*b, "leave"), 3);
+  b.reset();
+  EXPECT_TRUE(eventually([&] { return !alive(pid); }));
+}
+
 // A host killed while it prints a job, or while a program still sends one: the next host holds
 // both with the reason (nobody can tell what reached the printer) and prints neither unasked.
 TEST_F(ResidentHostTest, AHostKilledMidJobLeavesItHeldForTheNext) {

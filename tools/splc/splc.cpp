@@ -75,11 +75,11 @@ int show_jobs(LinkClient& host, const Command& cmd, std::ostream& out) {
   for (int i = 0; i < 3; ++i) {
     if (cmd.printer && *cmd.printer != i + 1) continue;
     pc::link::PrinterReport p = printer_report(host, i);
-    if (p.setting.empty()) continue;
+    if (p.setting.empty() && p.jobs.empty()) continue;  // jobs a host before left for it are shown
     Answer a;
     if (!call(host, i, fn::kQuery, a)) throw Lost{};
     bool buffered = a.copy && (a.status & status_bits::kDone) && a.waiting > 0;
-    out << printer_name(i) << " (" << p.setting << "):";
+    out << printer_name(i) << " (" << (p.setting.empty() ? "no printer" : p.setting) << "):";
     if (p.jobs.empty() && !buffered) out << " no jobs";
     out << "\n";
     for (const auto& job : p.jobs) out << "  " << job_words(job) << "\n";
