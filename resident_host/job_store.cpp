@@ -9,23 +9,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
+#include "pc/link/job_files.h"
 #include "pc/link/runtime_folder.h"
 #include "pc/log/debug_log.h"
 
 namespace pc::link {
 
 namespace {
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 // Makes every missing folder of `path` but the last, private, as the XDG rules ask.
 void make_parents(const std::string& path) {
@@ -43,28 +36,9 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// The state file's lines, "key=value"; a reason is the rest of its line.
-std::string state_text(const Job& j) {
-  std::ostringstream s;
-  s << "printer=" << j.printer + 1 << "\nstate=" << job_state_name(j.state) << "\ncomplete=" << (j.complete ? 1 : 0)
-    << "\nbegun=" << j.begun_s << "\nreason=" << j.reason << "\n";
-  return s.str();
-}
-
 void log(const std::string& text) { debug_log::write("jobs", text); }
 
 }  // namespace
-
-std::string jobs_folder(const std::string& runtime_folder) {
-  if (!env("DESK_RUNTIME_DIR").empty()) return runtime_folder + "/jobs";
-  std::string state = env("XDG_STATE_HOME");
-  if (state.empty() || state[0] != '/') {  // the XDG rules ignore a relative one
-    std::string home = env("HOME");
-    if (home.empty() || home[0] != '/') return runtime_folder + "/jobs";
-    state = home + "/.local/state";
-  }
-  return state + "/desk/jobs";
-}
 
 JobStore::~JobStore() {
   for (auto& [number, fd] : open_files_) close(fd);
@@ -89,15 +63,8 @@ bool JobStore::open(const std::string& folder, std::string& error) {
     error = "cannot read " + folder + ": " + std::strerror(errno);
     return false;
   }
-  std::vector<uint32_t> found;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".job") != 0) continue;
-    char* end = nullptr;
-    unsigned long n = std::strtoul(name.c_str(), &end, 10);
-    if (n > 0 && n < UINT32_MAX && end == name.c_str() + name.size() - 4) found.push_back(static_cast<uint32_t>(n));
-  }
   closedir(d);
+  std::vector<uint32_t> found = job_numbers(folder);
   for (uint32_t n : found) take_up(n);
   for (const auto& [n, j] : jobs_) next_ = std::max(next_, n + 1);
   return true;
@@ -107,38 +74,17 @@ bool JobStore::open(const std::string& folder, std::string& error) {
 // nobody can tell what of it reached the printer, and it is held so that nothing prints twice
 // without the user's word.
 void JobStore::take_up(uint32_t number) {
-  std::ifstream in(path(number, "job"));
-  Job j;
-  j.number = number;
-  std::string line, state;
-  while (std::getline(in, line)) {
-    auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "printer") j.printer = std::atoi(value.c_str()) - 1;
-    else if (key == "state") state = value;
-    else if (key == "complete") j.complete = value == "1";
-    else if (key == "begun") j.begun_s = std::atoll(value.c_str());
-    else if (key == "reason") j.reason = value;
-  }
-  struct stat st{};
-  if (j.printer < 0 || j.printer > 2 || stat(path(number, "prn").c_str(), &st) != 0) {
+  std::optional<JobFile> file = read_job_file(folder_, number);
+  if (!file) {
     log("job " + std::to_string(number) + ": its files are not whole; left as they are");
     return;
   }
-  j.size = static_cast<uint64_t>(st.st_size);
-  if (state == "held") {
-    j.state = JobState::held;
-  } else if (!j.complete) {
-    j.state = JobState::held;
-    j.reason = "incomplete: the resident host ended while its program printed it";
-  } else if (state == "printing") {
-    j.state = JobState::held;
-    j.reason = "the resident host ended while printing it: part of it may have been printed, and a retry "
-               "prints it whole again";
-  } else {
-    j.state = JobState::waiting;
-  }
+  Job j;
+  j.number = number;
+  j.printer = file->printer;
+  j.size = file->size;
+  j.begun_s = file->begun_s;
+  j.state = taken_up_state(*file, j.reason);
   j.complete = true;  // nothing more can come
   jobs_[number] = j;
   save(j, true);
@@ -156,7 +102,8 @@ bool JobStore::save(const Job& job, bool durable) {
   std::string final_path = path(job.number, "job"), aside = final_path + ".new";
   int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
-  bool ok = write_all(fd, state_text(job)) && (!durable || fdatasync(fd) == 0);
+  JobFile file{job.number, job.printer, job_state_name(job.state), job.complete, job.begun_s, job.reason, job.size};
+  bool ok = write_all(fd, job_file_text(file)) && (!durable || fdatasync(fd) == 0);
   close(fd);
   if (!ok || rename(aside.c_str(), final_path.c_str()) != 0) {
     unlink(aside.c_str());

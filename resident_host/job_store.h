@@ -1,10 +1,10 @@
 // The resident host's printouts on disk: each program's printout (and each `splc print`) is a job
 // of its printer, kept in a private folder of the user's until the printer has it whole. A job is
-// two files: NUMBER.prn, the characters as the program printed them, and NUMBER.job, a few lines
-// that say its printer and state, replaced whole (written aside, then renamed) at each change, so
-// that a job is always in one known state on disk. A host that ends without printing a job, or
-// is killed, leaves it there: the next host waits with it, or holds it when it cannot tell what of
-// it reached the printer.
+// two files (pc/link/job_files): NUMBER.prn, the characters as the program printed them, and
+// NUMBER.job, a few lines that say its printer and state, replaced whole (written aside, then
+// renamed) at each change, so that a job is always in one known state on disk. A host that ends
+// without printing a job, or is killed, leaves it there: the next host waits with it, or holds it
+// when it cannot tell what of it reached the printer.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/link/job_files.h"
 #include "pc/link/protocol.h"
 
 namespace pc::link {
@@ -82,10 +83,5 @@ class JobStore {
   std::map<uint32_t, int> open_files_;  // the data files of incomplete jobs, for appending
   uint32_t next_ = 1;
 };
-
-// The folder for the host's jobs whose socket lies in `runtime_folder`: beside it when the
-// user named that folder (DESK_RUNTIME_DIR), else $XDG_STATE_HOME/desk/jobs
-// (~/.local/state/desk/jobs), which a logout or a restart does not clear.
-std::string jobs_folder(const std::string& runtime_folder);
 
 }  // namespace pc::link

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pc/host/settings.h"
+#include "pc/link/job_files.h"
 #include "pc/link/link_client.h"
 #include "tools/splc/splc.h"
 
@@ -23,10 +24,8 @@ int main(int argc, char** argv) {
     std::cout << "splc " DESK_VERSION "\n";
     return splc::kDone;
   }
-  auto host = pc::link::LinkClient::connect(pc::host::runtime_dir());
-  if (!host) {
-    std::cerr << "splc: no print buffer is installed (no resident host runs; install one with spl)\n";
-    return splc::kNoHost;
-  }
+  const std::string folder = pc::host::runtime_dir();
+  auto host = pc::link::LinkClient::connect(folder);
+  if (!host) return splc::without_host(cmd, pc::link::jobs_folder(folder), std::cout, std::cerr);
   return splc::run_command(cmd, *host, std::cin, std::cout, std::cerr);
 }

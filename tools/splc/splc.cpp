@@ -1,12 +1,15 @@
 // splc's actions.
 #include "tools/splc/splc.h"
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <istream>
 #include <memory>
 #include <ostream>
 #include <vector>
 
+#include "pc/link/job_files.h"
 #include "tools/splc/spool_words.h"
 
 namespace splc {
@@ -186,6 +189,34 @@ int print_files(LinkClient& host, const Command& cmd, std::istream& in, std::ost
 }
 
 }  // namespace
+
+int without_host(const Command& cmd, const std::string& folder, std::ostream& out, std::ostream& err) {
+  err << "splc: no print buffer is installed (no resident host runs; install one with spl)\n";
+  if (cmd.action != Action::jobs) return kNoHost;
+  std::vector<pc::link::JobFile> left;
+  for (uint32_t number : pc::link::job_numbers(folder))
+    if (auto j = pc::link::read_job_file(folder, number)) left.push_back(*j);
+  if (left.empty()) return kNoHost;
+  out << "Jobs in " << folder << ", for the next resident host:\n";
+  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  for (int i = 0; i < 3; ++i) {
+    if (cmd.printer && *cmd.printer != i + 1) continue;
+    bool named = false;
+    for (const pc::link::JobFile& f : left) {
+      if (f.printer != i) continue;
+      if (!named) out << printer_name(i) << ":\n";
+      named = true;
+      pc::link::PrinterReport::JobEntry e;
+      e.number = f.number;
+      e.state = static_cast<uint8_t>(pc::link::taken_up_state(f, e.reason));
+      e.complete = true;
+      e.size = static_cast<uint32_t>(std::min<uint64_t>(f.size, UINT32_MAX));
+      e.age_s = static_cast<uint32_t>(std::max<int64_t>(0, now - f.begun_s));
+      out << "  " << job_words(e) << "\n";
+    }
+  }
+  return kNoHost;
+}
 
 int run_command(const Command& cmd, LinkClient& host, std::istream& in, std::ostream& out, std::ostream& err) {
   try {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 #include "pc/link/link_client.h"
 #include "tools/splc/splc_args.h"
@@ -24,5 +25,8 @@ enum Exit : int {
 
 // Carries out `cmd` through `host`; `in` is standard input for "-".
 int run_command(const Command& cmd, pc::link::LinkClient& host, std::istream& in, std::ostream& out, std::ostream& err);
+// With no host running: the jobs a host before left in `folder` (for `jobs`), as the next host
+// will take them up; kNoHost.
+int without_host(const Command& cmd, const std::string& folder, std::ostream& out, std::ostream& err);
 
 }  // namespace splc

@@ -200,6 +200,36 @@ TEST_F(PrinterFaults, AJobTheCommandRefusesIsHeldUntilItIsSentAgain) {
   EXPECT_EQ(r.code, 1);
 }
 
+// A held job outlives its host: the last removal says where it stays, splc lists it with no host
+// running, and the next host holds it again until it is cancelled.
+TEST_F(PrinterFaults, AHeldJobStaysOnDiskForTheNextHost) {
+  std::string settings = "DESK_LPT1=/dev/full DESK_LPT2=" + shell_quote(path("lpt2.txt")) + " ";
+  ASSERT_EQ(sh(settings + kSpl + " P=2").code, 0);  // LPT1 has no buffer
+  int pid = host_pid();
+  ASSERT_NE(pid, 0);
+  write("doc.txt", "page\f");
+  ASSERT_EQ(sh(kSplc + " print " + shell_quote(path("doc.txt"))).code, 0);
+  ASSERT_TRUE(eventually([&] { return sh(kSplc + " jobs P=1").out.find("job 1: held") != std::string::npos; }))
+      << sh(kSplc + " jobs").out;
+  desk::e2e::CommandResult r = sh(kSpl + " 0 P=2");
+  EXPECT_NE(r.out.find("spl: 1 job held in " + run_dir() + "/jobs stays there for the next resident host"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(eventually([&] { return host_ended(pid); }));
+  r = sh(kSplc + " jobs");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("Jobs in " + run_dir() + "/jobs, for the next resident host:\nLPT1:\n  job 1: held, 5 characters, "
+                       "for "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
+  ASSERT_EQ(sh(settings + kSpl + " P=2").code, 0);
+  r = sh(kSplc + " jobs P=1");
+  EXPECT_NE(r.out.find("  job 1: held, 5 characters, for "), std::string::npos) << r.out;
+  EXPECT_EQ(sh(kSplc + " cancel 1").out, "job 1 cancelled\n");
+  EXPECT_NE(sh(kSplc + " jobs P=1").out.find("no jobs"), std::string::npos);
+}
+
 // spl 0 while a slow command prints: spl ends at once, the host stays until the printout is
 // whole, then goes.
 TEST_F(PrinterFaults, RemovingTheLastCopyWhilePrintingWaitsForThePrintout) {
