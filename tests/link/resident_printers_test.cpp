@@ -210,24 +210,36 @@ TEST_F(ResidentHostTest, TheLastResidentsRemovalWaitsForThePrintout) {
   EXPECT_EQ(read_text(out).size(), text.size());
 }
 
+// Hosts that leave a held job behind.
+class HeldJobs : public ResidentHostTest {
+ protected:
+  // A host whose printer `printer` (a device without paper) held the job "page" when its last
+  // resident went, and has ended: what the run that removed the resident said.
+  std::string leave_a_held_job(int printer) {
+    settings_.printers[printer] = "/dev/full";
+    auto a = start_resident();
+    EXPECT_TRUE(a);
+    if (!a) return {};
+    pid_t pid = a->host_pid();
+    EXPECT_EQ(print_on(*a, printer, "page"), 4);
+    a.reset();
+    a = LinkClient::connect(folder_);
+    EXPECT_TRUE(a);
+    if (!a) return {};
+    EXPECT_TRUE(eventually([&] { return holds(*a, printer, "No space left on device"); }));
+    std::string said;
+    EXPECT_EQ(run(*a, "leave", &said), 3);
+    a.reset();
+    EXPECT_TRUE(eventually([&] { return !alive(pid); }));
+    return said;
+  }
+};
+
 // The last resident goes while a job is held: its caller is told where the job stays, the host
 // ends, and the next host holds the job again.
-TEST_F(ResidentHostTest, AHeldJobOutlivesItsHostAndIsNamedAtTheEnd) {
-  settings_.printers[0] = "/dev/full";
-  auto a = start_resident();
-  ASSERT_TRUE(a);
-  pid_t pid = a->host_pid();
-  ASSERT_EQ(print_on(*a, 0, "page"), 4);
-  a.reset();
-  a = LinkClient::connect(folder_);
-  ASSERT_TRUE(a);
-  EXPECT_TRUE(eventually([&] { return holds(*a, 0, "No space left on device"); }));
-  std::string out;
-  EXPECT_EQ(run(*a, "leave", &out), 3);
-  EXPECT_EQ(out, "leave: 1 job held in " + folder_ + "/jobs stays there for the next resident host (splc jobs lists them "
-                 "then)\r\n");
-  a.reset();
-  EXPECT_TRUE(eventually([&] { return !alive(pid); }));
+TEST_F(HeldJobs, AHeldJobOutlivesItsHostAndIsNamedAtTheEnd) {
+  EXPECT_EQ(leave_a_held_job(0), "leave: 1 job held in " + folder_ +
+                                            "/jobs stays there for the next resident host (splc jobs lists them then)\r\n");
   auto b = start_resident();
   ASSERT_TRUE(b);
   auto jobs = jobs_of(*b, 0);
@@ -240,25 +252,14 @@ TEST_F(ResidentHostTest, AHeldJobOutlivesItsHostAndIsNamedAtTheEnd) {
 
 // A job left for a printer the next host is not given is held with that reason, and keeps no
 // host running.
-TEST_F(ResidentHostTest, AJobLeftForAPrinterThatIsGoneIsHeld) {
-  settings_.printers[2] = "/dev/full";
-  auto a = start_resident();
-  ASSERT_TRUE(a);
-  pid_t pid = a->host_pid();
-  ASSERT_EQ(print_on(*a, 2, "page"), 4);
-  a.reset();
-  a = LinkClient::connect(folder_);
-  ASSERT_TRUE(a);
-  EXPECT_TRUE(eventually([&] { return holds(*a, 2, "No space left on device"); }));
-  EXPECT_EQ(run(*a, "leave"), 3);
-  a.reset();
-  EXPECT_TRUE(eventually([&] { return !alive(pid); }));
+TEST_F(HeldJobs, AJobLeftForAPrinterThatIsGoneIsHeld) {
+  leave_a_held_job(2);
   settings_.printers[2].clear();
   auto b = start_resident();
   ASSERT_TRUE(b);
   EXPECT_EQ(act(*b, JobAction::retry, 2), 1u);
   EXPECT_TRUE(eventually([&] { return holds(*b, 2, "LPT3 has no printer (DESK_LPT3 is not set)"); }));
-  pid = b->host_pid();
+  pid_t pid = b->host_pid();
   EXPECT_EQ(run(*b, "leave"), 3);
   b.reset();
   EXPECT_TRUE(eventually([&] { return !alive(pid); }));
