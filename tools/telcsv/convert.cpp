@@ -11,6 +11,7 @@
 #include "teledit/directory_fit.h"
 #include "teledit/directory_store.h"
 #include "tools/telcsv/csv_table.h"
+#include "tools/telcsv/sync.h"
 #include "tools/telcsv/vcard.h"
 
 namespace telcsv {
@@ -25,6 +26,7 @@ constexpr uint16_t kDeviceBit = 0x80;                // device information: a ch
 constexpr char kUsage[] =
     "Usage: telcsv [--format csv|vcard] [--vcard-version 3|4] export FILE   writes TEL.DAT to FILE\r\n"
     "       telcsv [--format csv|vcard] import FILE   makes TEL.DAT from FILE (the previous one becomes TEL.BAK)\r\n"
+    "       telcsv sync FOLDER   brings TEL.DAT and the address book folder FOLDER (one card to a file) in step\r\n"
     "       telcsv --help | telcsv --version\r\n"
     "FILE - is standard output or input. Without --format, a name ending in .vcf or .vcard is a vCard\r\n"
     "file and any other CSV.";
@@ -32,7 +34,7 @@ constexpr char kUsage[] =
 enum class Format { csv, vcard };
 
 struct Command {
-  std::string action;  // "export" or "import"
+  std::string action;  // "export", "import" or "sync"
   std::string path;
   Format format = Format::csv;
   int vcard_version = 3;
@@ -66,7 +68,7 @@ bool parse_command(const std::vector<std::string>& words, Command& c) {
   if (rest.size() != 2) return false;
   c.action = lower(rest[0]);
   c.path = rest[1];
-  if (c.action != "export" && c.action != "import") return false;
+  if (c.action != "export" && c.action != "import" && c.action != "sync") return false;
   std::string name = lower(c.path);
   if (!format_given && (name.ends_with(".vcf") || name.ends_with(".vcard"))) c.format = Format::vcard;
   return true;
@@ -210,6 +212,7 @@ int telcsv_main(pc::Machine& m) {
     put_error(m, kUsage);
     return 1;
   }
+  if (c.action == "sync") return sync_directory(m, c.path);
   return c.action == "export" ? export_directory(m, c) : import_directory(m, c);
 }
 
