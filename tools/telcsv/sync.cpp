@@ -54,6 +54,8 @@ std::string random_uid(std::mt19937_64& random) {
 }
 
 bool write_cards(pc::Machine& m, const std::string& folder, const SyncPlan& plan) {
+  // A temporary card of a sync that was stopped is made anew, never written through.
+  remove_vdir_leftovers(folder);
   std::string error;
   for (const VdirCard& c : plan.writes)
     if (!write_vdir_card(folder, c, error)) break;

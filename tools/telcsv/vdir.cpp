@@ -17,6 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kTemporaryEnd = ".telcsv-new";  // after ".NAME.vcf"
+
 bool is_card_name(const std::string& name) {
   return name.size() > 4 && name[0] != '.' && name.ends_with(".vcf") &&
          std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
@@ -74,8 +76,7 @@ bool read_vdir(const std::string& folder, std::vector<VdirCard>& cards, std::str
 }
 
 bool write_vdir_card(const std::string& folder, const VdirCard& card, std::string& error) {
-  std::string target = folder + "/" + card.file, temporary = folder + "/." + card.file + ".telcsv-new";
-  ::unlink(temporary.c_str());  // left by a sync that was stopped; made anew, never written through
+  std::string target = folder + "/" + card.file, temporary = folder + "/." + card.file + std::string(kTemporaryEnd);
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return failed(error, temporary);
   bool ok = write_all(fd, card.text) && ::fsync(fd) == 0;
@@ -89,6 +90,14 @@ bool write_vdir_card(const std::string& folder, const VdirCard& card, std::strin
   }
   sync_folder(folder);
   return true;
+}
+
+void remove_vdir_leftovers(const std::string& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.starts_with(".") && name.ends_with(kTemporaryEnd)) ::unlink(it->path().c_str());
+  }
 }
 
 bool delete_vdir_card(const std::string& folder, const std::string& file, std::string& error) {

@@ -18,6 +18,9 @@ bool read_vdir(const std::string& folder, std::vector<VdirCard>& cards, std::str
 
 bool write_vdir_card(const std::string& folder, const VdirCard& card, std::string& error);
 
+// Removes the temporary files a stopped sync left in `folder`.
+void remove_vdir_leftovers(const std::string& folder);
+
 // A card already gone counts as deleted.
 bool delete_vdir_card(const std::string& folder, const std::string& file, std::string& error);
 
