@@ -11,12 +11,14 @@ namespace teledit {
 
 namespace {
 constexpr uint8_t kOpenRead = 0;
+constexpr uint16_t kAccessDenied = 5;  // DOS's answer to deleting a read-only file
 constexpr std::size_t kChunk = 4096;
 }  // namespace
 
-NextRecord next_record(uint8_t length, uint16_t size, uint16_t limit) {
+NextRecord next_record(uint8_t length, uint16_t size, uint8_t largest, uint16_t limit) {
   if (length < kMinRecordLength || length > kMaxRecordLength) return NextRecord::bad_length;
-  return size >= limit ? NextRecord::past_limit : NextRecord::read;
+  uint32_t but_largest = uint32_t{size} + length - std::max(largest, length);
+  return but_largest >= limit ? NextRecord::past_limit : NextRecord::read;
 }
 
 LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, uint16_t limit) {
@@ -25,14 +27,16 @@ LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, u
   uint16_t h = open.value;
   LoadResult result = LoadResult::complete;
   pc::DosStream in(m, h);
+  uint8_t largest = 0;
   for (;;) {
     uint8_t length = 0;
     if (in.read(&length, 1) != 1) break;
-    NextRecord next = next_record(length, list.size(), limit);
+    NextRecord next = next_record(length, list.size(), largest, limit);
     if (next != NextRecord::read) {
       result = next == NextRecord::bad_length ? LoadResult::bad_length : LoadResult::too_large;
       break;
     }
+    largest = std::max(largest, length);
     DirNode* node = list.append(length);
     if (in.read(node->body, length - 1u) != length - 1u) list.remove(node);
   }
@@ -61,10 +65,12 @@ bool write_bytes(pc::Machine& m, uint16_t handle, const uint8_t* bytes, std::siz
 namespace {
 
 // A new file under `name`, made with today's umask and never through a link: whatever a crash
-// left under the name goes first (the name only, never what a link names), and the file is made
-// only where the name is then free, so nothing another program put there is written to.
+// left under the name goes first (the name only, never what a link names; a file left read-only
+// is made writable, as DOS asks, and then deleted), and the file is made only where the name is
+// then free, so nothing another program put there is written to.
 pc::DosResult make_new_file(pc::Machine& m, const char* name) {
-  pc::dos_delete(m, name);
+  pc::DosResult deleted = pc::dos_delete(m, name);
+  if (!deleted.ok && deleted.value == kAccessDenied && pc::dos_set_attributes(m, name, 0).ok) pc::dos_delete(m, name);
   return pc::dos_create_new(m, name);
 }
 

@@ -1,24 +1,27 @@
 // The check of a directory's bytes against the editor's loading.
 #include "teledit/directory_fit.h"
 
+#include <algorithm>
+
 #include "teledit/directory_file.h"
 #include "teledit/directory_store.h"
 
 namespace teledit {
 
 Fit editor_fit(std::span<const uint8_t> bytes) {
-  uint32_t size = 0;
+  uint16_t size = 0;  // never past the limit and a record, as loading stops there
+  uint8_t largest = 0;
   for (std::size_t at = 0; at < bytes.size();) {
     uint8_t length = bytes[at];
-    // The size is counted in 16 bits, as the editor counts it; past the limit it stops anyway.
-    switch (next_record(length, static_cast<uint16_t>(size), kLargestLimit)) {
+    switch (next_record(length, size, largest, kLargestLimit)) {
       case NextRecord::bad_length: return Fit::bad_length;
       case NextRecord::past_limit: return Fit::past_limit;
       case NextRecord::read: break;
     }
     if (bytes.size() - at < length) return Fit::cut_short;
     at += length;
-    size += length;
+    size = static_cast<uint16_t>(size + length);
+    largest = std::max(largest, length);
   }
   return Fit::whole;
 }

@@ -14,7 +14,7 @@ namespace teledit {
 enum class Fit {
   whole,       // the editor loads every record
   bad_length,  // a record length outside 12..81: the editor stops with its data error
-  past_limit,  // records left after the size met the limit: the editor says it is too large
+  past_limit,  // a record past the limit (next_record): the editor says it is too large
   cut_short,   // the last record is cut short: the editor drops it without a word
 };
 

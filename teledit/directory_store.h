@@ -21,10 +21,11 @@ constexpr uint16_t directory_limit(uint32_t free_bytes) {
   return static_cast<uint16_t>(std::clamp<int32_t>(limit, 0, kLargestLimit));
 }
 
-// The most data memory the entries can take under `limit`. A record is let in (loaded or made)
-// while the size is below the limit, so the most entries are records of the shortest length a
-// reader accepts up to one byte below the limit, and then one of the longest crossing it; each
-// entry takes its record and its node.
+// The most data memory the entries can take under `limit`. A directory is let in (loaded or
+// grown on the record screen) while all its records but its largest stay below the limit, so the
+// most entries are records of the shortest length a reader accepts up to one byte below the
+// limit, and one of the longest besides, anywhere among them; each entry takes its record and its
+// node.
 constexpr uint32_t most_entry_memory(uint16_t limit) {
   uint32_t below = limit > 0 ? limit - 1u : 0u;
   uint32_t entries_below = below / kMinRecordLength;

@@ -1,5 +1,6 @@
-// Loading TEL.DAT: record lengths, a cut-short last record, the limit met and passed, and the
-// two fatal messages with exit status 255; directories of thousands of tiny records.
+// Loading TEL.DAT: record lengths, a cut-short last record, the limit met and passed (all records
+// but the largest below it load whole), the two fatal messages with exit status 255; directories
+// of thousands of tiny records and the most entries the memory holds.
 #include "tests/support/test_name.h"
 #include "teledit/directory_store.h"
 #include "tests/teledit/teledit_fixture.h"
@@ -67,15 +68,28 @@ INSTANTIATE_TEST_SUITE_P(
                                "   40 characters"},
                       LoadCase{"empty file", "", 0, "New file"},
                       LoadCase{"limit met exactly", records_totalling(40960), 0, "40960 characters"},
-                      // Records left once the limit is met would be lost by the next save.
-                      LoadCase{"limit met exactly, more records left", records_totalling(40960) + record_of_length(30),
-                               255, "Insufficient memory for your phone directory."},
+                      // A directory loads whole while all its records but its largest stay below
+                      // the limit, wherever the largest stands: the editor saves no other.
+                      LoadCase{"limit met exactly, a shorter record left",
+                               records_totalling(40960) + record_of_length(30), 0, "40990 characters"},
+                      LoadCase{"the largest record first, the rest a byte below the limit",
+                               record_of_length(81) + records_totalling(40959), 0, "41040 characters"},
+                      // Past that, records left would be lost by the next save.
                       LoadCase{"limit met by 512 records of 80 bytes, two more left",
                                repeated(record_of_length(80), 514), 255,
                                "Insufficient memory for your phone directory."},
                       LoadCase{"last record crosses the limit", k40990, 0, "40990 characters"},
-                      LoadCase{"a record after the crossing one", k40990 + record_of_length(30), 255,
-                               "Insufficient memory for your phone directory."}),
+                      LoadCase{"a shorter record after the crossing one", k40990 + record_of_length(30), 0,
+                               "41020 characters"},
+                      LoadCase{"a longest record after the crossing one", k40990 + record_of_length(81), 255,
+                               "Insufficient memory for your phone directory."},
+                      LoadCase{"the largest record first, the rest up to the limit",
+                               record_of_length(81) + records_totalling(40960), 255,
+                               "Insufficient memory for your phone directory."},
+                      // A damaged length among the records the rule lets in is a damaged file.
+                      LoadCase{"length 11 after a record past the crossing one",
+                               k40990 + record_of_length(30) + std::string(1, 11) + std::string(10, 'x'),
+                               255, "TEL DATA ERROR.  Use the TELRESTR command to restore the backup data."}),
     test_support::named_by(&LoadCase::name));
 
 // Thousands of tiny records: each entry takes its record and a node of the data memory, which
@@ -138,10 +152,18 @@ INSTANTIATE_TEST_SUITE_P(
                       TinyCase{"3413 records of 12 bytes", repeated(record_of_length(12), 3413)}),
     test_support::named_by(&TinyCase::name));
 
-// The most entries there can be: records of the shortest length up to a byte below the limit,
-// then the longest crossing it. The record screen still has its memory.
-TEST_F(TeleditTest, TheMostEntriesLeaveMemoryForTheRecordScreen) {
-  write_file("TEL.DAT", repeated(record_of_length(12), 3413) + record_of_length(81, "LAST"));
+// The most entries there can be: records of the shortest lengths up to a byte below the limit
+// (3410 of 12 bytes and 3 of 13), and the longest anywhere among them. They take all the data
+// memory but the form's: the record screen still opens.
+struct MostCase {
+  const char* name;
+  std::string file;
+};
+
+class MostEntries : public TeleditTest, public ::testing::WithParamInterface<MostCase> {};
+
+TEST_P(MostEntries, LeaveMemoryForTheRecordScreen) {
+  write_file("TEL.DAT", GetParam().file);
   past_title();
   std::string main_screen, record_screen;
   snapshot(main_screen);
@@ -151,8 +173,54 @@ TEST_F(TeleditTest, TheMostEntriesLeaveMemoryForTheRecordScreen) {
   key(pc::keys::kEsc);
   key(pc::keys::kEsc);
   ASSERT_EQ(run(), 0) << pc_->stream(1);
-  EXPECT_NE(main_screen.find("41037 characters"), std::string::npos) << main_screen;
+  EXPECT_NE(main_screen.find("41040 characters"), std::string::npos) << main_screen;
   EXPECT_NE(record_screen.find("Existing record"), std::string::npos) << record_screen;
+}
+
+const std::string kShortest = repeated(record_of_length(12), 3410) + repeated(record_of_length(13), 3);
+const std::string kLongest = record_of_length(81, "LAST");
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MostEntries,
+    ::testing::Values(MostCase{"the longest last", kShortest + kLongest},
+                      MostCase{"the longest first", kLongest + kShortest},
+                      MostCase{"the longest in the middle",
+                               kShortest.substr(0, 1700 * 12) + kLongest + kShortest.substr(1700 * 12)}),
+    test_support::named_by(&MostCase::name));
+
+// A record added in front of the others near the limit (a name that sorts first) leaves records
+// behind the point where the directory crosses it. The editor saved it, so it opens it again whole.
+TEST_F(TeleditTest, ARecordAddedInFrontNearTheLimitIsSavedAndLoadedWhole) {
+  // 40959 bytes, the last record of 13: with 18 more in front, the size crosses the limit before it.
+  const std::string file =
+      repeated(record_of_length(81, "BAKER"), 505) + record_of_length(41, "BAKER") + record_of_length(13, "Z");
+  write_file("TEL.DAT", file);
+  past_title();
+  type("able");
+  key(pc::keys::kEnter);
+  type("ab");
+  fkey(10);
+  fkey(10);
+  key(pc::keys::kEsc);
+  ASSERT_EQ(run(), 0) << pc_->stream(1);
+  const std::string expected = record_bytes("ABLE", "AB", 1, "       ") + file;
+  ASSERT_EQ(read_file("TEL.DAT"), expected);
+
+  pc_ = std::make_unique<HeadlessPc>();
+  pc_->map_drive('C', dir_.string());
+  past_title();
+  std::string main_screen, last_record;
+  snapshot(main_screen);
+  type("z");
+  key(pc::keys::kEnter);
+  snapshot(last_record);
+  key(pc::keys::kEsc);
+  key(pc::keys::kEsc);
+  ASSERT_EQ(run(), 0) << pc_->stream(2);
+  EXPECT_NE(main_screen.find("40977 characters"), std::string::npos) << main_screen;
+  EXPECT_NE(main_screen.find("Directory FULL"), std::string::npos) << main_screen;
+  EXPECT_NE(last_record.find("Existing record"), std::string::npos) << "the last record\n" << last_record;
+  EXPECT_EQ(read_file("TEL.DAT"), expected) << "nothing changed by opening it";
 }
 
 TEST_F(TeleditTest, NoFileIsANewDirectory) {

@@ -175,22 +175,27 @@ TEST_F(Telcsv, ImportStopsAtTheDirectoryLimit) {
 }
 
 // Entries go in at their place: taken in the file's order while below the limit, they can stand
-// in the directory's order behind the point where the size meets the limit, where the editor
-// stops loading. Such a directory is not written.
-TEST_F(Telcsv, ImportWritesNoDirectoryTheEditorWouldNotLoadWhole) {
+// in the directory's order behind the point where the size crosses the limit. All of them but
+// the largest stay below it, so the editor opens the directory whole, and it is exported again.
+TEST_F(Telcsv, ImportsEntriesBehindWhereTheDirectoryCrossesItsLimit) {
   std::string csv = "ZULU,,3,1,,\n";  // 16 bytes, at the end of the directory
   for (int i = 0; i < 512; ++i) {
     char name[21];
     std::snprintf(name, sizeof name, "NAME%016d", i);  // 20 characters: records of 80 bytes
     csv += std::string(name) + ",AB,4,01234567890123456789,12345,1234567890123456789012345678\n";
   }
-  write_file("TEL.DAT", kPrevious);
   write_file("IN.CSV", csv);  // 16 + 511 * 80 is below: the 512th is taken, and 512 * 80 meet the limit before ZULU
-  EXPECT_EQ(telcsv(" import IN.CSV"), 1);
-  EXPECT_EQ(tool_errors,
-            "in the directory's order the entries reach its limit of 40960 characters before the last of them: the "
-            "editor would not load them all\r\n" "Nothing imported: TEL.DAT is as it was.\r\n");
-  EXPECT_EQ(read_file("TEL.DAT"), kPrevious);
+  ASSERT_EQ(telcsv(" import IN.CSV"), 0) << tool_errors;
+  EXPECT_EQ(out_, "513 entries imported into TEL.DAT (40976 characters).\r\n");
+  EXPECT_EQ(read_file("TEL.DAT").substr(512 * 80, 6), "\x10\x04ZULU") << "the last record";
+  ASSERT_EQ(telcsv(" export OUT.CSV"), 0) << tool_errors;
+  EXPECT_EQ(out_, "513 entries written to OUT.CSV.\r\n");
+  std::string main_screen;
+  past_title();
+  snapshot(main_screen);
+  key(pc::keys::kEsc);
+  EXPECT_EQ(run(), 0) << pc_->stream(2);
+  EXPECT_NE(main_screen.find("40976 characters"), std::string::npos) << main_screen;
 }
 
 // Thousands of the shortest entries an import makes (13 bytes): the editor opens what it wrote.

@@ -44,6 +44,23 @@ TEST_F(Telrestr, PutsTheBackupBackSoTheEditorLoadsAgain) {
   EXPECT_NE(main_screen.find(std::to_string(kBackup.size()) + " characters"), std::string::npos) << main_screen;
 }
 
+// A backup of a directory that grew past the limit by a record in front of the others: the
+// editor saved it and loads it whole, so it is restored.
+TEST_F(Telrestr, RestoresADirectoryWithRecordsBehindWhereItCrossesTheLimit) {
+  // 18 + 511 * 80 + 70 bytes cross the limit; the 13 after them are below it with all but the largest.
+  const std::string backup =
+      record_bytes("ABLE") + repeated_80_byte_records(511) + record_of_length(70) + record_of_length(13);
+  write_file("TEL.BAK", backup);
+  EXPECT_EQ(telrestr(), 0) << tool_errors;
+  EXPECT_EQ(read_file("TEL.DAT"), backup);
+  std::string main_screen;
+  past_title();
+  snapshot(main_screen);
+  key(pc::keys::kEsc);
+  EXPECT_EQ(run(), 0);
+  EXPECT_NE(main_screen.find(std::to_string(backup.size()) + " characters"), std::string::npos) << main_screen;
+}
+
 TEST_F(Telrestr, AnswersHelpAndVersion) {
   EXPECT_EQ(telrestr(" --help"), 0);
   EXPECT_EQ(out_.rfind("Usage: telrestr", 0), 0u) << out_;
@@ -67,7 +84,7 @@ TEST_F(Telrestr, RefusesAndChangesNothing) {
       {"a damaged backup", "", true, kDamaged, false,
        "TEL.BAK is damaged too (a record of a bad length): nothing was changed."},
       {"an empty backup", "", true, "", false, "TEL.BAK is empty: nothing was changed."},
-      {"a backup over the editor's limit", "", true, std::string(41010 / 81 * 81, '\x51') + record_bytes("LAST"), false,
+      {"a backup over the editor's limit", "", true, std::string(41010 / 81 * 81, '\x51') + record_of_length(81), false,
        "TEL.BAK holds more than the editor's 40960 characters: nothing was changed."},
       {"a backup that meets the limit with records left", "", true, repeated_80_byte_records(514), false,
        "TEL.BAK holds more than the editor's 40960 characters: nothing was changed."},
@@ -84,7 +101,10 @@ TEST_F(Telrestr, RefusesAndChangesNothing) {
     write_file("TEL.DAT", dat);
     std::filesystem::remove(path("TEL.BAK"));
     if (c.backup) write_file("TEL.BAK", c.backup_bytes);
-    if (c.write_protected) pc_->set_fault('C', pc::DriveFault::write_protected);
+    if (c.write_protected) {
+      pc_->set_fault('C', pc::DriveFault::write_protected);
+      pc_->type("f");  // DOS asks what to do: fail the call
+    }
     EXPECT_EQ(telrestr(c.tail), 1) << c.name;
     EXPECT_NE(tool_errors.find(c.said), std::string::npos) << c.name << "\n" << tool_errors;
     EXPECT_EQ(out_, "") << c.name;

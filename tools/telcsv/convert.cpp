@@ -174,8 +174,8 @@ int import_directory(pc::Machine& m, const Command& c) {
                                       static_cast<int>(f.last_name.size()), f.initials);
     std::copy(body.begin(), body.end(), n->body);
   }
-  // Entries go in at their place, not behind the last: the editor would stop loading where the
-  // size meets its limit, with the entries behind that left in the file.
+  // Entries go in at their place, not behind the last; what is written is held to the editor's
+  // own rule of what it loads whole, whatever the order.
   std::vector<uint8_t> bytes = teledit::directory_bytes(list);
   if (errors.empty() && teledit::editor_fit(bytes) != teledit::Fit::whole)
     errors.push_back("in the directory's order the entries reach its limit of " + std::to_string(kLimit) +
