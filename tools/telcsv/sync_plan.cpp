@@ -111,6 +111,12 @@ class Planner {
     plan_.writes.push_back({file, text});
     keep(file, text, record);
   }
+  // The card with the entry's version of what it maps to.
+  void write_merged(const std::string& file, const VdirCard& c, const Entry& e) {
+    std::string merged = merged_card(parse_card(c.text), fields_of(e.record));
+    if (merged == c.text) return keep(file, c.text, e.record);
+    write(file, merged, e.record);
+  }
   void conflict(const RecordFields& f, const std::string& file, const std::string& what) {
     plan_.conflicts.push_back("conflict: " + who(f) + " (card " + file + "): " + what);
   }
@@ -153,11 +159,7 @@ class Planner {
     bool card_changed = c && content_hash(c->text) != pair.card_hash;
     if (!e && !c) return;  // deleted on both sides
     if (e && c && !entry_changed && !card_changed) return keep(pair.file, c->text, pair.entry);
-    if (e && c && !card_changed) {
-      std::string merged = merged_card(parse_card(c->text), fields_of(e->record));
-      if (merged == c->text) return keep(pair.file, c->text, e->record);
-      return write(pair.file, merged, e->record);
-    }
+    if (e && c && !card_changed) return write_merged(pair.file, *c, *e);
     if (!c) {
       if (!entry_changed) {
         remove(*e);
@@ -188,6 +190,8 @@ class Planner {
     }
     std::string card_record = record_of(m.fields);
     if (card_record == e->record) return keep(pair.file, c->text, e->record);  // the same on both sides
+    // The card changed only where the entry does not map to (an e-mail added): no conflict.
+    if (card_record == pair.entry) return write_merged(pair.file, *c, *e);
     if (!entry_changed) {
       // Changed on the card only: its version takes the entry's place.
       remove(*e);

@@ -138,6 +138,20 @@ TEST_F(SyncPlanTest, ChangesAndDeletionsOnEachSideReachTheOther) {
   EXPECT_EQ(r.plan.state.pairs.size(), 3u);
 }
 
+TEST_F(SyncPlanTest, ACardChangedOnlyInWhatTheDirectoryDoesNotHoldTakesTheEntrysChange) {
+  Side a = synced({entry("BAKER", "J", "555-1234")});
+  std::string& card = a.cards[0].text;
+  card.insert(card.find("END:VCARD"), "EMAIL:baker@example.org\r\n");
+  a.entries[0] = entry("BAKER", "J", "555-4321");
+  Result r = plan(a);
+  EXPECT_TRUE(r.plan.conflicts.empty()) << r.plan.conflicts[0];
+  ASSERT_EQ(r.plan.writes.size(), 1u);
+  EXPECT_NE(r.plan.writes[0].text.find("TEL;TYPE=WORK,VOICE:555-4321\r\nEMAIL:baker@example.org\r\n"),
+            std::string::npos)
+      << r.plan.writes[0].text;
+  EXPECT_EQ(r.directory, (std::vector<std::string>{record(entry("BAKER", "J", "555-4321"))}));
+}
+
 TEST_F(SyncPlanTest, AConflictKeepsBothVersions) {
   Side a = synced({entry("BAKER", "J", "555-1234"), entry("LEE", "A", "4471")});
   const teledit::RecordFields ours = entry("BAKER", "J", "555-1111"), theirs = entry("BAKER", "J", "555-2222");
