@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
-#include "teledit/record.h"
+#include "tools/telcsv/entry_text.h"
 #include "tests/support/test_folder.h"
 
 extern char** environ;
@@ -55,11 +55,9 @@ struct Office {
     std::string bytes;
     for (int i = 0; i < kEntries; ++i) {
       teledit::RecordFields f;
-      char name[21];
-      std::snprintf(name, sizeof name, "NAME%04d", i);
-      f.last_name = name;
-      f.initials[0] = 'A';
-      f.number = "555" + std::to_string(1000 + i);
+      std::string reason;
+      telcsv::entry_record({"NAME" + std::to_string(1000 + i), "A", "555-" + std::to_string(1000 + i), "", ""}, f,
+                           reason);
       std::vector<uint8_t> body = teledit::body_bytes(f);
       bytes += static_cast<char>(body.size() + 1);
       bytes.append(body.begin(), body.end());
