@@ -87,6 +87,9 @@ std::array<std::string, 4> written_lines(const teledit::RecordFields& fields, in
   MappedPlaces p = mapped_places(written);
   for (std::size_t k = 0; k < kMapped.size(); ++k)
     if (p.at[k] >= 0) lines[k] = written.properties[p.at[k]].line;
+  // An entry without a number keeps an empty TEL, where an export writes none: a card without one
+  // is a contact the directory does not take in, and another number of the card would move up.
+  if (lines[kTel].empty()) lines[kTel] = version == 4 ? "TEL;VALUE=text;TYPE=\"work,voice\":" : "TEL;TYPE=WORK,VOICE:";
   return lines;
 }
 

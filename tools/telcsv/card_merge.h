@@ -40,7 +40,8 @@ CardMapping card_entry(const CardText& card);
 
 // The card with the properties of `fields` that differ from what it maps to now rewritten (a
 // changed name: N and FN; the number or extension: the mapped TEL, its type kept; the comments:
-// NOTE), a missing one added before END, one the entry no longer has removed; the rest as found.
+// NOTE), a missing one added before END, a note the entry no longer has removed (a number it no
+// longer has leaves an empty TEL); the rest as found.
 std::string merged_card(const CardText& card, const teledit::RecordFields& fields);
 
 // A new 3.0 card of an entry, with this UID.

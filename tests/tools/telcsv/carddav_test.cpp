@@ -182,14 +182,15 @@ class CardDav : public ::testing::Test {
 
 TEST_F(CardDav, ADirectoryReachesTheOtherMachineWhole) {
   fs::copy_file(TEL_SAMPLE, root() / "a/TEL.DAT");
+  edit("a", [](std::string& t) { t += "SMYTHE,Q,,,no number yet\r\nSMYTHE,Q,,,\r\n"; });
   Run r = sync("a");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out, "Synced TEL.DAT with vdir: 28 cards written, 0 deleted; 0 entries added, 0 changed, 0 deleted.\n");
+  EXPECT_EQ(r.out, "Synced TEL.DAT with vdir: 30 cards written, 0 deleted; 0 entries added, 0 changed, 0 deleted.\n");
   vdirsyncer("a");
   vdirsyncer("b");
   r = sync("b");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out, "Synced TEL.DAT with vdir: 0 cards written, 0 deleted; 28 entries added, 0 changed, 0 deleted.\n");
+  EXPECT_EQ(r.out, "Synced TEL.DAT with vdir: 0 cards written, 0 deleted; 30 entries added, 0 changed, 0 deleted.\n");
   EXPECT_EQ(directory("b"), directory("a"));
   // In step: nothing more to do on either side.
   for (const char* m : {"a", "b"})

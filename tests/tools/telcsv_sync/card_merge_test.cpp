@@ -72,6 +72,8 @@ TEST(MergedCard, RewritesOnlyWhatTheEntryChanged) {
        replaced(kCard, "item1.TEL;TYPE=cell:555-1234 x12", "item1.TEL;TYPE=cell:555-9876 x12")},
       {"the extension gone", kCard, entry("BAKER", "JQ", "555-1234", "", "Front desk"),
        replaced(kCard, "item1.TEL;TYPE=cell:555-1234 x12", "item1.TEL;TYPE=cell:555-1234")},
+      {"the number gone", kCard, entry("BAKER", "JQ", "", "", "Front desk"),
+       replaced(kCard, "item1.TEL;TYPE=cell:555-1234 x12", "item1.TEL;TYPE=cell:")},
       {"the name", kCard, entry("BAKER-SMITH", "JQ", "555-1234", "12", "Front desk"),
        replaced(replaced(kCard, "N:Baker;John;Q;;", "N:BAKER-SMITH;J.Q.;;;"), "FN:John Q. Baker",
                 "FN:J.Q. BAKER-SMITH")},
@@ -102,9 +104,15 @@ TEST(MergedCard, ANewCardMapsToItsEntry) {
   std::string card = new_card(f, "1234-uid");
   EXPECT_TRUE(card.starts_with("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:1234-uid\r\nN:M\xC3\x9CLLER;A.B.;;;\r\n")) << card;
   EXPECT_TRUE(card.ends_with("END:VCARD\r\n"));
-  CardMapping m = card_entry(parse_card(card));
-  EXPECT_TRUE(m.holdable);
-  EXPECT_EQ(record(m.fields), record(f));
+  // An entry without a number: its card has an empty TEL, and the directory takes it back.
+  teledit::RecordFields blank = entry("SMYTHE", "Q", "");
+  std::string blank_card = new_card(blank, "5678-uid");
+  EXPECT_NE(blank_card.find("\r\nTEL;TYPE=WORK,VOICE:\r\n"), std::string::npos) << blank_card;
+  for (const auto& [text, fields] : {std::pair{card, f}, std::pair{blank_card, blank}}) {
+    CardMapping m = card_entry(parse_card(text));
+    EXPECT_TRUE(m.holdable) << text;
+    EXPECT_EQ(record(m.fields), record(fields)) << text;
+  }
 }
 
 }  // namespace
