@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <unordered_map>
 
 #include "pc/calls/dos_calls.h"
 #include "screen/heap.h"
@@ -53,15 +54,21 @@ std::string random_uid(std::mt19937_64& random) {
   return uid;
 }
 
-bool write_cards(pc::Machine& m, const std::string& folder, const SyncPlan& plan) {
+bool write_cards(pc::Machine& m, const std::string& folder, const std::vector<VdirCard>& cards, const SyncPlan& plan) {
   // A temporary card of a sync that was stopped is made anew, never written through.
   remove_vdir_leftovers(folder);
+  std::unordered_map<std::string, const std::string*> read;
+  for (const VdirCard& c : cards) read.emplace(c.file, &c.text);
+  auto was = [&read](const std::string& file) {
+    auto at = read.find(file);
+    return at == read.end() ? nullptr : at->second;
+  };
   std::string error;
   for (const VdirCard& c : plan.writes)
-    if (!write_vdir_card(folder, c, error)) break;
+    if (!write_vdir_card(folder, c, was(c.file), error)) break;
   if (error.empty())
     for (const std::string& file : plan.deletions)
-      if (!delete_vdir_card(folder, file, error)) break;
+      if (!delete_vdir_card(folder, file, *was(file), error)) break;
   if (error.empty()) return true;
   put_error(m, "Cannot write the card " + error + ". TEL.DAT and TEL.SYN are as they were; the next sync "
                                                  "finishes the work.");
@@ -125,7 +132,7 @@ int sync_directory(pc::Machine& m, const std::string& folder_given) {
 
   for (const std::string& r : plan.refusals) put_error(m, r);
   for (const std::string& c : plan.conflicts) put_error(m, c);
-  if (!write_cards(m, folder, plan)) return 1;
+  if (!write_cards(m, folder, cards, plan)) return 1;
   if (plan.directory_changed) {
     std::string now;
     if (read_dos_file(m, teledit::kDirectoryFile, now) != had_directory || now != before) {

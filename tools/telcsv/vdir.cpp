@@ -39,6 +39,16 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
+// Whether the card at `path` is still as the sync read it (vdirsyncer or khard may have written
+// it since), so that their change is not overwritten; a card gone counts as unchanged.
+bool still(const std::string& path, const std::string& was, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return true;
+  if (std::string{std::istreambuf_iterator<char>(in), {}} == was) return true;
+  error = path + ": changed while the sync ran";
+  return false;
+}
+
 // The folder's own entry on the disk, so that a rename in it survives a power failure.
 void sync_folder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -75,19 +85,25 @@ bool read_vdir(const std::string& folder, std::vector<VdirCard>& cards, std::str
   return true;
 }
 
-bool write_vdir_card(const std::string& folder, const VdirCard& card, std::string& error) {
+bool write_vdir_card(const std::string& folder, const VdirCard& card, const std::string* was, std::string& error) {
   std::string target = folder + "/" + card.file, temporary = folder + "/." + card.file + std::string(kTemporaryEnd);
+  if (was && !still(target, *was, error)) return false;
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return failed(error, temporary);
   bool ok = write_all(fd, card.text) && ::fsync(fd) == 0;
   int saved = errno;
   ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
+  // A new card takes only a free name (a link fails on an existing one): a card that appeared
+  // meanwhile is not overwritten.
+  bool placed = ok && (was ? ::rename(temporary.c_str(), target.c_str()) == 0
+                           : ::link(temporary.c_str(), target.c_str()) == 0);
+  if (!placed) {
     if (ok) saved = errno;
     ::unlink(temporary.c_str());
     errno = saved;
     return failed(error, target);
   }
+  if (!was) ::unlink(temporary.c_str());
   sync_folder(folder);
   return true;
 }
@@ -100,8 +116,9 @@ void remove_vdir_leftovers(const std::string& folder) {
   }
 }
 
-bool delete_vdir_card(const std::string& folder, const std::string& file, std::string& error) {
+bool delete_vdir_card(const std::string& folder, const std::string& file, const std::string& was, std::string& error) {
   std::string target = folder + "/" + file;
+  if (!still(target, was, error)) return false;
   if (::unlink(target.c_str()) != 0 && errno != ENOENT) return failed(error, target);
   sync_folder(folder);
   return true;

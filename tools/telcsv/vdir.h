@@ -16,12 +16,16 @@ namespace telcsv {
 // read. Names beginning with a dot, or holding a control character, are not cards.
 bool read_vdir(const std::string& folder, std::vector<VdirCard>& cards, std::string& error);
 
-bool write_vdir_card(const std::string& folder, const VdirCard& card, std::string& error);
+// `was`: the card as the sync read it, or null for a new card. A card found changed since (by
+// vdirsyncer or khard while the sync ran), or a new card's name found taken, is left as it is
+// and the write fails.
+bool write_vdir_card(const std::string& folder, const VdirCard& card, const std::string* was, std::string& error);
 
 // Removes the temporary files a stopped sync left in `folder`.
 void remove_vdir_leftovers(const std::string& folder);
 
-// A card already gone counts as deleted.
-bool delete_vdir_card(const std::string& folder, const std::string& file, std::string& error);
+// A card already gone counts as deleted; one changed since the sync read it (`was`) is kept.
+bool delete_vdir_card(const std::string& folder, const std::string& file, const std::string& was,
+                      std::string& error);
 
 }  // namespace telcsv

@@ -328,7 +328,7 @@ TEST_F(CardDav, ASyncKilledAtAnyStepIsFinishedByTheNext) {
     fs::remove_all(root() / "a");
     fs::copy(start, root() / "a", fs::copy_options::recursive);
   };
-  const char* calls = "rename,renameat,renameat2,unlink,unlinkat";
+  const char* calls = "rename,renameat,renameat2,link,linkat,unlink,unlinkat";
   Run whole = run("a", std::string("strace -f -qq -o ../strace.log -e trace=") + calls + " $TELCSV sync vdir");
   ASSERT_EQ(whole.status, 0) << whole.out;
   const std::string done_directory = directory("a");
