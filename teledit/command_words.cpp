@@ -42,18 +42,4 @@ std::string counted(std::size_t n, std::string_view one, std::string_view many) 
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-bool answered_common_word(pc::Machine& m, const std::vector<std::string>& words, std::string_view name,
-                          std::string_view usage) {
-  if (words.size() != 1) return false;
-  if (words[0] == "--help") {
-    put_line(m, usage);
-    return true;
-  }
-  if (words[0] == "--version") {
-    put_line(m, std::string(name) + " " + DESK_VERSION);
-    return true;
-  }
-  return false;
-}
-
 }  // namespace teledit

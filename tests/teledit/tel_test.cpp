@@ -143,18 +143,20 @@ TEST_F(Tel, RefusesWhatCannotBeDone) {
   struct Case {
     const char* tail;
     bool installed;
+    int status;  // 1 refused, 2 a command line it cannot use
     const char* said;
   };
   const Case cases[] = {
-      {" find SMITH", false, "TEL is not installed."},
-      {" list", false, "TEL is not installed."},
-      {" remove", false, "TEL is not installed."},
-      {"", true, "TEL is already installed."},
-      {" 0", false, "Usage: tel [SIZE]"},
-      {" 65489", false, "Usage: tel [SIZE]"},
-      {" 12x", false, "Usage: tel [SIZE]"},
-      {" find", false, "Usage: tel [SIZE]"},
-      {" list now", false, "Usage: tel [SIZE]"},
+      {" find SMITH", false, 1, "TEL is not installed."},
+      {" list", false, 1, "TEL is not installed."},
+      {" remove", false, 1, "TEL is not installed."},
+      {"", true, 1, "TEL is already installed."},
+      {" 0", false, 2, "tel: the SIZE 0 is not a number from 1 to 65488\r\nUsage: tel [SIZE]"},
+      {" 65489", false, 2, "Usage: tel [SIZE]"},
+      {" 12x", false, 2, "tel: the SIZE 12x is not a number from 1 to 65488"},
+      {" find", false, 2, "tel: find needs a NAME\r\nUsage: tel [SIZE]"},
+      {" list now", false, 2, "tel: list takes nothing after it"},
+      {" --size 10", false, 2, "tel: unknown option --size"},
   };
   for (const Case& c : cases) {
     pc_ = std::make_unique<HeadlessPc>();
@@ -162,7 +164,7 @@ TEST_F(Tel, RefusesWhatCannotBeDone) {
     if (c.installed) {
       ASSERT_EQ(tel(""), 0);
     }
-    EXPECT_EQ(tel(c.tail), 1) << c.tail;
+    EXPECT_EQ(tel(c.tail), c.status) << c.tail;
     EXPECT_NE(tool_errors.find(c.said), std::string::npos) << c.tail << "\n" << tool_errors;
   }
 }

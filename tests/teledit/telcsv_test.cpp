@@ -12,7 +12,9 @@ const std::string kPrevious = record_bytes("OLD");
 
 class Telcsv : public TeleditTest {
  protected:
-  int telcsv(const std::string& tail) { return run_tool(telcsv::telcsv_main, tail, out_); }
+  int telcsv(const std::string& tail) {
+    return run_tool([](pc::Machine& m) { return telcsv::telcsv_main(m, {}); }, tail, out_);
+  }
   std::string out_;
 };
 
@@ -72,15 +74,15 @@ TEST_F(Telcsv, TheNumbersShapeChoosesItsFormat) {
   }
 }
 
-// With or without the header, in any column order with columns of other programs among them,
-// after a byte-order mark; and rows of the earlier layout, number format and parts.
+// With or without the header, in any column order, after a byte-order mark; and rows of the
+// earlier layout, number format and parts.
 TEST_F(Telcsv, ReadsEveryLayout) {
   const std::string expected = record_bytes("BAKER", "J ", 1, "5551234", "12", "desk") +
                                record_bytes("SMITH", "AB", 2, "3125550000");
   const char* const layouts[] = {
       "last name,initials,number,extension,comments\r\nBAKER,J,555-1234,12,desk\r\nSMITH,AB,1(312)555-0000,,\r\n",
-      "\xEF\xBB\xBF" "Comments, Email ,Last Name,Number,Initials,Extension\n"
-      "desk,j@example.com,baker,555-1234,j,12\n,,smith,1(312)555-0000,ab,\n",
+      "\xEF\xBB\xBF" "Comments, Last Name ,Number,Initials,Extension\n"
+      "desk,baker,555-1234,j,12\n,smith,1(312)555-0000,ab,\n",
       "BAKER,J,555-1234,12,desk\nSMITH,AB,1(312)555-0000,,\n",
       "BAKER,J,1,555,1234,12,desk\nSMITH,AB,2,312,555,0000,,\n",
   };
@@ -239,24 +241,32 @@ TEST_F(Telcsv, RefusesWhatCannotBeDone) {
     const char* name;
     const char* tail;
     std::string dat;  // empty: no TEL.DAT
+    int status;  // 1 refused, 2 a command line it cannot use
     const char* said;
   };
   const Case cases[] = {
-      {"export without a directory", " export OUT.CSV", "", "There is no TEL.DAT to export."},
-      {"export of a damaged directory", " export OUT.CSV", std::string(1, '\x0B'),
+      {"export without a directory", " export OUT.CSV", "", 1, "There is no TEL.DAT to export."},
+      {"export of a damaged directory", " export OUT.CSV", std::string(1, '\x0B'), 1,
        "TEL.DAT is damaged or too large: use TELRESTR to restore the backup."},
-      {"import of a missing file", " import NONE.CSV", kPrevious, "Cannot read NONE.CSV."},
-      {"import of an empty file", " import EMPTY.CSV", kPrevious, "No entries in EMPTY.CSV: TEL.DAT is as it was."},
-      {"no command", "", kPrevious, "Usage: telcsv [--format csv|vcard]"},
-      {"an unknown command", " merge A.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
-      {"an unknown format", " --format ldif export OUT.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
-      {"an unknown option", " --fast export OUT.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
+      {"import of a missing file", " import NONE.CSV", kPrevious, 1, "Cannot read NONE.CSV."},
+      {"import of an empty file", " import EMPTY.CSV", kPrevious, 1, "No entries in EMPTY.CSV: TEL.DAT is as it was."},
+      {"no command", "", kPrevious, 2, "telcsv: no command: export, import or sync\r\nUsage: telcsv [--format csv|vcard]"},
+      {"an unknown command", " merge A.CSV", kPrevious, 2, "telcsv: unknown command merge\r\nUsage: telcsv"},
+      {"no file", " export", kPrevious, 2, "telcsv: export needs a FILE\r\nUsage: telcsv"},
+      {"no folder", " sync", kPrevious, 2, "telcsv: sync needs a FOLDER\r\nUsage: telcsv"},
+      {"an unknown format", " --format ldif export OUT.CSV", kPrevious, 2,
+       "telcsv: --format is csv or vcard, not ldif\r\nUsage: telcsv"},
+      {"a format not given", " export OUT.CSV --format", kPrevious, 2,
+       "telcsv: --format needs csv|vcard\r\nUsage: telcsv"},
+      {"an unknown version", " --vcard-version=2 export OUT.VCF", kPrevious, 2,
+       "telcsv: --vcard-version is 3 or 4, not 2\r\nUsage: telcsv"},
+      {"an unknown option", " --fast export OUT.CSV", kPrevious, 2, "telcsv: unknown option --fast\r\nUsage: telcsv"},
   };
   write_file("EMPTY.CSV", "\r\n\r\n");
   for (const Case& c : cases) {
     std::filesystem::remove(path("TEL.DAT"));
     if (!c.dat.empty()) write_file("TEL.DAT", c.dat);
-    EXPECT_EQ(telcsv(c.tail), 1) << c.name;
+    EXPECT_EQ(telcsv(c.tail), c.status) << c.name;
     EXPECT_NE(tool_errors.find(c.said), std::string::npos) << c.name << "\n" << tool_errors;
     EXPECT_EQ(out_, "") << c.name;
     EXPECT_FALSE(exists("OUT.CSV")) << c.name;

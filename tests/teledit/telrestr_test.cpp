@@ -74,25 +74,26 @@ TEST_F(Telrestr, RefusesAndChangesNothing) {
   struct Case {
     const char* name;
     const char* tail;
+    int status;  // 1 refused, 2 a command line it cannot use
     bool backup;
     std::string backup_bytes;
     bool write_protected;
     const char* said;
   };
   const Case cases[] = {
-      {"no backup", "", false, "", false, "There is no backup TEL.BAK to restore: nothing was changed."},
-      {"a damaged backup", "", true, kDamaged, false,
+      {"no backup", "", 1, false, "", false, "There is no backup TEL.BAK to restore: nothing was changed."},
+      {"a damaged backup", "", 1, true, kDamaged, false,
        "TEL.BAK is damaged too (a record of a bad length): nothing was changed."},
-      {"an empty backup", "", true, "", false, "TEL.BAK is empty: nothing was changed."},
-      {"a backup over the editor's limit", "", true, std::string(41010 / 81 * 81, '\x51') + record_of_length(81), false,
+      {"an empty backup", "", 1, true, "", false, "TEL.BAK is empty: nothing was changed."},
+      {"a backup over the editor's limit", "", 1, true, std::string(41010 / 81 * 81, '\x51') + record_of_length(81),
+       false, "TEL.BAK holds more than the editor's 40960 characters: nothing was changed."},
+      {"a backup that meets the limit with records left", "", 1, true, repeated_80_byte_records(514), false,
        "TEL.BAK holds more than the editor's 40960 characters: nothing was changed."},
-      {"a backup that meets the limit with records left", "", true, repeated_80_byte_records(514), false,
-       "TEL.BAK holds more than the editor's 40960 characters: nothing was changed."},
-      {"a last record cut short", "", true, kBackup.substr(0, kBackup.size() - 3), false,
+      {"a last record cut short", "", 1, true, kBackup.substr(0, kBackup.size() - 3), false,
        "TEL.BAK ends in a record cut short: nothing was changed."},
-      {"a drive that cannot be written", "", true, kBackup, true,
+      {"a drive that cannot be written", "", 1, true, kBackup, true,
        "TEL.DAT could not be restored: check the drive. TEL.DAT and TEL.BAK are as they were."},
-      {"an argument", " TEL.BAK", true, kBackup, false, "Usage: telrestr"},
+      {"an argument", " TEL.BAK", 2, true, kBackup, false, "telrestr: unexpected word TEL.BAK\r\nUsage: telrestr"},
   };
   const std::string dat = record_bytes("JONES");
   for (const Case& c : cases) {
@@ -105,7 +106,7 @@ TEST_F(Telrestr, RefusesAndChangesNothing) {
       pc_->set_fault('C', pc::DriveFault::write_protected);
       pc_->type("f");  // DOS asks what to do: fail the call
     }
-    EXPECT_EQ(telrestr(c.tail), 1) << c.name;
+    EXPECT_EQ(telrestr(c.tail), c.status) << c.name;
     EXPECT_NE(tool_errors.find(c.said), std::string::npos) << c.name << "\n" << tool_errors;
     EXPECT_EQ(out_, "") << c.name;
     EXPECT_EQ(read_file("TEL.DAT"), dat) << c.name;

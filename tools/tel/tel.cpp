@@ -12,6 +12,7 @@
 #include "teledit/command_words.h"
 #include "teledit/directory_file.h"
 #include "teledit/record.h"
+#include "tools/command_line/command_line_on_pc.h"
 
 namespace tel {
 
@@ -20,8 +21,13 @@ namespace {
 using teledit::put_error;
 using teledit::put_line;
 constexpr char kName[] = "TEL";
-constexpr char kUsage[] =
-    "Usage: tel [SIZE]   install with a directory area of SIZE bytes (default 40960)\r\n" "       tel find NAME | tel list | tel remove | tel --help | tel --version";
+const tool_command_line::Tool kTool = {
+    "tel",
+    {"[SIZE]", "find NAME | list | remove"},
+    "Installs the resident phone directory with a directory area of SIZE bytes (1 to 65488,\n"
+    "default 40960), loaded from TEL.DAT; finds the entries whose last name begins with NAME in\n"
+    "the installed copy, lists them all, or removes the copy.\n",
+    {}};
 
 bool text_at(const pc::Memory& mem, pc::FarPtr at, const char* text) {
   for (std::size_t i = 0; i <= std::strlen(text); ++i)
@@ -224,7 +230,10 @@ int install(pc::Machine& m, uint32_t size) {
 }  // namespace
 
 int tel_main(pc::Machine& m) {
-  std::vector<std::string> words = teledit::command_words(m);
+  namespace cl = tool_command_line;
+  cl::CommandLine line = cl::read_command_line(kTool, teledit::command_words(m));
+  if (cl::Answer a; cl::answered(kTool, line, a)) return cl::tell_on_pc(m, a);
+  const std::vector<std::string>& words = line.operands;
   auto is = [&words](std::size_t i, const char* w) {
     if (i >= words.size()) return false;
     std::string lower = words[i];
@@ -232,15 +241,19 @@ int tel_main(pc::Machine& m) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return lower == w;
   };
-  if (teledit::answered_common_word(m, words, "tel", kUsage)) return 0;
   uint32_t size = kDefaultAreaBytes;
   if (words.empty()) return install(m, size);
   if (words.size() == 1 && parse_size(words[0], size)) return install(m, size);
   if (words.size() == 2 && is(0, "find")) return find(m, words[1]);
   if (words.size() == 1 && is(0, "list")) return list(m);
   if (words.size() == 1 && is(0, "remove")) return remove(m);
-  put_error(m, kUsage);
-  return 1;
+  std::string reason;
+  if (is(0, "find")) reason = words.size() == 1 ? "find needs a NAME" : "find takes one NAME";
+  else if (is(0, "list") || is(0, "remove")) reason = words[0] + " takes nothing after it";
+  else if (words[0][0] < '0' || words[0][0] > '9') reason = "unknown command " + words[0];
+  else if (words.size() > 1) reason = "the SIZE takes nothing after it";
+  else reason = "the SIZE " + words[0] + " is not a number from 1 to " + std::to_string(kLargestAreaBytes);
+  return cl::tell_on_pc(m, cl::wrong_command_line(kTool, reason));
 }
 
 }  // namespace tel

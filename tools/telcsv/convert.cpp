@@ -10,6 +10,7 @@
 #include "teledit/directory_file.h"
 #include "teledit/directory_fit.h"
 #include "teledit/directory_store.h"
+#include "tools/command_line/command_line_on_pc.h"
 #include "tools/telcsv/csv_table.h"
 #include "tools/telcsv/sync.h"
 #include "tools/telcsv/vcard.h"
@@ -23,13 +24,14 @@ using teledit::put_line;
 constexpr uint16_t kLimit = teledit::kLargestLimit;  // the editor's directory limit
 constexpr uint16_t kDeviceBit = 0x80;                // device information: a character device
 
-constexpr char kUsage[] =
-    "Usage: telcsv [--format csv|vcard] [--vcard-version 3|4] export FILE   writes TEL.DAT to FILE\r\n"
-    "       telcsv [--format csv|vcard] import FILE   makes TEL.DAT from FILE (the previous one becomes TEL.BAK)\r\n"
-    "       telcsv sync FOLDER   brings TEL.DAT and the address book folder FOLDER (one card to a file) in step\r\n"
-    "       telcsv --help | telcsv --version\r\n"
-    "FILE - is standard output or input. Without --format, a name ending in .vcf or .vcard is a vCard\r\n"
-    "file and any other CSV.";
+const tool_command_line::Tool kTool = {
+    "telcsv",
+    {"[--format csv|vcard] [--vcard-version 3|4] export FILE", "[--format csv|vcard] import FILE", "sync FOLDER"},
+    "Writes the phone directory TEL.DAT to FILE (export), or makes TEL.DAT from FILE (import; the\n"
+    "previous one becomes TEL.BAK). FILE - is standard output or input. Without --format, a name\n"
+    "ending in .vcf or .vcard is a vCard file and any other CSV. sync brings TEL.DAT and the address\n"
+    "book folder FOLDER (one card to a file, as vdirsyncer and khard keep it) in step both ways.\n",
+    {{0, "format", "csv|vcard", "the kind of FILE"}, {0, "vcard-version", "3|4", "the version of the cards written (3)"}}};
 
 enum class Format { csv, vcard };
 
@@ -46,29 +48,31 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool parse_command(const std::vector<std::string>& words, Command& c) {
+// The command of a command line; false with the reason when it names none.
+bool take_command(const tool_command_line::CommandLine& line, Command& c, std::string& reason) {
   bool format_given = false;
-  std::vector<std::string> rest;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i] == "--format" && i + 1 < words.size()) {
-      std::string f = lower(words[++i]);
-      if (f != "csv" && f != "vcard") return false;
+  for (const tool_command_line::Given& o : line.options) {
+    if (o.option == "format") {
+      std::string f = lower(o.value);
+      if (f != "csv" && f != "vcard") return reason = "--format is csv or vcard, not " + o.value, false;
       c.format = f == "csv" ? Format::csv : Format::vcard;
       format_given = true;
-    } else if (words[i] == "--vcard-version" && i + 1 < words.size()) {
-      std::string v = words[++i];
-      if (v != "3" && v != "4" && v != "3.0" && v != "4.0") return false;
-      c.vcard_version = v[0] - '0';
-    } else if (words[i].starts_with("--")) {
-      return false;
     } else {
-      rest.push_back(words[i]);
+      const std::string& v = o.value;
+      if (v != "3" && v != "4" && v != "3.0" && v != "4.0")
+        return reason = "--vcard-version is 3 or 4, not " + v, false;
+      c.vcard_version = v[0] - '0';
     }
   }
-  if (rest.size() != 2) return false;
+  const std::vector<std::string>& rest = line.operands;
+  if (rest.empty()) return reason = "no command: export, import or sync", false;
   c.action = lower(rest[0]);
+  if (c.action != "export" && c.action != "import" && c.action != "sync")
+    return reason = "unknown command " + rest[0], false;
+  const char* operand = c.action == "sync" ? "FOLDER" : "FILE";
+  if (rest.size() != 2)
+    return reason = c.action + (rest.size() < 2 ? " needs a " : " takes one ") + operand, false;
   c.path = rest[1];
-  if (c.action != "export" && c.action != "import" && c.action != "sync") return false;
   std::string name = lower(c.path);
   if (!format_given && (name.ends_with(".vcf") || name.ends_with(".vcard"))) c.format = Format::vcard;
   return true;
@@ -113,7 +117,7 @@ bool write_out(pc::Machine& m, const std::string& path, const std::string& text,
   return teledit::replace_file(m, names, [&](uint16_t h) { return teledit::write_bytes(m, h, bytes, text.size()); });
 }
 
-int export_directory(pc::Machine& m, const Command& c) {
+int export_directory(pc::Machine& m, const Command& c, const ReaderGone& reader_gone) {
   screen::Heap heap(0x20000);
   teledit::DirectoryList list([&heap](uint16_t n) { return heap.share(n); });
   teledit::LoadResult r = teledit::load_records(m, teledit::kDirectoryFile, list, kLimit);
@@ -131,6 +135,8 @@ int export_directory(pc::Machine& m, const Command& c) {
   std::string text = c.format == Format::csv ? write_csv(records) : write_vcards(records, c.vcard_version);
   bool streamed = false;
   if (!write_out(m, c.path, text, streamed)) {
+    // A reader that has what it wanted (head) ends the export as it ends any filter's.
+    if (c.path == "-" && reader_gone && reader_gone()) return 0;
     put_error(m, "Cannot write " + c.path + ": check the drive and the file.");
     return 1;
   }
@@ -204,16 +210,15 @@ int import_directory(pc::Machine& m, const Command& c) {
 
 }  // namespace
 
-int telcsv_main(pc::Machine& m) {
-  std::vector<std::string> words = teledit::command_words(m);
-  if (teledit::answered_common_word(m, words, "telcsv", kUsage)) return 0;
+int telcsv_main(pc::Machine& m, const ReaderGone& reader_gone) {
+  namespace cl = tool_command_line;
+  cl::CommandLine line = cl::read_command_line(kTool, teledit::command_words(m));
+  if (cl::Answer a; cl::answered(kTool, line, a)) return cl::tell_on_pc(m, a);
   Command c;
-  if (!parse_command(words, c)) {
-    put_error(m, kUsage);
-    return 1;
-  }
+  if (std::string reason; !take_command(line, c, reason))
+    return cl::tell_on_pc(m, cl::wrong_command_line(kTool, reason));
   if (c.action == "sync") return sync_directory(m, c.path);
-  return c.action == "export" ? export_directory(m, c) : import_directory(m, c);
+  return c.action == "export" ? export_directory(m, c, reader_gone) : import_directory(m, c);
 }
 
 }  // namespace telcsv

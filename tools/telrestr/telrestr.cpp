@@ -10,6 +10,7 @@
 #include "teledit/directory_fit.h"
 #include "teledit/directory_store.h"
 #include "teledit/record.h"
+#include "tools/command_line/command_line_on_pc.h"
 
 namespace telrestr {
 
@@ -49,18 +50,19 @@ std::string refusal(const std::vector<uint8_t>& backup) {
   return {};
 }
 
-constexpr char kUsage[] =
-    "Usage: telrestr   restores the backup TEL.BAK as TEL.DAT\r\n" "       telrestr --help | telrestr --version";
+const tool_command_line::Tool kTool = {"telrestr",
+                                       {""},
+                                       "Restores the backup TEL.BAK as TEL.DAT, if the editor would load it whole.\n",
+                                       {}};
 
 }  // namespace
 
 int telrestr_main(pc::Machine& m) {
-  std::vector<std::string> words = teledit::command_words(m);
-  if (teledit::answered_common_word(m, words, "telrestr", kUsage)) return 0;
-  if (!words.empty()) {
-    put_error(m, kUsage);
-    return 1;
-  }
+  namespace cl = tool_command_line;
+  cl::CommandLine line = cl::read_command_line(kTool, teledit::command_words(m));
+  if (cl::Answer a; cl::answered(kTool, line, a)) return cl::tell_on_pc(m, a);
+  if (!line.operands.empty())
+    return cl::tell_on_pc(m, cl::wrong_command_line(kTool, "unexpected word " + line.operands[0]));
   std::vector<uint8_t> backup;
   if (!read_backup(m, backup)) {
     put_error(m, "There is no backup TEL.BAK to restore: nothing was changed.");

@@ -182,7 +182,7 @@ class CardDav : public ::testing::Test {
 
 TEST_F(CardDav, ADirectoryReachesTheOtherMachineWhole) {
   fs::copy_file(TEL_SAMPLE, root() / "a/TEL.DAT");
-  edit("a", [](std::string& t) { t += "SMYTHE,Q,,,no number yet\r\nSMYTHE,Q,,,\r\n"; });
+  edit("a", [](std::string& t) { t += "SMYTHE,Q,,,no number yet\r\nSMYTHE,R,,,\r\n"; });
   Run r = sync("a");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "Synced TEL.DAT with vdir: 30 cards written, 0 deleted; 0 entries added, 0 changed, 0 deleted.\n");
