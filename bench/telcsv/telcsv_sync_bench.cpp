@@ -135,7 +135,10 @@ void vdirsyncer_pass(benchmark::State& state, bool changed) {
       state.SkipWithError("vdirsyncer failed");
   }
 }
-BENCHMARK_CAPTURE(vdirsyncer_pass, unchanged, false)->Name("reference/vdirsyncer sync/unchanged")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(vdirsyncer_pass, unchanged, false)
+    ->Name("reference/vdirsyncer sync/unchanged")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(vdirsyncer_pass, changed, true)
     ->Name("reference/vdirsyncer sync/10 changed")
     ->Unit(benchmark::kMillisecond)

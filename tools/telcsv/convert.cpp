@@ -70,8 +70,7 @@ bool take_command(const tool_command_line::CommandLine& line, Command& c, std::s
   if (c.action != "export" && c.action != "import" && c.action != "sync")
     return reason = "unknown command " + rest[0], false;
   const char* operand = c.action == "sync" ? "FOLDER" : "FILE";
-  if (rest.size() != 2)
-    return reason = c.action + (rest.size() < 2 ? " needs a " : " takes one ") + operand, false;
+  if (rest.size() != 2) return reason = c.action + (rest.size() < 2 ? " needs a " : " takes one ") + operand, false;
   c.path = rest[1];
   std::string name = lower(c.path);
   if (!format_given && (name.ends_with(".vcf") || name.ends_with(".vcard"))) c.format = Format::vcard;

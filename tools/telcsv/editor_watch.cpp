@@ -18,7 +18,7 @@ std::vector<int> editors_in(const std::string& folder) {
   for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
     std::string pid = it->path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    struct stat owner {};
+    struct stat owner{};
     if (::stat(it->path().c_str(), &owner) != 0 || owner.st_uid != ::getuid()) continue;
     std::error_code gone;  // a process may end while it is looked at
     std::string program = fs::read_symlink(it->path() / "exe", gone).filename().string();

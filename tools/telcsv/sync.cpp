@@ -70,8 +70,8 @@ bool write_cards(pc::Machine& m, const std::string& folder, const std::vector<Vd
     for (const std::string& file : plan.deletions)
       if (!delete_vdir_card(folder, file, *was(file), error)) break;
   if (error.empty()) return true;
-  put_error(m, "Cannot write the card " + error + ". TEL.DAT and TEL.SYN are as they were; the next sync "
-                                                 "finishes the work.");
+  put_error(m, "Cannot write the card " + error +
+                   ". TEL.DAT and TEL.SYN are as they were; the next sync " "finishes the work.");
   return false;
 }
 
@@ -106,8 +106,10 @@ int sync_directory(pc::Machine& m, const std::string& folder_given) {
   if (!read_dos_file(m, kSyncStateFile, state_bytes)) {
     last.folder = folder;
   } else if (!read_state(state_bytes, last)) {
-    put_error(m, std::string(kSyncStateFile) + " is damaged: nothing synced. Remove it to sync as for the first time "
-                                               "(entries and cards that match are paired again).");
+    put_error(
+        m,
+        std::string(kSyncStateFile) +
+            " is damaged: nothing synced. Remove it to sync as for the first time " "(entries and cards that match are paired again).");
     return 1;
   } else if (last.folder != folder) {
     put_error(m, "TEL.DAT was last synced with " + last.folder + ": nothing synced. Remove " + kSyncStateFile +
@@ -152,11 +154,12 @@ int sync_directory(pc::Machine& m, const std::string& folder_given) {
       return 1;
     }
   }
-  put_line(m, "Synced TEL.DAT with " + folder_given + ": " + counted(plan.writes.size(), "card", "cards") +
-                  " written, " + std::to_string(plan.deletions.size()) + " deleted; " +
-                  counted(plan.entries_added, "entry", "entries") + " added, " +
-                  std::to_string(plan.entries_changed) + " changed, " + std::to_string(plan.entries_deleted) +
-                  " deleted" + (plan.conflicts.empty() ? "." : "; " + counted(plan.conflicts.size(), "conflict", "conflicts") + "."));
+  put_line(m,
+           "Synced TEL.DAT with " + folder_given + ": " + counted(plan.writes.size(), "card", "cards") + " written, " +
+               std::to_string(plan.deletions.size()) + " deleted; " + counted(plan.entries_added, "entry", "entries") +
+               " added, " + std::to_string(plan.entries_changed) + " changed, " + std::to_string(plan.entries_deleted) +
+               " deleted" +
+               (plan.conflicts.empty() ? "." : "; " + counted(plan.conflicts.size(), "conflict", "conflicts") + "."));
   return plan.conflicts.empty() ? 0 : 1;
 }
 

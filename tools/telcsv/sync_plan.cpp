@@ -130,9 +130,8 @@ class Planner {
   bool put(const RecordFields& f) {
     if (dir_.size() >= teledit::kLargestLimit) return false;
     std::vector<uint8_t> body = teledit::body_bytes(f);
-    DirNode* n =
-        dir_.insert(static_cast<uint8_t>(body.size() + 1), f.last_name.data(), static_cast<int>(f.last_name.size()),
-                    f.initials);
+    DirNode* n = dir_.insert(static_cast<uint8_t>(body.size() + 1), f.last_name.data(),
+                             static_cast<int>(f.last_name.size()), f.initials);
     std::copy(body.begin(), body.end(), n->body);
     if (dir_.size() >= teledit::kLargestLimit &&
         teledit::editor_fit(teledit::directory_bytes(dir_)) != teledit::Fit::whole) {
@@ -166,7 +165,8 @@ class Planner {
         ++plan_.entries_deleted;
         return;
       }
-      conflict(fields_of(e->record), pair.file, "changed in the directory, its card deleted: the entry stays and goes to a new card");
+      conflict(fields_of(e->record), pair.file,
+               "changed in the directory, its card deleted: the entry stays and goes to a new card");
       e->paired = false;
       return;
     }
@@ -176,7 +176,8 @@ class Planner {
     }
     const CardMapping& m = mapping(*c);
     if (!e) {
-      conflict(fields_of(pair.entry), pair.file, "deleted in the directory, its card changed: the card stays and its entry comes back");
+      conflict(fields_of(pair.entry), pair.file,
+               "deleted in the directory, its card changed: the card stays and its entry comes back");
       if (!m.mapped) return refuse(*c, "", m.reason);
       if (put_from(*c, m)) keep(pair.file, c->text, record_of(m.fields));
       return;
@@ -203,9 +204,9 @@ class Planner {
       plan_.state.pairs.push_back(pair);
       return;
     }
-    conflict(fields_of(e->record), pair.file,
-             "changed on both sides: the card stays as it is, and its version is added to the directory beside "
-             "the entry as it is there");
+    conflict(
+        fields_of(e->record), pair.file,
+        "changed on both sides: the card stays as it is, and its version is added to the directory beside " "the entry as it is there");
     if (put_from(*c, m)) {
       ++plan_.entries_added;
       keep(pair.file, c->text, card_record);

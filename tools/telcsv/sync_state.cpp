@@ -10,9 +10,7 @@ namespace {
 constexpr std::string_view kHeader = "desk-tel-sync 1";
 constexpr char kHex[] = "0123456789abcdef";
 
-int hex_digit(char c) {
-  return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
+int hex_digit(char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; }
 
 bool from_hex(std::string_view hex, std::string& bytes) {
   if (hex.size() % 2) return false;

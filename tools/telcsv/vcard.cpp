@@ -366,8 +366,8 @@ std::string write_vcards(const std::vector<teledit::RecordFields>& records, int 
       // Version 4 writes a tel: address where the number reads the same in one; else, as 3.0
       // does, the text the entry shows.
       if (version == 4 && percent_encoded(number) == number && percent_encoded(extension) == extension) {
-        put_folded_line(out,
-                 "TEL;VALUE=uri;TYPE=\"work,voice\":tel:" + number + (extension.empty() ? "" : ";ext=" + extension));
+        put_folded_line(out, "TEL;VALUE=uri;TYPE=\"work,voice\":tel:" + number +
+                                 (extension.empty() ? "" : ";ext=" + extension));
       } else if (version == 4) {
         put_folded_line(out, "TEL;VALUE=text;TYPE=\"work,voice\":" + escaped(shown));
       } else {

@@ -25,7 +25,6 @@ bool write_vdir_card(const std::string& folder, const VdirCard& card, const std:
 void remove_vdir_leftovers(const std::string& folder);
 
 // A card already gone counts as deleted; one changed since the sync read it (`was`) is kept.
-bool delete_vdir_card(const std::string& folder, const std::string& file, const std::string& was,
-                      std::string& error);
+bool delete_vdir_card(const std::string& folder, const std::string& file, const std::string& was, std::string& error);
 
 }  // namespace telcsv

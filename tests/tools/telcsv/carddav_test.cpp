@@ -42,8 +42,8 @@ int free_port() {
   socklen_t n = sizeof a;
   int port = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
                      getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0
-                 ? ntohs(a.sin_port)
-                 : 0;
+               ? ntohs(a.sin_port)
+               : 0;
   close(s);
   return port;
 }
@@ -71,8 +71,7 @@ std::vector<std::string> cards_without_uids(const fs::path& vdir) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
       if (!line.starts_with("UID:")) kept += line + "\n";
-    cards.push_back(f.path().filename().string().starts_with(".") ? "temporary " + f.path().filename().string()
-                                                                   : kept);
+    cards.push_back(f.path().filename().string().starts_with(".") ? "temporary " + f.path().filename().string() : kept);
   }
   std::sort(cards.begin(), cards.end());
   return cards;
@@ -94,10 +93,10 @@ class CardDav : public ::testing::Test {
     fs::create_directories(root() / "server/collections/collection-root/office/book");
     write_file(root() / "server/collections/collection-root/office/book/.Radicale.props",
                "{\"tag\": \"VADDRESSBOOK\"}");
-    write_file(root() / "server/config", "[server]\nhosts = 127.0.0.1:" + std::to_string(port_) +
-                                             "\n[auth]\ntype = none\n[rights]\ntype = owner_only\n[storage]\n"
-                                             "filesystem_folder = " + (root() / "server/collections").string() +
-                                             "\n[logging]\nlevel = warning\n");
+    write_file(root() / "server/config",
+               "[server]\nhosts = 127.0.0.1:" + std::to_string(port_) +
+                   "\n[auth]\ntype = none\n[rights]\ntype = owner_only\n[storage]\n" "filesystem_folder = " +
+                   (root() / "server/collections").string() + "\n[logging]\nlevel = warning\n");
     std::string config = (root() / "server/config").string(), log = (root() / "server/log").string();
     const char* argv[] = {"radicale", "--config", config.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
@@ -111,12 +110,13 @@ class CardDav : public ::testing::Test {
     for (const char* m : {"a", "b"}) {
       fs::create_directories(root() / m / "vdir");
       fs::create_directories(root() / m / "status");
-      write_file(root() / m / "vdirsyncer.conf",
-                 "[general]\nstatus_path = \"" + (root() / m / "status").string() +
-                     "/\"\n\n[pair book]\na = \"local\"\nb = \"server\"\ncollections = null\n\n"
-                     "[storage local]\ntype = \"filesystem\"\npath = \"" + (root() / m / "vdir").string() +
-                     "/\"\nfileext = \".vcf\"\n\n[storage server]\ntype = \"carddav\"\nurl = \"" + url() +
-                     "\"\nusername = \"office\"\npassword = \"unused\"\n");
+      write_file(
+          root() / m / "vdirsyncer.conf",
+          "[general]\nstatus_path = \"" + (root() / m / "status").string() +
+              "/\"\n\n[pair book]\na = \"local\"\nb = \"server\"\ncollections = null\n\n" "[storage local]\ntype = \"filesystem\"\npath = \"" +
+              (root() / m / "vdir").string() +
+              "/\"\nfileext = \".vcf\"\n\n[storage server]\ntype = \"carddav\"\nurl = \"" + url() +
+              "\"\nusername = \"office\"\npassword = \"unused\"\n");
       ASSERT_EQ(run(m, "vdirsyncer -c vdirsyncer.conf discover </dev/null").status, 0);
     }
   }
@@ -130,9 +130,8 @@ class CardDav : public ::testing::Test {
   fs::path root() const { return folder_.root(); }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/office/book/"; }
   Run run(const std::string& machine, const std::string& command) const {
-    test_support::CommandOutput r = test_support::run_command("cd '" + (root() / machine).string() +
-                                                              "' || exit 99; TELCSV='" TELCSV_PROGRAM "'; (" +
-                                                              command + ") 2>&1");
+    test_support::CommandOutput r = test_support::run_command(
+        "cd '" + (root() / machine).string() + "' || exit 99; TELCSV='" TELCSV_PROGRAM "'; (" + command + ") 2>&1");
     return {r.out, r.status};
   }
   Run sync(const std::string& machine) const { return run(machine, "$TELCSV sync vdir"); }
@@ -194,7 +193,8 @@ TEST_F(CardDav, ADirectoryReachesTheOtherMachineWhole) {
   EXPECT_EQ(directory("b"), directory("a"));
   // In step: nothing more to do on either side.
   for (const char* m : {"a", "b"})
-    EXPECT_EQ(sync(m).out, "Synced TEL.DAT with vdir: 0 cards written, 0 deleted; 0 entries added, 0 changed, 0 deleted.\n");
+    EXPECT_EQ(sync(m).out,
+              "Synced TEL.DAT with vdir: 0 cards written, 0 deleted; 0 entries added, 0 changed, 0 deleted.\n");
 }
 
 TEST_F(CardDav, ChangesOfEitherMachineReachTheOther) {
@@ -320,8 +320,9 @@ TEST_F(CardDav, ASyncKilledAtAnyStepIsFinishedByTheNext) {
     if (victim.empty() && text.find("JONES") != std::string::npos) victim = f.path().filename().string();
   }
   fs::remove(root() / "a/vdir" / victim);
-  write_file(root() / "a/vdir/from-a-phone.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:from-a-phone\r\nFN:Ed Ott\r\n"
-                                                 "TEL:4475\r\nEMAIL:ed@example.org\r\nEND:VCARD\r\n");
+  write_file(
+      root() / "a/vdir/from-a-phone.vcf",
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:from-a-phone\r\nFN:Ed Ott\r\n" "TEL:4475\r\nEMAIL:ed@example.org\r\nEND:VCARD\r\n");
   const fs::path start = root() / "start";
   fs::copy(root() / "a", start, fs::copy_options::recursive);
   auto restore = [&] {
@@ -357,7 +358,8 @@ TEST(CardDavEditor, ASyncWaitsWhileTeleditHasTheDirectoryOpen) {
   fs::copy_file(TEL_SAMPLE, dir / "TEL.DAT");
   // A process of this user named teledit whose current folder is the directory's.
   fs::copy_file("/bin/sleep", dir / "teledit");
-  std::string command = "cd '" + dir.string() + "' && { ./teledit 30 >/dev/null 2>&1 & echo $! > editor.pid; } && sleep 0.2 && '" +
+  std::string command = "cd '" + dir.string() +
+                        "' && { ./teledit 30 >/dev/null 2>&1 & echo $! > editor.pid; } && sleep 0.2 && '" +
                         TELCSV_PROGRAM + "' sync vdir 2>&1";
   test_support::CommandOutput r = test_support::run_command(command);
   pid_t editor = std::stoi(read_file(dir / "editor.pid"));

@@ -87,7 +87,8 @@ TEST(MergedCard, RewritesOnlyWhatTheEntryChanged) {
        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\nTEL;VALUE=uri;TYPE=cell:tel:4471\r\nEND:VCARD\r\n",
        entry("LEE", "A", "+44 20 7946 0958"),
        "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\nTEL;VALUE=text;TYPE=\"work,voice\":+44 20 7946 0958\r\nEND:VCARD\r\n"},
-      {"a quoted-printable note", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nTEL:4471\r\nNOTE;ENCODING=QUOTED-PRINTABLE:Gate=\r\n house\r\nEND:VCARD\r\n",
+      {"a quoted-printable note",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nTEL:4471\r\nNOTE;ENCODING=QUOTED-PRINTABLE:Gate=\r\n house\r\nEND:VCARD\r\n",
        entry("LEE", "A", "4471", "", "Gate"),
        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nTEL:4471\r\nNOTE:Gate\r\nEND:VCARD\r\n"},
   };

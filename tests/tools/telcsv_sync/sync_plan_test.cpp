@@ -74,8 +74,7 @@ class SyncPlanTest : public ::testing::Test {
 };
 
 const std::string kOtherCard =
-    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:other-1\r\nFN:Cara Dunn\r\nTEL;TYPE=cell:555-0100\r\nTEL;TYPE=home:4471\r\n"
-    "EMAIL:cara@example.org\r\nEND:VCARD\r\n";
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:other-1\r\nFN:Cara Dunn\r\nTEL;TYPE=cell:555-0100\r\nTEL;TYPE=home:4471\r\n" "EMAIL:cara@example.org\r\nEND:VCARD\r\n";
 
 TEST_F(SyncPlanTest, FirstSyncOfAnEmptyFolderWritesEveryEntry) {
   Side a{{entry("BAKER", "J", "555-1234", "12", "Front desk"), entry("ZANE", "", "4471")}, {}, {"/vdir", {}}};
@@ -99,10 +98,11 @@ TEST_F(SyncPlanTest, FirstSyncOfCardsMakesTheDirectoryAndNamesWhatItCannotHold) 
   EXPECT_TRUE(r.plan.directory_changed);
   EXPECT_EQ(r.directory, (std::vector<std::string>{record(entry("ABBOT", "B", "1(312)555-0000")),
                                                    record(entry("DUNN", "C", "555-0100"))}));
-  EXPECT_EQ(r.plan.refusals,
-            (std::vector<std::string>{"card 2.vcf (LEE, A): no number; it is left as it is",
-                                      "card 4.vcf: the number \"+1 312 555 0000 1234 5678 90\" fits no number format "
-                                      "(at most 20 characters); it is left as it is"}));
+  EXPECT_EQ(
+      r.plan.refusals,
+      (std::vector<std::string>{
+          "card 2.vcf (LEE, A): no number; it is left as it is",
+          "card 4.vcf: the number \"+1 312 555 0000 1234 5678 90\" fits no number format " "(at most 20 characters); it is left as it is"}));
   EXPECT_EQ(r.plan.state.pairs.size(), 2u);
   EXPECT_EQ(r.plan.entries_added, 2);
 }
@@ -121,10 +121,10 @@ TEST_F(SyncPlanTest, ChangesAndDeletionsOnEachSideReachTheOther) {
   zane.text = merged_card(parse_card(zane.text), entry("ZANE", "", "4474", "", "night"));
   Result r = plan(a);
   EXPECT_TRUE(r.plan.conflicts.empty());
-  EXPECT_EQ(r.directory, (std::vector<std::string>{record(entry("BAKER", "J", "555-9999")),
-                                                   record(entry("DUNN", "C", "555-0100")),
-                                                   record(entry("MOSS", "", "4473")),
-                                                   record(entry("ZANE", "", "4474", "", "night"))}));
+  EXPECT_EQ(r.directory,
+            (std::vector<std::string>{record(entry("BAKER", "J", "555-9999")), record(entry("DUNN", "C", "555-0100")),
+                                      record(entry("MOSS", "", "4473")),
+                                      record(entry("ZANE", "", "4474", "", "night"))}));
   ASSERT_EQ(r.plan.writes.size(), 2u);  // BAKER's card rewritten, MOSS's new
   EXPECT_NE(r.plan.writes[0].text.find("TEL;TYPE=WORK,VOICE:555-9999\r\n"), std::string::npos);
   EXPECT_EQ(r.plan.deletions, (std::vector<std::string>{card_of(a, "LEE").file}));
@@ -183,8 +183,8 @@ TEST_F(SyncPlanTest, AConflictKeepsBothVersions) {
   b.entries[0] = entry("BAKER", "J", "555-0000");
   r = plan(b);
   EXPECT_EQ(r.plan.conflicts.size(), 2u);
-  EXPECT_EQ(r.directory, (std::vector<std::string>{record(entry("BAKER", "J", "555-0000")),
-                                                   record(entry("LEE", "A", "4479"))}));
+  EXPECT_EQ(r.directory,
+            (std::vector<std::string>{record(entry("BAKER", "J", "555-0000")), record(entry("LEE", "A", "4479"))}));
   ASSERT_EQ(r.plan.writes.size(), 1u);  // BAKER on a new card
   EXPECT_TRUE(r.plan.deletions.empty());
 }
@@ -234,9 +234,9 @@ TEST_F(SyncPlanTest, CardsPastTheLimitAreLeftAsTheyAre) {
   for (int i = 0; i < 600; ++i) {
     char name[21];
     std::snprintf(name, sizeof name, "PERSON%014d", i);
-    b.cards.push_back({"c" + std::to_string(1000 + i) + ".vcf", "BEGIN:VCARD\r\nN:" + std::string(name) +
-                                                                   ";A;B;;\r\nTEL:+44 20 7946 0958 123\r\nNOTE:" +
-                                                                   note + "\r\nEND:VCARD\r\n"});
+    b.cards.push_back({"c" + std::to_string(1000 + i) + ".vcf",
+                       "BEGIN:VCARD\r\nN:" + std::string(name) + ";A;B;;\r\nTEL:+44 20 7946 0958 123\r\nNOTE:" + note +
+                           "\r\nEND:VCARD\r\n"});
   }
   // A card is let in while the directory is below its limit, so the last one crosses it.
   const std::size_t length = record(entry("PERSON00000000000000", "AB", "+44 20 7946 0958 123", "", note)).size() + 1;
@@ -246,8 +246,9 @@ TEST_F(SyncPlanTest, CardsPastTheLimitAreLeftAsTheyAre) {
   ASSERT_EQ(r.plan.refusals.size(), 600 - let_in);
   char first_left[21];
   std::snprintf(first_left, sizeof first_left, "PERSON%014zu", let_in);
-  EXPECT_EQ(r.plan.refusals[0], "card c" + std::to_string(1000 + let_in) + ".vcf (" + first_left +
-                                    ", AB): the directory would pass its limit of 40960 characters; it is left as it is");
+  EXPECT_EQ(r.plan.refusals[0],
+            "card c" + std::to_string(1000 + let_in) + ".vcf (" + first_left +
+                ", AB): the directory would pass its limit of 40960 characters; it is left as it is");
   std::vector<uint8_t> bytes;
   for (const std::string& rec : r.directory) {
     bytes.push_back(static_cast<uint8_t>(rec.size() + 1));

@@ -8,8 +8,8 @@ namespace telcsv::test {
 namespace {
 
 TEST(SyncState, ReadsBackWhatItWrote) {
-  SyncState state{"/home/ann/contacts", {{"a.vcf", 0x0123456789abcdefull, std::string("\x05" "BAKER\0\t\n\xFF", 10)},
-                                         {"b c.vcf", 0, "x"}}};
+  SyncState state{"/home/ann/contacts",
+                  {{"a.vcf", 0x0123456789abcdefull, std::string("\x05" "BAKER\0\t\n\xFF", 10)}, {"b c.vcf", 0, "x"}}};
   std::string text = state_text(state);
   EXPECT_TRUE(text.starts_with("desk-tel-sync 1\nfolder\t/home/ann/contacts\ncard\ta.vcf\t0123456789abcdef\t0542414b"))
       << text;
