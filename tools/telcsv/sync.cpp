@@ -75,6 +75,15 @@ bool write_cards(pc::Machine& m, const std::string& folder, const std::vector<Vd
   return false;
 }
 
+// A teledit with this folder's directory open, named with `then` after it.
+bool editor_running(pc::Machine& m, const std::string& then) {
+  std::vector<int> editors = editors_in(".");
+  if (editors.empty()) return false;
+  put_error(m, "teledit (process " + std::to_string(editors[0]) + ") has this folder's TEL.DAT open: end it first. " +
+                   then);
+  return true;
+}
+
 }  // namespace
 
 int sync_directory(pc::Machine& m, const std::string& folder_given) {
@@ -84,11 +93,7 @@ int sync_directory(pc::Machine& m, const std::string& folder_given) {
     put_error(m, "There is no folder " + folder_given + " to sync with.");
     return 1;
   }
-  if (std::vector<int> editors = editors_in("."); !editors.empty()) {
-    put_error(m, "teledit (process " + std::to_string(editors[0]) +
-                     ") has this folder's TEL.DAT open: end it first. Nothing synced.");
-    return 1;
-  }
+  if (editor_running(m, "Nothing synced.")) return 1;
 
   std::string before;
   bool had_directory = read_dos_file(m, teledit::kDirectoryFile, before);
@@ -136,6 +141,9 @@ int sync_directory(pc::Machine& m, const std::string& folder_given) {
   for (const std::string& c : plan.conflicts) put_error(m, c);
   if (!write_cards(m, folder, cards, plan)) return 1;
   if (plan.directory_changed) {
+    // An editor started since would save over the new directory: the cards it lacks would then
+    // look deleted in the directory at the next sync.
+    if (editor_running(m, "TEL.DAT is as it was; the next sync finishes the work.")) return 1;
     std::string now;
     if (read_dos_file(m, teledit::kDirectoryFile, now) != had_directory || now != before) {
       put_error(m, "TEL.DAT was changed while the sync ran: it is left as it is. Sync again.");
