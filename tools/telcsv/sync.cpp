@@ -162,12 +162,14 @@ int sync_directory(pc::Machine& m, const std::string& folder_given) {
       return 1;
     }
   }
-  put_line(m,
-           "Synced TEL.DAT with " + folder_given + ": " + counted(plan.writes.size(), "card", "cards") + " written, " +
-               std::to_string(plan.deletions.size()) + " deleted; " + counted(plan.entries_added, "entry", "entries") +
-               " added, " + std::to_string(plan.entries_changed) + " changed, " + std::to_string(plan.entries_deleted) +
-               " deleted" +
-               (plan.conflicts.empty() ? "." : "; " + counted(plan.conflicts.size(), "conflict", "conflicts") + "."));
+  std::string done = "Synced TEL.DAT with " + folder_given + ": " + counted(plan.writes.size(), "card", "cards") +
+                     " written, " + std::to_string(plan.deletions.size()) + " deleted; " +
+                     counted(plan.entries_added, "entry", "entries") + " added, " +
+                     std::to_string(plan.entries_changed) + " changed, " + std::to_string(plan.entries_deleted) +
+                     " deleted";
+  if (!plan.state.left_out.empty()) done += "; " + counted(plan.state.left_out.size(), "card", "cards") + " left out";
+  if (!plan.conflicts.empty()) done += "; " + counted(plan.conflicts.size(), "conflict", "conflicts");
+  put_line(m, done + ".");
   return plan.conflicts.empty() ? 0 : 1;
 }
 

@@ -242,10 +242,16 @@ class Planner {
   }
   void take_new_card(const VdirCard& c) {
     const CardMapping& m = mapping(c);
-    if (!m.holdable) return refuse(c, m.mapped ? who(m.fields) : "", m.reason);
-    if (!put_from(c, m)) return;
-    ++plan_.entries_added;
-    keep(c.file, c.text, record_of(m.fields));
+    std::size_t named = plan_.refusals.size();
+    if (m.holdable && put_from(c, m)) {
+      ++plan_.entries_added;
+      return keep(c.file, c.text, record_of(m.fields));
+    }
+    if (!m.holdable) refuse(c, m.mapped ? who(m.fields) : "", m.reason);
+    LeftOut left{c.file, content_hash(c.text)};
+    if (std::find(last_.left_out.begin(), last_.left_out.end(), left) != last_.left_out.end())
+      plan_.refusals.resize(named);  // named already, when the card was found so
+    plan_.state.left_out.push_back(left);
   }
 
   teledit::DirectoryList& dir_;

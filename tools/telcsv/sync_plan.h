@@ -32,7 +32,9 @@ struct SyncPlan {
   // version joins the directory beside the entry as it was there; that entry is no card's now
   // and goes to a new card at the next sync unless the user deletes it before.
   std::vector<std::string> conflicts;
-  std::vector<std::string> refusals;    // cards the directory cannot hold, left as they are
+  // Cards the directory cannot hold, left as they are: each named at the sync that finds it so
+  // (new or changed), and counted in state.left_out at every sync.
+  std::vector<std::string> refusals;
   int entries_added = 0, entries_changed = 0, entries_deleted = 0;
 };
 

@@ -23,6 +23,20 @@ bool from_hex(std::string_view hex, std::string& bytes) {
   return true;
 }
 
+std::string hash_text(uint64_t hash) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+bool hash_of(std::string_view text, uint64_t& hash) {
+  std::string bytes;
+  if (text.size() != 16 || !from_hex(text, bytes)) return false;
+  hash = 0;
+  for (char c : bytes) hash = hash << 8 | static_cast<uint8_t>(c);
+  return true;
+}
+
 std::vector<std::string_view> fields_of(std::string_view line) {
   std::vector<std::string_view> fields;
   for (std::size_t at = 0;;) {
@@ -44,12 +58,11 @@ uint64_t content_hash(std::string_view bytes) {
 std::string state_text(const SyncState& state) {
   std::string out = std::string(kHeader) + "\nfolder\t" + state.folder + "\n";
   for (const SyncPair& p : state.pairs) {
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(p.card_hash));
-    out += "card\t" + p.file + "\t" + hash + "\t";
+    out += "card\t" + p.file + "\t" + hash_text(p.card_hash) + "\t";
     for (char c : p.entry) out += std::string{kHex[static_cast<uint8_t>(c) >> 4], kHex[c & 15]};
     out += "\n";
   }
+  for (const LeftOut& l : state.left_out) out += "left\t" + l.file + "\t" + hash_text(l.card_hash) + "\n";
   return out;
 }
 
@@ -68,14 +81,17 @@ bool read_state(std::string_view text, SyncState& state) {
       if (f.size() != 2 || f[0] != "folder" || f[1].empty()) return false;
       state.folder = f[1];
       folder = true;
+    } else if (f[0] == "left") {
+      LeftOut l;
+      if (f.size() != 3 || f[1].empty() || !hash_of(f[2], l.card_hash)) return false;
+      l.file = f[1];
+      state.left_out.push_back(l);
     } else {
       SyncPair p;
-      std::string hash;
-      if (f.size() != 4 || f[0] != "card" || f[1].empty() || f[2].size() != 16 || !from_hex(f[2], hash) ||
-          !from_hex(f[3], p.entry) || p.entry.empty())
+      if (f.size() != 4 || f[0] != "card" || f[1].empty() || !hash_of(f[2], p.card_hash) || !from_hex(f[3], p.entry) ||
+          p.entry.empty())
         return false;
       p.file = f[1];
-      for (char c : hash) p.card_hash = p.card_hash << 8 | static_cast<uint8_t>(c);
       state.pairs.push_back(p);
     }
   }

@@ -2,7 +2,8 @@
 // TEL.DAT as TEL.SYN: the folder, and for each card that an entry came from or went to, the
 // card's file name, a hash of its whole content and the entry's record as it stood. A text file
 // of our own: a line "desk-tel-sync 1", a line "folder<TAB>PATH", then a line a pair,
-// "card<TAB>FILE<TAB>HASH<TAB>RECORD", the hash 16 hexadecimal digits, the record body in hex.
+// "card<TAB>FILE<TAB>HASH<TAB>RECORD", the hash 16 hexadecimal digits, the record body in hex,
+// and a line for each card left out, "left<TAB>FILE<TAB>HASH".
 #pragma once
 
 #include <cstdint>
@@ -23,9 +24,18 @@ struct SyncPair {
   bool operator==(const SyncPair&) const = default;
 };
 
+// A card the directory could not hold, as it was: named at the sync that found it so, and quietly
+// left out after, until it changes.
+struct LeftOut {
+  std::string file;
+  uint64_t card_hash = 0;
+  bool operator==(const LeftOut&) const = default;
+};
+
 struct SyncState {
   std::string folder;  // the folder synced with, absolute
   std::vector<SyncPair> pairs;
+  std::vector<LeftOut> left_out;
   bool operator==(const SyncState&) const = default;
 };
 

@@ -105,6 +105,16 @@ TEST_F(SyncPlanTest, FirstSyncOfCardsMakesTheDirectoryAndNamesWhatItCannotHold) 
           "card 4.vcf: the number \"+1 312 555 0000 1234 5678 90\" fits no number format " "(at most 20 characters); it is left as it is"}));
   EXPECT_EQ(r.plan.state.pairs.size(), 2u);
   EXPECT_EQ(r.plan.entries_added, 2);
+  EXPECT_EQ(r.plan.state.left_out,
+            (std::vector<LeftOut>{{"2.vcf", content_hash(b.cards[1].text)}, {"4.vcf", content_hash(b.cards[3].text)}}));
+  // Named once: the next sync leaves them out quietly, until one of them changes.
+  Side after = applied(b, r);
+  r = plan(after);
+  EXPECT_TRUE(r.plan.refusals.empty());
+  EXPECT_EQ(r.plan.state.left_out.size(), 2u);
+  after.cards[1].text.insert(after.cards[1].text.find("END:"), "NOTE:still no number\r\n");
+  EXPECT_EQ(plan(after).plan.refusals,
+            (std::vector<std::string>{"card 2.vcf (LEE, A): no number; it is left as it is"}));
 }
 
 TEST_F(SyncPlanTest, ChangesAndDeletionsOnEachSideReachTheOther) {

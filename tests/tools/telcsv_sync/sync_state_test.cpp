@@ -9,7 +9,8 @@ namespace {
 
 TEST(SyncState, ReadsBackWhatItWrote) {
   SyncState state{"/home/ann/contacts",
-                  {{"a.vcf", 0x0123456789abcdefull, std::string("\x05" "BAKER\0\t\n\xFF", 10)}, {"b c.vcf", 0, "x"}}};
+                  {{"a.vcf", 0x0123456789abcdefull, std::string("\x05" "BAKER\0\t\n\xFF", 10)}, {"b c.vcf", 0, "x"}},
+                  {{"e-mail only.vcf", 0xfedcba9876543210ull}}};
   std::string text = state_text(state);
   EXPECT_TRUE(text.starts_with("desk-tel-sync 1\nfolder\t/home/ann/contacts\ncard\ta.vcf\t0123456789abcdef\t0542414b"))
       << text;
@@ -27,7 +28,9 @@ TEST(SyncState, RefusesTextsThatAreNotAWholeState) {
                            "desk-tel-sync 1\nfolder\t/f\ncard\ta.vcf\t0123456789abcdef\t4\n",
                            "desk-tel-sync 1\nfolder\t/f\ncard\ta.vcf\t0123456789abcdef\t\n",
                            "desk-tel-sync 1\nfolder\t/f\ncard\t\t0123456789abcdef\t41\n",
-                           "desk-tel-sync 1\nfolder\t/f\nentry\ta.vcf\t0123456789abcdef\t41\n"}) {
+                           "desk-tel-sync 1\nfolder\t/f\nentry\ta.vcf\t0123456789abcdef\t41\n",
+                           "desk-tel-sync 1\nfolder\t/f\nleft\ta.vcf\t0123456789abcdef\t41\n",
+                           "desk-tel-sync 1\nfolder\t/f\nleft\ta.vcf\t0123\n"}) {
     SyncState state;
     EXPECT_FALSE(read_state(text, state)) << text;
   }
