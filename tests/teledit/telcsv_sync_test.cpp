@@ -1,7 +1,9 @@
 // telcsv sync after the editor's own changes: an entry deleted (F8) and one added in teledit and
 // saved (F10) reach the folder of cards at the next sync, and the card of the entry left alone
-// stays as it was.
+// stays as it was. A sync that would lose or mix up entries (no folder, a damaged or another
+// folder's state, a damaged directory, every card gone) changes nothing.
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "tests/teledit/teledit_fixture.h"
@@ -64,6 +66,46 @@ TEST_F(TelcsvSync, WhatTheEditorChangedReachesTheCards) {
     }
   }
   EXPECT_EQ(kept, 1);
+}
+
+TEST_F(TelcsvSync, RefusesWhatWouldLoseOrMixUpEntries) {
+  const std::string directory = record_bytes("BAKER", "J ", 1, "5551234", "12");
+  struct Case {
+    const char* what;
+    std::string tel_dat;
+    std::function<void()> prepare;
+    std::string said;
+  } cases[] = {
+      {"no folder", directory, [this] { std::filesystem::remove(path("vdir")); },
+       "There is no folder " + path("vdir") + " to sync with."},
+      {"a damaged state", directory, [this] { write_file("TEL.SYN", "desk-tel-sync 1\nfolder\n"); },
+       "TEL.SYN is damaged: nothing synced."},
+      {"the state of another folder", directory,
+       [this] { write_file("TEL.SYN", "desk-tel-sync 1\nfolder\t/elsewhere\n"); },
+       "TEL.DAT was last synced with /elsewhere: nothing synced. Remove TEL.SYN to sync it with "},
+      {"a damaged directory", std::string(1, '\x0B'), [] {},
+       "TEL.DAT is damaged or too large: use TELRESTR to restore the backup. Nothing synced."},
+      {"every card gone", directory,
+       [this] {
+         ASSERT_EQ(sync(), 0);
+         for (const auto& [name, text] : cards()) std::filesystem::remove(path("vdir/" + name));
+       },
+       "Every entry would be deleted: nothing synced."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(path("vdir"));
+    std::filesystem::remove(path("TEL.SYN"));
+    std::filesystem::create_directory(path("vdir"));
+    write_file("TEL.DAT", c.tel_dat);
+    c.prepare();
+    std::string state = exists("TEL.SYN") ? read_file("TEL.SYN") : "";
+    EXPECT_EQ(sync(), 1);
+    EXPECT_NE(tool_errors.find(c.said), std::string::npos) << tool_errors;
+    EXPECT_EQ(read_file("TEL.DAT"), c.tel_dat);
+    EXPECT_EQ(exists("TEL.SYN") ? read_file("TEL.SYN") : "", state);
+    if (std::filesystem::exists(path("vdir"))) EXPECT_TRUE(cards().empty());
+  }
 }
 
 }  // namespace

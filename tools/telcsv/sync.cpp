@@ -84,6 +84,29 @@ bool editor_running(pc::Machine& m, const std::string& then) {
   return true;
 }
 
+// The state of the last sync with `folder` (`kept`: there was one), or a new one; false, with the
+// reason told, for a damaged state or one of another folder.
+bool read_last_sync(pc::Machine& m, const std::string& folder, SyncState& last, bool& kept) {
+  std::string text;
+  kept = read_dos_file(m, kSyncStateFile, text);
+  if (!kept) {
+    last.folder = folder;
+    return true;
+  }
+  const std::string name = kSyncStateFile;
+  if (!read_state(text, last)) {
+    put_error(
+        m,
+        name +
+            " is damaged: nothing synced. Remove it to sync as for the first time (entries and cards " "that match are paired again).");
+    return false;
+  }
+  if (last.folder == folder) return true;
+  put_error(m, "TEL.DAT was last synced with " + last.folder + ": nothing synced. Remove " + name +
+                   " to sync it with " + folder + ".");
+  return false;
+}
+
 }  // namespace
 
 int sync_directory(pc::Machine& m, const std::string& folder_given) {
@@ -107,20 +130,8 @@ int sync_directory(pc::Machine& m, const std::string& folder_given) {
   const bool had_entries = !dir.empty();
 
   SyncState last;
-  std::string state_bytes;
-  if (!read_dos_file(m, kSyncStateFile, state_bytes)) {
-    last.folder = folder;
-  } else if (!read_state(state_bytes, last)) {
-    put_error(
-        m,
-        std::string(kSyncStateFile) +
-            " is damaged: nothing synced. Remove it to sync as for the first time " "(entries and cards that match are paired again).");
-    return 1;
-  } else if (last.folder != folder) {
-    put_error(m, "TEL.DAT was last synced with " + last.folder + ": nothing synced. Remove " + kSyncStateFile +
-                     " to sync it with " + folder + ".");
-    return 1;
-  }
+  bool state_kept = false;
+  if (!read_last_sync(m, folder, last, state_kept)) return 1;
 
   std::vector<VdirCard> cards;
   std::string error;
@@ -155,7 +166,7 @@ int sync_directory(pc::Machine& m, const std::string& folder_given) {
       return 1;
     }
   }
-  if (plan.state != last || state_bytes.empty()) {
+  if (plan.state != last || !state_kept) {
     teledit::ReplaceNames names{kSyncStateFile, nullptr, kSyncStateNewFile, nullptr};
     if (!replace_with(m, names, state_text(plan.state))) {
       put_error(m, std::string(kSyncStateFile) + " not saved: check the drive. The next sync pairs the cards again.");
