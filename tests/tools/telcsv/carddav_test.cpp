@@ -87,44 +87,60 @@ class CardDav : public ::testing::Test {
   void SetUp() override {
     if (!installed("radicale") || !installed("vdirsyncer"))
       GTEST_SKIP() << "radicale and vdirsyncer are not installed (./suite test installs them)";
-    port_ = free_port();
-    ASSERT_NE(port_, 0);
     // The address book exists from the start, in Radicale's own folder layout.
     fs::create_directories(root() / "server/collections/collection-root/office/book");
     write_file(root() / "server/collections/collection-root/office/book/.Radicale.props",
                "{\"tag\": \"VADDRESSBOOK\"}");
+    // A port found free may be taken before the server binds it: then another.
+    for (int attempt = 0; attempt < 3 && !server_started(); ++attempt) stop_server();
+    ASSERT_TRUE(accepts(port_)) << read_file(root() / "server/log");
+    for (const char* m : {"a", "b"}) {
+      fs::create_directories(root() / m / "vdir");
+      fs::create_directories(root() / m / "status");
+      const std::string local = (root() / m / "vdir").string(), status = (root() / m / "status").string();
+      write_file(root() / m / "vdirsyncer.conf",
+                 "[general]\nstatus_path = \"" + status + "/\"\n\n"
+                 "[pair book]\na = \"local\"\nb = \"server\"\ncollections = null\n\n"
+                 "[storage local]\ntype = \"filesystem\"\npath = \"" + local + "/\"\nfileext = \".vcf\"\n\n"
+                 "[storage server]\ntype = \"carddav\"\nurl = \"" + url() + "\"\n"
+                 "username = \"office\"\npassword = \"unused\"\n");
+      ASSERT_EQ(run(m, "vdirsyncer -c vdirsyncer.conf discover </dev/null").status, 0);
+    }
+  }
+  void TearDown() override { stop_server(); }
+
+  // Radicale on a free loopback port with no login (only "office" may use its own address book),
+  // its output in the server's folder; true once it answers.
+  bool server_started() {
+    port_ = free_port();
+    const std::string collections = (root() / "server/collections").string();
     write_file(root() / "server/config",
                "[server]\nhosts = 127.0.0.1:" + std::to_string(port_) +
-                   "\n[auth]\ntype = none\n[rights]\ntype = owner_only\n[storage]\n" "filesystem_folder = " +
-                   (root() / "server/collections").string() + "\n[logging]\nlevel = warning\n");
+                   "\n[auth]\ntype = none\n[rights]\ntype = owner_only\n" "[storage]\nfilesystem_folder = " +
+                   collections + "\n[logging]\nlevel = warning\n");
     std::string config = (root() / "server/config").string(), log = (root() / "server/log").string();
     const char* argv[] = {"radicale", "--config", config.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    ASSERT_EQ(posix_spawnp(&server_, "radicale", &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    bool spawned = posix_spawnp(&server_, "radicale", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 200 && !accepts(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(accepts(port_)) << read_file(root() / "server/log");
-    for (const char* m : {"a", "b"}) {
-      fs::create_directories(root() / m / "vdir");
-      fs::create_directories(root() / m / "status");
-      write_file(
-          root() / m / "vdirsyncer.conf",
-          "[general]\nstatus_path = \"" + (root() / m / "status").string() +
-              "/\"\n\n[pair book]\na = \"local\"\nb = \"server\"\ncollections = null\n\n" "[storage local]\ntype = \"filesystem\"\npath = \"" +
-              (root() / m / "vdir").string() +
-              "/\"\nfileext = \".vcf\"\n\n[storage server]\ntype = \"carddav\"\nurl = \"" + url() +
-              "\"\nusername = \"office\"\npassword = \"unused\"\n");
-      ASSERT_EQ(run(m, "vdirsyncer -c vdirsyncer.conf discover </dev/null").status, 0);
+    if (!spawned) server_ = -1;
+    for (int i = 0; spawned && i < 200 && !accepts(port_); ++i) {
+      if (waitpid(server_, nullptr, WNOHANG) == server_) {  // it ended: the port was taken
+        server_ = -1;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    return spawned && accepts(port_);
   }
-  void TearDown() override {
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
+  void stop_server() {
+    if (server_ <= 0) return;
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+    server_ = -1;
   }
 
   fs::path root() const { return folder_.root(); }
