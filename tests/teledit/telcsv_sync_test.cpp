@@ -104,7 +104,9 @@ TEST_F(TelcsvSync, RefusesWhatWouldLoseOrMixUpEntries) {
     EXPECT_NE(tool_errors.find(c.said), std::string::npos) << tool_errors;
     EXPECT_EQ(read_file("TEL.DAT"), c.tel_dat);
     EXPECT_EQ(exists("TEL.SYN") ? read_file("TEL.SYN") : "", state);
-    if (std::filesystem::exists(path("vdir"))) EXPECT_TRUE(cards().empty());
+    if (std::filesystem::exists(path("vdir"))) {
+      EXPECT_TRUE(cards().empty());
+    }
   }
 }
 
