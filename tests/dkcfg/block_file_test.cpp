@@ -107,6 +107,102 @@ TEST(LocateBlock, AReadThatFailsPartWayGoesOnChunkByChunkAsFarAsItCan) {
   EXPECT_EQ(search_signature(static_cast<uint32_t>(file.size()), "ZTQDK", read), 0u);
 }
 
+// A file of data regions with holes between them, as the file system keeps a sparse file: the
+// bytes (zeros in the holes), and where data and holes begin.
+struct SparseFile {
+  struct Region {
+    uint64_t start, end;
+  };
+  std::string bytes;
+  std::vector<Region> data;
+  uint64_t read_in_holes = 0;  // bytes the search read that lie in no region
+
+  uint64_t data_or_hole(uint64_t at, bool hole) const {
+    for (const Region& r : data) {
+      if (at < r.start) return hole ? at : r.start;
+      if (at < r.end) return hole ? r.end : at;
+    }
+    return hole ? std::max<uint64_t>(at, bytes.size()) : bytes.size();
+  }
+  uint64_t search() {
+    read_in_holes = 0;
+    return search_signature(
+        bytes.size(), "ZTQDK",
+        [&](uint64_t offset, uint8_t* out, uint32_t count) {
+          std::memcpy(out, bytes.data() + offset, count);
+          for (uint64_t at = offset; at < offset + count;) {
+            uint64_t next = std::min<uint64_t>(data_or_hole(at, true), offset + count);
+            if (next == at) {  // in a hole
+              next = std::min<uint64_t>(data_or_hole(at, false), offset + count);
+              read_in_holes += next - at;
+            }
+            at = next;
+          }
+          return true;
+        },
+        [&](uint64_t at, bool hole) { return data_or_hole(at, hole); });
+  }
+};
+
+// Candidate blocks in the data of sparse files of every shape: the search that skips the holes
+// picks the same one as the search one chunk at a time over all the bytes.
+TEST(LocateBlock, SkipsHolesAndPicksTheSameBlockAsTheSearchOneChunkAtATime) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 60; ++round) {
+    SparseFile f;
+    const uint64_t size = 1024 + random() % (40u << 20);
+    f.bytes.assign(size, '\0');
+    for (uint64_t at = random() % 3 == 0 ? 0 : random() % (size / 2); at < size;) {
+      uint64_t end = std::min<uint64_t>(size, at + 1 + random() % (round % 2 ? 4096 : 3u << 20));
+      f.data.push_back({at, end});
+      std::fill(f.bytes.begin() + static_cast<long>(at), f.bytes.begin() + static_cast<long>(end), 'x');
+      for (int n = random() % 4; n > 0; --n) {  // candidates anywhere in the data, also at its edges
+        uint64_t room = end - at;
+        if (room < 5) break;
+        uint64_t sig = n == 1 ? end - 5 : n == 2 ? at : at + random() % (room - 4);
+        f.bytes.replace(sig, 5, "ZTQDK");
+      }
+      at = end + 1 + random() % (round % 3 ? (16u << 20) : 4096);
+    }
+    EXPECT_EQ(f.search(), chunk_by_chunk(f.bytes)) << "round " << round << ", size " << size;
+  }
+}
+
+TEST(LocateBlock, ReadsNothingOfALargeHole) {
+  SparseFile f;
+  f.bytes.assign(64u << 20, '\0');
+  f.data = {{0, 65536}, {60u << 20, (60u << 20) + 65536}};
+  for (const SparseFile::Region& r : f.data) f.bytes.replace(r.start, r.end - r.start, std::string(r.end - r.start, 'x'));
+  f.bytes.replace(4000, 5, "ZTQDK");
+  EXPECT_EQ(f.search(), 4000u);
+  EXPECT_LT(f.read_in_holes, 1u << 20) << "of a 64 MB file with 128 KB of data";
+}
+
+// Through DOS on a sparse file of the host's own: the block nearest the end, as ever.
+TEST(LocateBlock, FindsTheBlockOfASparseProgramFile) {
+  Rig rig;
+  const uint32_t near_end = (48u << 20) - 3 * kChunk - 2;  // across a chunk boundary
+  {
+    std::ofstream out(rig.folder.at("SPARSE.EXE"), std::ios::binary);
+    out << block_bytes(marked_block('1'));
+    out.seekp(20u << 20);
+    out << block_bytes(marked_block('2'));
+  }
+  std::filesystem::resize_file(rig.folder.at("SPARSE.EXE"), 48u << 20);
+  rig.inside([&](Dkcfg& d) { EXPECT_EQ(locate_block(d, "SPARSE.EXE"), 20u << 20); });
+  {
+    std::fstream out(rig.folder.at("SPARSE.EXE"), std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(near_end);
+    out << block_bytes(marked_block('3'));
+  }
+  ConfigBlock work{};
+  rig.inside([&](Dkcfg& d) {
+    EXPECT_EQ(locate_block(d, "SPARSE.EXE"), near_end);
+    work = d.work();
+  });
+  EXPECT_EQ(work, marked_block('3'));
+}
+
 TEST(LocateBlock, ReadsTheBlockIntoTheWorkBlock) {
   // With all of memory the search reads into the program's own memory above its data; on a
   // machine too small for that it reads through the transfer area: the same answer either way.

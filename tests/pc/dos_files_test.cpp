@@ -103,7 +103,7 @@ TEST(DosHandles, TheWideSeekReachesAFileBeyondFourGigabytes) {
   // Before the start, beyond the host's offsets, or an unknown origin: errors, the pointer stays.
   EXPECT_EQ(dos_seek_wide(c.m, h, -static_cast<int64_t>(far) - 1, 1).error, 25);
   EXPECT_EQ(dos_seek_wide(c.m, h, INT64_MAX, 2).error, 25);
-  EXPECT_EQ(dos_seek_wide(c.m, h, 0, 3).error, 1);
+  EXPECT_EQ(dos_seek_wide(c.m, h, 0, 5).error, 1);
   EXPECT_EQ(dos_seek_wide(c.m, h, 0, 1).position, far);
   // Writes go where the wide seek put the pointer; a write across DOS's 4 GB line within the
   // larger file goes whole, and from beyond it the file grows.
@@ -125,6 +125,40 @@ TEST(DosHandles, TheWideSeekReachesAFileBeyondFourGigabytes) {
   EXPECT_EQ(bytes_at(0xFFFFFFFDull, 4), "line");
   EXPECT_EQ(bytes_at(size - 4, 8), "lastmore");
   EXPECT_EQ(std::filesystem::file_size(c.folder.at("HUGE.BIN")), size + 4);
+}
+
+// The wide seek's origins 3 and 4 lead to where data and holes begin, as the file system keeps
+// them (in whole blocks): a search skips what would read as zeros.
+TEST(DosHandles, TheWideSeekFindsDataAndHoles) {
+  DriveC c;
+  const uint64_t size = 64ull << 20, mark = 40ull << 20;
+  {
+    std::ofstream out(c.folder.at("SPARSE.BIN"), std::ios::binary);
+    out << "head";
+    out.seekp(static_cast<std::streamoff>(mark));
+    out << "mark";
+  }
+  std::filesystem::resize_file(c.folder.at("SPARSE.BIN"), size);
+  uint16_t h = c.open("SPARSE.BIN", 0);
+  const uint64_t first_hole = dos_seek_wide(c.m, h, 0, 4).position;
+  EXPECT_GE(first_hole, 4u);
+  EXPECT_LE(first_hole, mark);
+  const uint64_t data = dos_seek_wide(c.m, h, static_cast<int64_t>(first_hole), 3).position;
+  EXPECT_GE(data, first_hole);
+  EXPECT_LE(data, mark);
+  EXPECT_EQ(dos_seek_wide(c.m, h, static_cast<int64_t>(mark), 1).position, data + mark) << "the pointer moved there";
+  ASSERT_TRUE(dos_seek_wide(c.m, h, static_cast<int64_t>(mark), 3).ok);
+  EXPECT_EQ(c.read_all(h, 4), "mark");
+  const uint64_t hole = dos_seek_wide(c.m, h, static_cast<int64_t>(mark), 4).position;
+  EXPECT_GE(hole, mark + 4);
+  // Past the last data, and at or beyond the end, both lead to the end: the end counts as a hole.
+  for (uint64_t from : {hole, size - 1, size, size + 10}) {
+    EXPECT_EQ(dos_seek_wide(c.m, h, static_cast<int64_t>(from), 3).position, size) << from;
+    EXPECT_EQ(dos_seek_wide(c.m, h, static_cast<int64_t>(from), 4).position, std::max(from, hole) < size ? std::max(from, hole) : size) << from;
+  }
+  // DOS's own seek knows three origins only.
+  EXPECT_EQ(dos_seek(c.m, h, 0, 3).error, 1);
+  EXPECT_TRUE(dos_close(c.m, h).ok);
 }
 
 TEST(DosHandles, AccessModesAreKept) {

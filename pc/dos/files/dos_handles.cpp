@@ -150,28 +150,34 @@ void write_handle(DosFiles& d, Regs& r) {
   r.set_carry(false);
 }
 
-// Function 42h: DOS's 32-bit file pointer, or with kSeekWide this platform's 64-bit one.
+// Function 42h: DOS's 32-bit file pointer, or with kSeekWide this platform's 64-bit one, which
+// also finds where a file's data and holes begin.
 void move_file_pointer(DosFiles& d, Regs& r) {
   std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   const bool wide = r.al() & kSeekWide;
   const auto origin = static_cast<uint8_t>(r.al() & ~kSeekWide);
-  if (origin > 2) return fail_with(r, kInvalidFunction);
+  if (origin > (wide ? kSeekHole : 2)) return fail_with(r, kInvalidFunction);
   const uint32_t low = uint32_t{r.cx} << 16 | r.dx;
   const int64_t offset = wide ? static_cast<int64_t>(uint64_t{r.si} << 48 | uint64_t{r.di} << 32 | low)
                               : int64_t{static_cast<int32_t>(low)};
   if (f->is_file()) {
     // DOS's seek ends within its 4 GB and sees a larger file as 4 GB long; the wide one ends
-    // anywhere the host's offsets reach.
-    const uint64_t length = wide ? file_length(*f) : file_size(*f);
-    const int64_t base = origin == 0 ? 0 : static_cast<int64_t>(origin == 1 ? f->position : length);
+    // anywhere the host's offsets reach. Only a move from the end asks the host for the length.
+    const bool to_data = origin == kSeekData || origin == kSeekHole;
+    const int64_t base = origin == 1 ? static_cast<int64_t>(f->position)
+                         : origin == 2 ? static_cast<int64_t>(wide ? file_length(*f) : file_size(*f))
+                                       : 0;
     const int64_t largest = wide ? INT64_MAX : int64_t{0xFFFFFFFF};
     int64_t to = 0;
     if (__builtin_add_overflow(base, offset, &to) || to < 0 || to > largest) return fail_with(r, kSeekError);
-    // A move away from the end of the writes gathered puts them out (a failure shows later).
-    if (f->buffer.holds_writes() && static_cast<uint64_t>(to) != f->buffer.end() &&
+    // A move away from the end of the writes gathered puts them out (a failure shows later);
+    // where data lies is asked of the host with every write made.
+    if (f->buffer.holds_writes() && (to_data || static_cast<uint64_t>(to) != f->buffer.end()) &&
         flush_writes(d, *f).result == Attempt::unwound)
       return;
+    if (to_data && !f->stream)
+      to = static_cast<int64_t>(host_data_or_hole(f->fd, static_cast<uint64_t>(to), origin == kSeekHole, file_length(*f)));
     f->position = static_cast<uint64_t>(to);
   }
   r.dx = static_cast<uint16_t>(f->position >> 16);  // a device stays at 0

@@ -87,6 +87,9 @@ HostStatus host_read(int fd, uint64_t position, uint8_t* out, uint32_t n);
 // What one read gives (fewer bytes than asked near the end of the file), for reading ahead.
 HostStatus host_read_some(int fd, uint64_t position, uint8_t* out, uint32_t n);
 HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n);
+// The first byte of data (or, with `hole`, of a hole) at or after `from` in a file of `size`
+// bytes: `size` when there is none before it. Where the host cannot tell, everything is data.
+uint64_t host_data_or_hole(int fd, uint64_t from, bool hole, uint64_t size);
 HostStatus host_stream_read(int fd, uint8_t* out, uint32_t n);  // what is there, at least 1 byte unless at the end
 HostStatus host_stream_write(int fd, const uint8_t* data, uint32_t n);
 int host_truncate(int fd, uint64_t size);
