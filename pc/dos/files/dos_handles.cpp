@@ -90,7 +90,7 @@ void close_handle(DosFiles& d, Regs& r) {
     if (written) r.set_carry(false);
     return;
   }
-  int e = f->finish();
+  int e = d.close_file(*f);
   if (!written) return;
   r.set_carry(false);
   if (e) fail_with(r, dos_error_for(e, HostAccess::change).code);
@@ -272,11 +272,13 @@ void rename_file(DosFiles& d, Regs& r) {
   std::string like = model.exists ? model.full() : std::string();
   // The names were just looked up; a retry after a critical error looks at them again.
   ReplaceEntries known{&source.entry, &target.entry, model.exists ? &model.entry : nullptr};
+  std::vector<std::string> changed;
   AccessResult a = d.access(from.drive, HostAccess::change, DiskArea::directory, [&] {
-    int e = host_rename(source.full(), target.full(), overwrite, like, known);
+    int e = host_rename(source.full(), target.full(), changed, overwrite, like, known);
     known = {};
     return HostStatus{e};
   });
+  for (const std::string& folder : changed) d.entry_changed(folder);
   if (report_failure(r, a)) return;
   r.set_carry(false);
 }

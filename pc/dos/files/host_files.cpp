@@ -284,11 +284,14 @@ int rename_entry(const std::string& from, const std::string& to) {
 }
 }  // namespace
 
-int host_rename(const std::string& from, const std::string& to, bool overwrite, const std::string& like,
-                const ReplaceEntries& known) {
-  if (overwrite) return host_replace(from, to, like, known);
-  int e = synced(rename_entry(from, to), to);
-  if (e == 0 && host_folder_of(from) != host_folder_of(to)) host_sync_folder(host_folder_of(from));
+int host_rename(const std::string& from, const std::string& to, std::vector<std::string>& changed, bool overwrite,
+                const std::string& like, const ReplaceEntries& known) {
+  if (overwrite) return host_replace(from, to, changed, like, known);
+  int e = rename_entry(from, to);
+  if (e == 0) {
+    changed.push_back(host_folder_of(to));
+    if (host_folder_of(from) != host_folder_of(to)) changed.push_back(host_folder_of(from));
+  }
   return e;
 }
 

@@ -109,9 +109,10 @@ struct ReplaceEntries {
 };
 // Never replaces an existing `to`, unless `overwrite`: `to` names the file `from` in other letter
 // case (on a host folder that does not tell case apart), or is a file to be replaced in one step,
-// as host_replace does it (`like`: the file whose identity the new one takes, see there).
-int host_rename(const std::string& from, const std::string& to, bool overwrite = false, const std::string& like = {},
-                const ReplaceEntries& known = {});
+// as host_replace does it (`like`: the file whose identity the new one takes, see there). The
+// folders whose entries changed are added to `changed`, for the caller to put on the disk.
+int host_rename(const std::string& from, const std::string& to, std::vector<std::string>& changed,
+                bool overwrite = false, const std::string& like = {}, const ReplaceEntries& known = {});
 int host_set_read_only(const std::string& path, bool read_only);
 // Sizes in bytes of the file system that holds `path`.
 int host_space(const std::string& path, uint64_t& total, uint64_t& available);

@@ -202,7 +202,8 @@ int host_keep_identity(int from, int to) {
   return keep_identity(st, from, to);
 }
 
-int host_replace(const std::string& from, const std::string& to, const std::string& like, const ReplaceEntries& known) {
+int host_replace(const std::string& from, const std::string& to, std::vector<std::string>& changed,
+                 const std::string& like, const ReplaceEntries& known) {
   // One walk along the links finds the file replaced and tells whether it is one; a name just
   // looked up that is no link is that file itself.
   std::string target = to;
@@ -221,7 +222,9 @@ int host_replace(const std::string& from, const std::string& to, const std::stri
   if (int e = entry_now(from, known.from, source)) return e;
   if (exists && there.same_file(source)) {
     // The same file under a name in other letter case.
-    return rename(from.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (rename(from.c_str(), target.c_str()) != 0) return errno;
+    changed.push_back(host_folder_of(target));
+    return 0;
   }
   const std::string& model = like.empty() ? target : like;
   HostEntry model_entry = there;
@@ -251,8 +254,8 @@ int host_replace(const std::string& from, const std::string& to, const std::stri
     }
     unlink(from.c_str());
   }
-  host_sync_folder(host_folder_of(target));
-  if (host_folder_of(from) != host_folder_of(target)) host_sync_folder(host_folder_of(from));
+  changed.push_back(host_folder_of(target));
+  if (host_folder_of(from) != host_folder_of(target)) changed.push_back(host_folder_of(from));
   return 0;
 }
 
