@@ -2,8 +2,12 @@
 // while the file stays as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -325,52 +329,110 @@ TEST(WriteBlock, ChangesOnlyTheBlock) {
   EXPECT_EQ(rig.folder.get("PROG.EXE"), file.replace(4000, kBlockSize, block_bytes(marked_block('9'))));
 }
 
+// A program file that runs, as dkcfg's own does while it configures itself: a copy of
+// /bin/sleep, started from `path`, stopped by its process number at the end.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::string& path) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(path.c_str(), path.c_str(), "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Running once the process's program is the file; the test must not open the file for
+    // writing meanwhile, or the start fails.
+    std::error_code ignored;
+    const std::string exe = "/proc/" + std::to_string(pid_) + "/exe";
+    for (int i = 0; i < 500 && std::filesystem::read_symlink(exe, ignored) != path; ++i) usleep(10000);
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  ~RunningProgram() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_;
+};
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int save_block(Rig& rig, const char* name, char mark) {
+  int result = 0;
+  rig.inside([&](Dkcfg& d) {
+    d.work() = marked_block(static_cast<uint8_t>(mark));
+    result = write_block(d, name, 2000);
+  });
+  return result;
+}
+
 // A running program cannot be opened for writing on Linux: a patched copy replaces it, with
 // its mode, and the running program goes on undisturbed. Copies that earlier runs killed part
-// way left behind go first, however many; a copy of a run still going stays.
+// way left behind go first, however many, whatever their mode and whatever process has their
+// number now; what only looks like one (a link, a folder, a file with a second name, another
+// user's file) stays, and none of it stands in the way.
 TEST(WriteBlock, PatchesARunningProgram) {
   Rig rig;
-  std::filesystem::create_directory(rig.folder.at("real"));
-  std::string program = rig.folder.at("real/PROG");
-  std::filesystem::copy_file("/bin/sleep", program);
-  std::filesystem::create_symlink("real/PROG", rig.folder.at("PROG"));  // saved through the link
+  namespace fs = std::filesystem;
+  fs::create_directory(rig.folder.at("real"));
+  const std::string program = rig.folder.at("real/PROG");
+  fs::copy_file("/bin/sleep", program);
+  fs::create_symlink("real/PROG", rig.folder.at("PROG"));  // saved through the link
   pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
   for (int n = 0; n < 16; ++n) rig.folder.put("real/.PROG.patch" + std::to_string(n), "stale");
-  rig.folder.put("real/.PROG.dkcfg-" + std::to_string(ended), "stale");
-  const std::string other_run = "real/.PROG.dkcfg-" + std::to_string(getppid());
-  rig.folder.put(other_run, "another run's");
-  std::string pid_file = rig.folder.at("pid");
-  ASSERT_EQ(std::system(("'" + program + "' 30 & echo $! > '" + pid_file + "'").c_str()), 0);
-  std::string pid;
-  for (int i = 0; i < 100 && pid.empty(); ++i) pid = rig.folder.get("pid");
-  ASSERT_FALSE(pid.empty());
-  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-  // Running once the process's program is the file (the shell may not have started it yet); the
-  // test must not open the file for writing meanwhile, or the start fails.
-  std::error_code ignored;
-  for (int i = 0; i < 500 && std::filesystem::read_symlink("/proc/" + pid + "/exe", ignored) != program; ++i)
-    usleep(10000);
+  for (const std::string& leftover : {".PROG.dkcfg-" + std::to_string(ended), ".PROG.dkcfg-" + std::to_string(getppid()),
+                                      std::string(".PROG.dkcfg-aB3xY9")}) {
+    rig.folder.put("real/" + leftover, "stale");
+    fs::permissions(rig.folder.at("real/" + leftover), leftover.ends_with("Y9") ? fs::perms::none : fs::perms::owner_read);
+  }
+  rig.folder.put("real/keep", "the user's");
+  fs::create_symlink("keep", rig.folder.at("real/.PROG.dkcfg-link"));
+  fs::create_directory(rig.folder.at("real/.PROG.dkcfg-folder"));
+  fs::create_hard_link(rig.folder.at("real/keep"), rig.folder.at("real/.PROG.dkcfg-second"));
+  std::vector<std::string> kept = {".PROG.dkcfg-folder", ".PROG.dkcfg-link", ".PROG.dkcfg-second", "PROG", "keep"};
+  if (geteuid() == 0) {  // only root can give a file away
+    rig.folder.put("real/.PROG.dkcfg-theirs", "another user's");
+    ASSERT_EQ(chown(rig.folder.at("real/.PROG.dkcfg-theirs").c_str(), 4321, 4321), 0);
+    kept.insert(kept.begin() + 3, ".PROG.dkcfg-theirs");
+  }
   std::string before = rig.folder.get("real/PROG");
-  auto mode = std::filesystem::status(program).permissions();
-
-  int result = 0;
-  rig.inside([&](Dkcfg& d) {
-    d.work() = marked_block('5');
-    result = write_block(d, "PROG", 2000);
-  });
-  std::system(("kill " + pid).c_str());
-
-  EXPECT_EQ(result, 1);
-  EXPECT_TRUE(std::filesystem::is_symlink(rig.folder.at("PROG")));
+  auto mode = fs::status(program).permissions();
+  {
+    RunningProgram running(program);
+    EXPECT_EQ(save_block(rig, "PROG", '5'), 1);
+  }
+  EXPECT_TRUE(fs::is_symlink(rig.folder.at("PROG")));
   EXPECT_EQ(rig.folder.get("real/PROG"), before.replace(2000, kBlockSize, block_bytes(marked_block('5'))));
-  EXPECT_EQ(std::filesystem::status(program).permissions(), mode);
-  std::vector<std::string> left;
-  for (auto& e : std::filesystem::directory_iterator(rig.folder.at("real")))
-    left.push_back(e.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{other_run.substr(5), "PROG"}));
+  EXPECT_EQ(fs::status(program).permissions(), mode);
+  EXPECT_EQ(rig.folder.get("real/keep"), "the user's");
+  EXPECT_EQ(names_in(rig.folder.at("real")), kept);
+}
+
+// While another run writes a copy beside the program (it holds the folder), no leftover is
+// taken away, and the save goes on beside it.
+TEST(WriteBlock, LeavesTheCopiesAloneWhileAnotherRunWritesOne) {
+  Rig rig;
+  const std::string program = rig.folder.at("PROG");
+  std::filesystem::copy_file("/bin/sleep", program);
+  rig.folder.put(".PROG.dkcfg-Q1w2E3", "being written");
+  int held = open(rig.folder.root().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(held, LOCK_SH), 0);
+  std::string before = rig.folder.get("PROG");
+  {
+    RunningProgram running(program);
+    EXPECT_EQ(save_block(rig, "PROG", '6'), 1);
+  }
+  close(held);
+  EXPECT_EQ(rig.folder.get("PROG"), before.replace(2000, kBlockSize, block_bytes(marked_block('6'))));
+  EXPECT_EQ(names_in(rig.folder.root()), (std::vector<std::string>{".PROG.dkcfg-Q1w2E3", "PROG"}));
 }
 
 // A program file of 5 GB (a sparse one, so only the marks take disk): the block near its end,
