@@ -3,11 +3,13 @@
 // duplicated handles, deleting, renaming, dates, directories and searches.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -463,6 +465,37 @@ TEST(DosHandles, ReplacingRenameSwapsTheFileInOneStep) {
   DosResult plain = dos_rename(c.m, "TEL.$$$", "A.DAT");
   EXPECT_FALSE(plain.ok);
   EXPECT_EQ(c.folder.get("A.DAT"), "a");
+}
+
+// Through a link onto another file system the new file is copied beside the file replaced; the
+// copies a run killed part way left there go first, whatever their mode, but nothing that only
+// looks like one.
+TEST(DosHandles, AReplacingRenameOntoAnotherFileSystemCopiesBesideAndClearsLeftovers) {
+  namespace fs = std::filesystem;
+  DriveC c;
+  const fs::path other = fs::path("/dev/shm") / ("dos_files_" + std::to_string(getpid()));
+  struct stat here{}, there{};
+  if (!fs::is_directory("/dev/shm") || stat(c.folder.root().c_str(), &here) != 0 ||
+      stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no other file system at hand";
+  fs::create_directories(other);
+  std::ofstream(other / "phones.dat") << "old";
+  std::ofstream(other / ".phones.dat.copy-aB3xY9") << "left by a killed run";
+  fs::permissions(other / ".phones.dat.copy-aB3xY9", fs::perms::owner_read);
+  std::ofstream(other / "keep") << "the user's";
+  fs::create_symlink("keep", other / ".phones.dat.copy-link");
+  fs::create_symlink(other / "phones.dat", c.folder.at("TEL.DAT"));
+  c.folder.put("TEL.$$$", "new");
+  EXPECT_TRUE(dos_rename_replacing(c.m, "TEL.$$$", "TEL.DAT").ok);
+  EXPECT_TRUE(fs::is_symlink(c.folder.at("TEL.DAT")));
+  std::ifstream in(other / "phones.dat");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(other)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".phones.dat.copy-link", "keep", "phones.dat"}));
+  EXPECT_FALSE(c.folder.has("TEL.$$$"));
+  fs::remove_all(other);
 }
 
 TEST(DosHandles, ReadOnlyFilesRefuseWriting) {

@@ -17,6 +17,18 @@ namespace pc {
 
 namespace {
 
+constexpr const char* kLettersAndDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+std::string copy_prefix(const std::string& leaf, const std::string& maker) { return "." + leaf + "." + maker + "-"; }
+
+bool copy_name(const std::string& entry, const std::string& leaf, const std::string& maker) {
+  auto followed_by = [&](const std::string& prefix, const char* letters) {
+    return entry.size() > prefix.size() && entry.size() <= prefix.size() + 20 && entry.starts_with(prefix) &&
+           entry.find_first_not_of(letters, prefix.size()) == std::string::npos;
+  };
+  return followed_by(copy_prefix(leaf, maker), kLettersAndDigits) || followed_by("." + leaf + ".patch", "0123456789");
+}
+
 // A plain file of this user that no other name leads to, named `path` itself (not through a link).
 bool own_lone_file(const std::string& path) {
   struct stat st{};
@@ -25,8 +37,11 @@ bool own_lone_file(const std::string& path) {
 
 }  // namespace
 
-int HostCopyFolder::take(const std::string& folder, const std::function<bool(const std::string&)>& leftover) {
+int HostCopyFolder::take(const std::string& folder, const std::string& leaf, const std::string& maker) {
   let_go();
+  folder_ = folder;
+  leaf_ = leaf;
+  maker_ = maker;
   fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return errno;
   if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
@@ -35,7 +50,7 @@ int HostCopyFolder::take(const std::string& folder, const std::function<bool(con
     if (host_list(folder, names) == 0) {
       for (const std::string& name : names) {
         const std::string path = host_path_in(folder, name);
-        if (leftover(name) && own_lone_file(path)) unlink(path.c_str());
+        if (copy_name(name, leaf, maker) && own_lone_file(path)) unlink(path.c_str());
       }
     }
   }
@@ -50,8 +65,8 @@ void HostCopyFolder::let_go() {
   fd_ = -1;
 }
 
-int host_create_copy(const std::string& path_prefix, std::string& path, int& fd) {
-  std::string name = path_prefix + "XXXXXX";
+int HostCopyFolder::create_copy(std::string& path, int& fd) const {
+  std::string name = host_path_in(folder_, copy_prefix(leaf_, maker_) + "XXXXXX");
   int made = mkostemp(name.data(), O_CLOEXEC);
   if (made < 0) return errno;
   path = name;

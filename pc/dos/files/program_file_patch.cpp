@@ -51,17 +51,6 @@ int keep_identity(int from, int to) {
   return e == EPERM ? EACCES : e;
 }
 
-// The name of a copy made beside `leaf`: `.LEAF.MAKER-` and six letters or digits (earlier
-// versions put a process number there), or `.LEAF.patchN` as still earlier ones named it.
-bool copy_name(const std::string& entry, const std::string& leaf, const std::string& maker) {
-  auto followed_by = [&](const std::string& prefix, const char* letters) {
-    return entry.size() > prefix.size() && entry.size() <= prefix.size() + 20 && entry.starts_with(prefix) &&
-           entry.find_first_not_of(letters, prefix.size()) == std::string::npos;
-  };
-  return followed_by("." + leaf + "." + maker + "-", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ||
-         followed_by("." + leaf + ".patch", "0123456789");
-}
-
 bool reads_back(DosFiles& d, int drive, int fd, uint64_t position, const uint8_t* data, uint32_t count) {
   std::vector<uint8_t> back(count);
   AccessResult a = d.access(drive, HostAccess::read, DiskArea::data,
@@ -105,11 +94,9 @@ class PatchedCopy {
     AccessResult a = d_.access(t_.drive, HostAccess::change, DiskArea::directory, [&] {
       if (int e = host_final_name(t_.where.full(), file_)) return HostStatus{e};
       const std::string folder = host_folder_of(file_), leaf = host_leaf_of(file_);
-      if (int e = folder_.take(folder, [&](const std::string& entry) { return copy_name(entry, leaf, t_.maker); }))
-        return HostStatus{e};
+      if (int e = folder_.take(folder, leaf, t_.maker)) return HostStatus{e};
       std::string path;
-      if (int e = host_create_copy(host_path_in(folder, "." + leaf + "." + t_.maker + "-"), path, fd_.get()))
-        return HostStatus{e};
+      if (int e = folder_.create_copy(path, fd_.get())) return HostStatus{e};
       path_ = path;
       return HostStatus{keep_identity(original, fd_.value())};
     });
