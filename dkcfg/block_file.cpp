@@ -144,7 +144,8 @@ uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& re
       top = data.skip_hole(top);
       if (top < kChunk) break;
       uint64_t data_start = data.data_start();
-      chunks = std::min({window, top / kChunk, std::max<uint64_t>(1, (top - std::min(data_start, top) + kChunk - 1) / kChunk)});
+      chunks = std::min(
+          {window, top / kChunk, std::max<uint64_t>(1, (top - std::min(data_start, top) + kChunk - 1) / kChunk)});
     }
     const uint64_t low = top - chunks * kChunk;
     int64_t found = search_forwards(s, low, top);

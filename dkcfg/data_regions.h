@@ -22,7 +22,9 @@ class DataRegions {
   uint64_t skip_hole(uint64_t top);
   // After skip_hole: where the data right below its answer begins; 0 when it may go on below
   // what was looked at.
-  uint64_t data_start() const { return regions_.empty() || regions_.back().start == floor_ ? 0 : regions_.back().start; }
+  uint64_t data_start() const {
+    return regions_.empty() || regions_.back().start == floor_ ? 0 : regions_.back().start;
+  }
 
  private:
   static constexpr uint64_t kFirstSpan = uint64_t{8} << 20;  // looked at below a point at once

@@ -91,7 +91,8 @@ double memmem_scan(const std::string& path, std::size_t& found) {
   ssize_t n;
   for (off_t at = 0; (n = pread(fd, piece.data(), piece.size(), at)) > 0; at += n) {
     for (const char* p = piece.data();
-         (p = static_cast<const char*>(memmem(p, static_cast<std::size_t>(piece.data() + n - p), kSignature.data(), 5)));
+         (p = static_cast<const char*>(
+              memmem(p, static_cast<std::size_t>(piece.data() + n - p), kSignature.data(), 5)));
          ++p)
       ++found;
   }
@@ -105,7 +106,8 @@ double grep_count(const std::string& path) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   std::string pattern = kSignature;
-  char* argv[] = {const_cast<char*>("grep"), const_cast<char*>("-c"), const_cast<char*>("-F"), pattern.data(),
+  char* argv[] = {const_cast<char*>("grep"),       const_cast<char*>("-c"),
+                  const_cast<char*>("-F"),         pattern.data(),
                   const_cast<char*>(path.c_str()), nullptr};
   auto start = Clock::now();
   pid_t pid;
@@ -184,8 +186,9 @@ int main(int argc, char** argv) {
   std::printf("  locate_block %8.1f ms %6.2f GB/s | memmem %8.1f ms %6.2f GB/s | %.2f x (goal: at most 1.1 x)\n",
               ours_s * 1e3, bytes / ours_s / 1e9, peer_s * 1e3, bytes / peer_s / 1e9, ours_s / peer_s);
 
-  in_turns(5, [&] { drop_from_cache(sparse); }, [&] { return locate(pc, "SPARSE.EXE", position); },
-           [&] { return grep_count(sparse); }, ours_s, peer_s);
+  in_turns(
+      5, [&] { drop_from_cache(sparse); }, [&] { return locate(pc, "SPARSE.EXE", position); },
+      [&] { return grep_count(sparse); }, ours_s, peer_s);
   std::printf("4 GB sparse file, 1 MB of data at each end (found at %llu), cold:\n",
               static_cast<unsigned long long>(position));
   std::printf("  locate_block %8.1f ms | grep -c -F %8.1f ms | %+.1f ms (goal: at most +200 ms)\n", ours_s * 1e3,

@@ -156,7 +156,8 @@ TEST(DosHandles, TheWideSeekFindsDataAndHoles) {
   // Past the last data, and at or beyond the end, both lead to the end: the end counts as a hole.
   for (uint64_t from : {hole, size - 1, size, size + 10}) {
     EXPECT_EQ(dos_seek_wide(c.m, h, static_cast<int64_t>(from), 3).position, size) << from;
-    EXPECT_EQ(dos_seek_wide(c.m, h, static_cast<int64_t>(from), 4).position, std::max(from, hole) < size ? std::max(from, hole) : size) << from;
+    EXPECT_EQ(dos_seek_wide(c.m, h, static_cast<int64_t>(from), 4).position, std::min(std::max(from, hole), size))
+        << from;
   }
   // DOS's own seek knows three origins only.
   EXPECT_EQ(dos_seek(c.m, h, 0, 3).error, 1);
@@ -475,8 +476,8 @@ TEST(DosHandles, AReplacingRenameOntoAnotherFileSystemCopiesBesideAndClearsLefto
   DriveC c;
   const fs::path other = fs::path("/dev/shm") / ("dos_files_" + std::to_string(getpid()));
   struct stat here{}, there{};
-  if (!fs::is_directory("/dev/shm") || stat(c.folder.root().c_str(), &here) != 0 ||
-      stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+  if (!fs::is_directory("/dev/shm") || stat(c.folder.root().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+      here.st_dev == there.st_dev)
     GTEST_SKIP() << "no other file system at hand";
   fs::create_directories(other);
   std::ofstream(other / "phones.dat") << "old";

@@ -166,8 +166,8 @@ void move_file_pointer(DosFiles& d, Regs& r) {
     // anywhere the host's offsets reach. Only a move from the end asks the host for the length.
     const bool to_data = origin == kSeekData || origin == kSeekHole;
     const int64_t base = origin == 1 ? static_cast<int64_t>(f->position)
-                         : origin == 2 ? static_cast<int64_t>(wide ? file_length(*f) : file_size(*f))
-                                       : 0;
+                       : origin == 2 ? static_cast<int64_t>(wide ? file_length(*f) : file_size(*f))
+                                     : 0;
     const int64_t largest = wide ? INT64_MAX : int64_t{0xFFFFFFFF};
     int64_t to = 0;
     if (__builtin_add_overflow(base, offset, &to) || to < 0 || to > largest) return fail_with(r, kSeekError);
@@ -177,7 +177,8 @@ void move_file_pointer(DosFiles& d, Regs& r) {
         flush_writes(d, *f).result == Attempt::unwound)
       return;
     if (to_data && !f->stream)
-      to = static_cast<int64_t>(host_data_or_hole(f->fd, static_cast<uint64_t>(to), origin == kSeekHole, file_length(*f)));
+      to = static_cast<int64_t>(
+          host_data_or_hole(f->fd, static_cast<uint64_t>(to), origin == kSeekHole, file_length(*f)));
     f->position = static_cast<uint64_t>(to);
   }
   r.dx = static_cast<uint16_t>(f->position >> 16);  // a device stays at 0
@@ -222,8 +223,8 @@ void delete_file(DosFiles& d, Regs& r) {
   HostPath where;
   AccessResult found = locate(d, path, HostAccess::lookup, where);
   // A link that leads nowhere is no file to DOS, yet it holds the name: deleting removes it.
-  bool link_to_nothing =
-      found.result == Attempt::failed && found.error == kFileNotFound && where.exists && where.entry.link;
+  bool link_to_nothing = found.result == Attempt::failed && found.error == kFileNotFound && where.exists &&
+                         where.entry.link;
   if (!link_to_nothing && report_failure(r, found)) return;
   if (!where.exists) return fail_with(r, kFileNotFound);
   AccessResult a = d.access(path.drive, HostAccess::change, DiskArea::directory, [&] {

@@ -1,8 +1,8 @@
 // The folder a copy of a file is written into before it is renamed over the file, and the
 // leftovers of such copies. A copy of LEAF made by MAKER is named `.LEAF.MAKER-` and six letters
-// or digits (earlier versions put a process number there, or named it `.LEAF.patchN`). While a copy is written its writer holds the folder (a shared lock
-// on it, which the host lets go when the process ends, however it ends); a copy found there while
-// nobody holds the folder is a leftover of a run that ended part way, whatever its process number
+// or digits (earlier versions put a process number there, or named it `.LEAF.patchN`). While a copy is written its
+// writer holds the folder (a shared lock on it, which the host lets go when the process ends, however it ends); a copy
+// found there while nobody holds the folder is a leftover of a run that ended part way, whatever its process number
 // (process numbers come round again). Only plain files of this user with no other name are taken
 // for leftovers: no link is followed, nothing of someone else's is touched.
 #pragma once
