@@ -37,13 +37,13 @@ bool own_lone_file(const std::string& path) {
 
 }  // namespace
 
-int HostCopyFolder::take(const std::string& folder, const std::string& leaf, const std::string& maker) {
+void HostCopyFolder::take(const std::string& folder, const std::string& leaf, const std::string& maker) {
   let_go();
   folder_ = folder;
   leaf_ = leaf;
   maker_ = maker;
   fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return errno;
+  if (fd_ < 0) return;  // a folder this user may write in but not read: copies go in all the same
   if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
     // Nobody writes a copy here now: every copy is a leftover.
     std::vector<std::string> names;
@@ -56,8 +56,7 @@ int HostCopyFolder::take(const std::string& folder, const std::string& leaf, con
   }
   // From the exclusive hold, or shared with the other writers; one that removes leftovers holds
   // the folder only for a moment.
-  for (int tries = 0; tries < 100 && flock(fd_, LOCK_SH | LOCK_NB) != 0; ++tries) usleep(1000);
-  return 0;
+  for (int tries = 0; tries < 100 && flock(fd_, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; ++tries) usleep(1000);
 }
 
 void HostCopyFolder::let_go() {

@@ -21,9 +21,9 @@ class HostCopyFolder {
   ~HostCopyFolder() { let_go(); }
 
   // Holds `folder` for a copy of `leaf` by `maker`; when no other writer holds it, first removes
-  // the leftovers of such copies there. 0, or the host's error when the folder cannot be opened.
-  // A folder whose lock the host refuses is used without it (leftovers then stay).
-  int take(const std::string& folder, const std::string& leaf, const std::string& maker);
+  // the leftovers of such copies there. A folder that cannot be opened or whose lock the host
+  // refuses is used without it (leftovers then stay).
+  void take(const std::string& folder, const std::string& leaf, const std::string& maker);
   // The copy in the folder taken: a new file, private to this user, under a name no other entry
   // has; its name in `path`.
   int create_copy(std::string& path, int& fd) const;

@@ -91,7 +91,7 @@ int copy_data(int from, int to) {
 int copy_beside(const std::string& from, const std::string& target, HostCopyFolder& folder, std::string& out) {
   Fd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (source.get() < 0) return errno;
-  if (int e = folder.take(host_folder_of(target), host_leaf_of(target), "copy")) return e;
+  folder.take(host_folder_of(target), host_leaf_of(target), "copy");
   std::string name;
   int made = -1;
   if (int e = folder.create_copy(name, made)) return e;

@@ -94,7 +94,7 @@ class PatchedCopy {
     AccessResult a = d_.access(t_.drive, HostAccess::change, DiskArea::directory, [&] {
       if (int e = host_final_name(t_.where.full(), file_)) return HostStatus{e};
       const std::string folder = host_folder_of(file_), leaf = host_leaf_of(file_);
-      if (int e = folder_.take(folder, leaf, t_.maker)) return HostStatus{e};
+      folder_.take(folder, leaf, t_.maker);
       std::string path;
       if (int e = folder_.create_copy(path, fd_.get())) return HostStatus{e};
       path_ = path;
