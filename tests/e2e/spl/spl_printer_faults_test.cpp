@@ -319,6 +319,28 @@ TEST_F(PrinterFaults, AViewerWhosePrinterIsBusyWithAnothersJobQueuesItsPrintout)
   EXPECT_EQ(read_file(out).find(std::string(200'000, 'x')), 0u) << "the other's printout first, whole";
 }
 
+#ifdef DESK_TEL
+// With only the directory stand-in resident (no print buffer), a program's printout is a job of
+// the host's all the same: the program ends at once, tel remove leaves the host to print it, and
+// it arrives whole.
+TEST_F(PrinterFaults, WithOnlyTelResidentTelRemoveWaitsForThePrintout) {
+  fs::copy_file(TEL_SAMPLE, path("TEL.DAT"));
+  std::string out = path("slow.txt");
+  std::string tel = "cd " + shell_quote(dir_) + " && timeout 10 " + shell_quote(DESK_TEL);
+  ASSERT_EQ(sh("export DESK_LPT1=" + shell_quote("|sleep 2; cat > " + shell_quote(out)) + "; " + tel + " 4096").code, 0);
+  int pid = host_pid();
+  ASSERT_NE(pid, 0);
+  desk::e2e::CommandResult r = sh(kPrintProbe + " through the host of tel");
+  EXPECT_EQ(r.out, "sent 25\n");
+  r = sh(tel + " remove");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("tel: the resident host stays until 1 job of its printers is printed"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(eventually([&] { return host_ended(pid); }, 10s));
+  EXPECT_EQ(read_file(out), "through the host of tel\r\n");
+}
+#endif
+
 TEST_F(PrinterFaults, SplcSaysItsUsageAndVersion) {
   desk::e2e::CommandResult r = sh(kSplc + " --help");
   EXPECT_EQ(r.code, 0);
