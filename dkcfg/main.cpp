@@ -3,5 +3,6 @@
 #include "pc/host/host_main.h"
 
 int main(int argc, char** argv) {
-  return pc::host::run_on_host(argc, argv, dkcfg::dkcfg_main, pc::host::HostProgram{"dkcfg", true, true});
+  return pc::host::run_on_host(argc, argv, dkcfg::dkcfg_main,
+                               pc::host::HostProgram{"dkcfg", true, true, pc::host::PathWords::files});
 }

@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   return pc::host::run_on_host(argc, argv, pageman::pageman_main,
-                               {pageman::kWide ? "pagemanw" : "pageman", true, true});
+                               {pageman::kWide ? "pagemanw" : "pageman", true, true, pc::host::PathWords::documents});
 }

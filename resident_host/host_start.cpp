@@ -141,7 +141,7 @@ std::unique_ptr<LinkClient> connect_or_start(const std::string& folder, const Pr
   if (auto client = LinkClient::connect(folder)) return client;
 
   HostPlace place{socket_path(folder), lock_path(folder)};
-  int lock = open(place.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int lock = open(place.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);  // never through a link
   if (lock < 0 || flock(lock, LOCK_EX) != 0) {
     error = "cannot take the lock " + place.lock + ": " + std::strerror(errno);
     if (lock >= 0) close(lock);

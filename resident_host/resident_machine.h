@@ -46,6 +46,7 @@ class ResidentMachine : public Backend {
 
   uint64_t now_us() override;
   void wait(Machine& m, uint64_t until_us, WaitReason why) override;
+  bool keys_may_come() override { return false; }  // no keyboard: nobody answers DOS's questions
   uint8_t printer_status(int printer) override;
   uint8_t printer_write(int printer, uint8_t ch) override;
   uint8_t printer_init(int printer) override;

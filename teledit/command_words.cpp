@@ -1,4 +1,4 @@
-// Command words and output lines for the editor and its companion tools.
+// Command words, output lines and counts for the editor and its companion tools.
 #include "teledit/command_words.h"
 
 #include "pc/calls/dos_calls.h"
@@ -38,18 +38,8 @@ void put_line(pc::Machine& m, std::string_view text) { line_to(m, 1, text); }
 
 void put_error(pc::Machine& m, std::string_view text) { line_to(m, 2, text); }
 
-bool answered_common_word(pc::Machine& m, const std::vector<std::string>& words, std::string_view name,
-                          std::string_view usage) {
-  if (words.size() != 1) return false;
-  if (words[0] == "--help") {
-    put_line(m, usage);
-    return true;
-  }
-  if (words[0] == "--version") {
-    put_line(m, std::string(name) + " " + DESK_VERSION);
-    return true;
-  }
-  return false;
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 }  // namespace teledit

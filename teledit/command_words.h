@@ -1,8 +1,9 @@
 // The words of the running program's command tail, split at blanks and tabs as the start-up
 // code of the editor and its companion tools splits them; lines of text to standard output and
-// error; and the words every companion tool answers.
+// error, and counts in them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +21,7 @@ void put_line(pc::Machine& m, std::string_view text);
 // The same on standard error: what the companion tools say when they refuse or fail.
 void put_error(pc::Machine& m, std::string_view text);
 
-// The words every companion tool knows, alone on its command line: `--help` prints `usage` on
-// standard output, `--version` the tool's name and the suite's version. True when one of them
-// was answered (the tool then ends with status 0).
-bool answered_common_word(pc::Machine& m, const std::vector<std::string>& words, std::string_view name,
-                          std::string_view usage);
+// A count and what it counts, in the singular `one` for 1 ("1 entry", "3 entries").
+std::string counted(std::size_t n, std::string_view one, std::string_view many);
 
 }  // namespace teledit

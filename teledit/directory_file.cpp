@@ -11,9 +11,15 @@ namespace teledit {
 
 namespace {
 constexpr uint8_t kOpenRead = 0;
+constexpr uint16_t kAccessDenied = 5;  // DOS's answer to deleting a read-only file
 constexpr std::size_t kChunk = 4096;
-constexpr uint16_t kFileExists = 80;  // what creating a new file answers when the name is taken
 }  // namespace
+
+NextRecord next_record(uint8_t length, uint16_t size, uint8_t largest, uint16_t limit) {
+  if (length < kMinRecordLength || length > kMaxRecordLength) return NextRecord::bad_length;
+  uint32_t but_largest = uint32_t{size} + length - std::max(largest, length);
+  return but_largest >= limit ? NextRecord::past_limit : NextRecord::read;
+}
 
 LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, uint16_t limit) {
   pc::DosResult open = pc::dos_open(m, path, kOpenRead);
@@ -21,18 +27,16 @@ LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, u
   uint16_t h = open.value;
   LoadResult result = LoadResult::complete;
   pc::DosStream in(m, h);
+  uint8_t largest = 0;
   for (;;) {
     uint8_t length = 0;
     if (in.read(&length, 1) != 1) break;
-    if (length < kMinRecordLength || length > kMaxRecordLength) {
-      result = LoadResult::bad_length;
+    NextRecord next = next_record(length, list.size(), largest, limit);
+    if (next != NextRecord::read) {
+      result = next == NextRecord::bad_length ? LoadResult::bad_length : LoadResult::too_large;
       break;
     }
-    if (list.size() >= limit) {
-      // A length byte was read: records are left. Meeting the limit exactly is no error.
-      if (list.size() > limit) result = LoadResult::too_large;
-      break;
-    }
+    largest = std::max(largest, length);
     DirNode* node = list.append(length);
     if (in.read(node->body, length - 1u) != length - 1u) list.remove(node);
   }
@@ -60,12 +64,22 @@ bool write_bytes(pc::Machine& m, uint16_t handle, const uint8_t* bytes, std::siz
 
 namespace {
 
+// A new file under `name`, made with today's umask and never through a link: whatever a crash
+// left under the name goes first (the name only, never what a link names; a file left read-only
+// is made writable, as DOS asks, and then deleted), and the file is made only where the name is
+// then free, so nothing another program put there is written to.
+pc::DosResult make_new_file(pc::Machine& m, const char* name) {
+  pc::DosResult deleted = pc::dos_delete(m, name);
+  if (!deleted.ok && deleted.value == kAccessDenied && pc::dos_set_attributes(m, name, 0).ok) pc::dos_delete(m, name);
+  return pc::dos_create_new(m, name);
+}
+
 // Copies `from` whole into a new file `to` and closes it. False when `from` is not there, or the
 // copy is not complete (then `to` is removed again).
 bool copy_file(pc::Machine& m, const char* from, const char* to) {
   pc::DosResult source = pc::dos_open(m, from, kOpenRead);
   if (!source.ok) return false;
-  pc::DosResult copy = pc::dos_create(m, to);
+  pc::DosResult copy = make_new_file(m, to);
   bool ok = copy.ok;
   uint8_t chunk[kChunk];
   while (ok) {
@@ -84,12 +98,7 @@ bool copy_file(pc::Machine& m, const char* from, const char* to) {
 
 bool replace_file(pc::Machine& m, const ReplaceNames& names, const std::function<bool(uint16_t handle)>& write,
                   const std::function<void()>& started) {
-  // The new file is made with today's umask: one left by a crash goes first.
-  pc::DosResult created = pc::dos_create_new(m, names.new_file);
-  if (!created.ok && created.value == kFileExists) {
-    pc::dos_delete(m, names.new_file);
-    created = pc::dos_create(m, names.new_file);
-  }
+  pc::DosResult created = make_new_file(m, names.new_file);
   if (!created.ok) return false;
   if (started) started();
   bool written = write(created.value);

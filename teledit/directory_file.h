@@ -18,21 +18,31 @@ namespace teledit {
 inline constexpr char kDirectoryFile[] = "TEL.DAT";
 inline constexpr char kBackupFile[] = "TEL.BAK";
 // The new directory while it is written, and the copy of the previous one on its way to the backup.
-// A crash can leave either behind; the next save creates them anew.
+// A crash can leave either behind; the next save removes the name (also of a file left
+// read-only) and makes the file anew, never writing through a link found there.
 inline constexpr char kNewFile[] = "TEL.$$$";
 inline constexpr char kBackupCopyFile[] = "TEL.B$$";
 
 enum class LoadResult {
   no_file,     // the file could not be opened: an empty directory
-  complete,    // every record read (a cut-short last one dropped), or the limit met exactly
+  complete,    // every record read (a cut-short last one dropped)
   bad_length,  // a record length outside 12..81
-  too_large,   // records left in the file after the size passed the limit
+  too_large,   // a record left in the file past the limit (next_record)
 };
 
-// Appends the records of `path` to `list` until the end of the file, a bad length or a size at
-// or above `limit`. The file is read through a buffer of the program's own (pc::DosStream), as
-// a C runtime reads a stream: one DOS read per buffer full, not two per record; a read that
-// fails ends the records as the end of the file does.
+// What loading does with the length byte of the next record when the records read so far total
+// `size` bytes and the largest of them is `largest` long. A directory loads whole when all its
+// records but its largest stay below the limit: a record goes in on the record screen while the
+// size is below the limit, wherever its name puts it, so every directory the editor saves is
+// such a one and opens again. Below the limit every record is read, as ever. Once the records
+// but the largest meet the limit, the next one is one too many: cut off, a save would lose it.
+enum class NextRecord { read, bad_length, past_limit };
+NextRecord next_record(uint8_t length, uint16_t size, uint8_t largest, uint16_t limit);
+
+// Appends the records of `path` to `list` until the end of the file, a bad length or a record
+// past `limit` (next_record). The file is read through a buffer of the program's own
+// (pc::DosStream), as a C runtime reads a stream: one DOS read per buffer full, not two per
+// record; a read that fails ends the records as the end of the file does.
 LoadResult load_records(pc::Machine& m, const char* path, DirectoryList& list, uint16_t limit);
 
 // Each entry's length byte, then its body, written through a buffer of the program's own;

@@ -48,12 +48,6 @@ void mark_changed(Editor& e) {
 
 }  // namespace
 
-uint16_t directory_limit(uint32_t free_bytes) {
-  auto f = static_cast<int32_t>(std::min<uint32_t>(free_bytes, 0xFFFF));
-  int32_t limit = f - f / 20 - 10000;
-  return static_cast<uint16_t>(std::clamp<int32_t>(limit, 0, kLargestLimit));
-}
-
 void load_directory(Editor& e) {
   LoadResult r = load_records(e.m, kDirectoryFile, e.dir, e.limit);
   if (r == LoadResult::bad_length || r == LoadResult::too_large) {

@@ -57,7 +57,9 @@ void title_screen(Editor& e) {
 Editor::Editor(pc::Machine& machine)
     : m(machine),
       screen(machine, validate_key),
-      dir([this](uint16_t bytes) { return screen::checked_share(screen, bytes); }) {}
+      dir([this](uint16_t bytes) { return screen::checked_share(screen, bytes); }) {
+  screen.heap.set_free_bytes(kDataMemory);
+}
 
 int teledit_main(pc::Machine& m) {
   Editor e(m);

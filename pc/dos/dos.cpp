@@ -220,24 +220,4 @@ void dos_terminate(Machine& m, Regs&, FarPtr) { end_process(m, 0); }
 
 void dos_break_exit(Machine& m, Regs&, FarPtr) { end_process(m, 0, ExitType::ctrl_break); }
 
-void dos_critical_default(Machine&, Regs& r, FarPtr) { r.set_al(static_cast<uint8_t>(CriticalAction::fail)); }
-
-CriticalAction critical_error(Machine& m, uint8_t info, uint8_t drive, uint8_t code) {
-  DosState& d = dos_state(m);
-  if (d.in_critical) return CriticalAction::fail;
-  Regs r;
-  r.set_ah(info);
-  r.set_al(drive);
-  r.di = code;
-  d.in_critical = true;
-  m.int86(0x24, r);
-  d.in_critical = false;
-  if (d.critical_unwind) return CriticalAction::unwind;
-  auto action = static_cast<CriticalAction>(r.al() & 3);
-  if (action == CriticalAction::abort) end_process(m, 0, ExitType::critical);
-  return action;
-}
-
-void critical_return_to_program(Machine& m) { dos_state(m).critical_unwind = true; }
-
 }  // namespace pc

@@ -18,7 +18,7 @@ void dos_service(Machine& m, Regs& r, FarPtr entry);           // interrupt 21h
 void dos_terminate(Machine& m, Regs& r, FarPtr entry);         // interrupt 20h
 void dos_ctrl_break(Machine& m, Regs& r, FarPtr entry);        // interrupt 1Bh, DOS's own: notes the break
 void dos_break_exit(Machine& m, Regs& r, FarPtr entry);        // interrupt 23h, DOS's own: ends the program
-void dos_critical_default(Machine& m, Regs& r, FarPtr entry);  // interrupt 24h, DOS's own: fail
+void dos_critical_default(Machine& m, Regs& r, FarPtr entry);  // interrupt 24h, DOS's own: asks the user
 void dos_fast_console(Machine& m, Regs& r, FarPtr entry);      // interrupt 29h: one character to the display
 
 // --- console (dos_console.cpp) ------------------------------------------------------------
@@ -41,14 +41,16 @@ void raise_break(Machine& m);
 // the program's call.
 bool printer_output(Machine& m, int printer, uint8_t ch, uint8_t* failed_code = nullptr);
 
-// --- critical errors ----------------------------------------------------------------------
+// --- critical errors (dos_critical.cpp) ---------------------------------------------------
 enum class CriticalAction : uint8_t { ignore = 0, retry = 1, abort = 2, fail = 3, unwind = 0xFF };
 // Raises interrupt 24h for a failing device during a DOS call. `info` is AH as DOS passes it (bit 7
-// clear: disk error; bits 1-2 the area; bit 0 set on writes), `drive` is AL (0 = A), `code` the
-// DOS critical-error code (0 write-protected, 2 not ready, 9 printer out of paper, 0Ah write
-// fault, 0Bh read fault ...). Abort ends the program. `unwind` means the handler took the program
-// straight back to its DOS call: the caller gives up at once (the dispatcher then returns the
-// program's own registers with AL = FFh and carry set).
-CriticalAction critical_error(Machine& m, uint8_t info, uint8_t drive, uint8_t code);
+// clear: disk error; bits 1-2 the area; bit 0 set on writes; bits 3-5 the answers allowed), `drive`
+// is AL (0 = A), `code` the DOS critical-error code (0 write-protected, 2 not ready, 9 printer out
+// of paper, 0Ah write fault, 0Bh read fault ...), `device` the name of a failing character device
+// (bit 7 set), which DOS's own handler names. Abort ends the program (exit code 0, ended by a
+// critical error). `unwind` means the handler took the program straight back to its DOS call: the
+// caller gives up at once (the dispatcher then returns the program's own registers with AL = FFh
+// and carry set).
+CriticalAction critical_error(Machine& m, uint8_t info, uint8_t drive, uint8_t code, const char* device = "");
 
 }  // namespace pc

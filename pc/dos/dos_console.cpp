@@ -88,6 +88,10 @@ void buffered_input(Machine& m, FarPtr buf) {
 }  // namespace
 
 bool printer_output(Machine& m, int printer, uint8_t ch, uint8_t* failed_code) {
+  // A character device (bit 7) failing a write (bit 0), where every answer is allowed; the first
+  // printer is the one function 05h writes to, PRN.
+  constexpr uint8_t kPrinterWrite = 0x80 | 0x38 | 0x01;
+  static constexpr const char* kNames[] = {"PRN", "LPT2", "LPT3"};
   for (;;) {
     Regs r;
     r.set_ah(0x00);
@@ -97,7 +101,7 @@ bool printer_output(Machine& m, int printer, uint8_t ch, uint8_t* failed_code) {
     uint8_t status = r.ah();
     if (!(status & 0x29)) return true;  // no time-out, I/O error or paper out
     uint8_t code = (status & 0x20) ? 0x09 : 0x0A;  // out of paper, else write fault
-    CriticalAction a = critical_error(m, 0x80 | 0x01, 0, code);
+    CriticalAction a = critical_error(m, kPrinterWrite, 0, code, kNames[printer]);
     if (a == CriticalAction::retry) continue;
     if (a == CriticalAction::ignore) return true;
     if (failed_code) *failed_code = code;

@@ -18,6 +18,7 @@ struct DosState {
   bool break_pending = false;           // Ctrl-Break was pressed (DOS's interrupt 1Bh) and not yet acted on
   bool in_critical = false;             // interrupt 24h is running: no second one
   bool critical_unwind = false;         // the handler took the program back to its DOS call
+  const char* critical_device = "";     // the character device interrupt 24h is running for
   uint16_t year = 1989;                 // date at power-on (function 2Ah); days follow the clock
   uint8_t month = 1, day = 1;
   uint32_t last_time_read = 0xFFFFFFFF; // tick count at the last time read, to see idle polling

@@ -44,11 +44,18 @@ std::string data_folder_of_executable() {
   return data;
 }
 
+// argv[1..].
+std::vector<std::string> argument_words(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 }  // namespace
 
-std::string command_tail(int argc, char** argv) {
+std::string command_tail(int argc, char** argv) { return command_tail(argument_words(argc, argv)); }
+
+std::string command_tail(const std::vector<std::string>& words) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) tail += " " + to_cp437(argv[i]);
+  for (const std::string& word : words) tail += " " + to_cp437(word);
   return tail;
 }
 
@@ -61,13 +68,17 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
     report(info, error);
     return kHostFailure;
   }
+  CommandWords words = read_command_words(argument_words(argc, argv), info.paths, setup.settings.drives);
+  setup.settings.drives = words.drives;
+  setup.current_drive = words.current_drive;
   setup.program_name = info.name;
   if (info.finds_data) setup.data_folder = data_folder_of_executable();
-  setup.terminal = Terminal::controlling();
+  setup.terminal = Terminal::of_process();
   const char* term = std::getenv("TERM");
   setup.term_type = term ? term : "";
   // A program that only prints leaves the terminal unopened; the type's entry alone tells its colours.
   if (setup.terminal) setup.terminal_type = read_terminal_type(setup.term_type.c_str());
+  if (setup.settings.no_colour) setup.terminal_type.colours = setup.terminal_type.pairs = 0;
   const TerminalType& traits = setup.terminal_type;
   if (info.full_screen) {
     if (!setup.terminal || setup.terminal->fd() < 0) {
@@ -97,7 +108,7 @@ int run_on_host(int argc, char** argv, const ProgramMain& main, const HostProgra
       host.set_key_filter([&shared](KeyStroke k) { return shared->offer_key(k); });
       host.set_idle_hook([&shared] { shared->send_print_calls(); });
     }
-    code = run_program(host.machine(), main, command_tail(argc, argv));
+    code = run_program(host.machine(), main, command_tail(words.words));
     sig = host.ending_signal();
     for (const std::string& line : host.printer_reports()) report(info, line);
   } catch (...) {

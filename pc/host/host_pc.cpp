@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <ctime>
 #include <string>
 
@@ -69,6 +70,7 @@ HostPc::~HostPc() = default;
 void HostPc::configure(Machine& m, const HostSetup& setup) {
   const PlatformSettings& s = setup.settings;
   map_drives(dos_files(m).drives(), s.drives, setup.cwd);
+  dos_files(m).drives().current = setup.current_drive;
   dos_files(m).set_data_folder(setup.data_folder);
 
   printers_ = printer_targets(s);
@@ -167,6 +169,12 @@ void HostPc::take_ready(Machine& m, const pollfd* fds, nfds_t n) {
   // from an earlier read are decoded too.
   if ((n > 1 && fds[1].revents) || input_.buffered()) {
     for (KeyStroke k : decode_keys(input_)) keys_.push_back(k);
+  }
+  // A terminal that reads as ended has hung up. The program ends as the hang-up signal ends it,
+  // which a terminal that is not the process's controlling one never sends.
+  if (terminal_ && key_mode_ && input_.ended()) {
+    ending_signal_ = SIGHUP;
+    throw ProgramEnd{128 + SIGHUP};
   }
 }
 

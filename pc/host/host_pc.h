@@ -35,6 +35,7 @@ struct HostSetup {
   std::string term_type;               // TERM
   TerminalType terminal_type;          // its terminfo entry
   std::string cwd;                     // the host's current directory
+  int current_drive = 2;               // DOS's current drive, 0 = A
   std::string program_name;            // for the platform's own notes on standard error
   std::string data_folder;             // the program's data folder (DosFiles::data_folder)
 };
@@ -65,6 +66,7 @@ class HostPc : public Backend {
   uint64_t now_us() override;
   void wait(Machine& m, uint64_t until_us, WaitReason why) override;
   void service_call(Machine& m, uint64_t now_us) override;
+  bool keys_may_come() override { return terminal_ || !input_.ended(); }
   void video_event(Machine& m, VideoEvent e) override { console_.video_event(m, e); }
   void teletype(Machine& m, uint8_t ch) override { console_.teletype(m, ch); }
   void speaker(Machine& m, const SpeakerState& s) override { sound_.speaker(s, now_us()); }

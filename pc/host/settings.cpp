@@ -1,4 +1,4 @@
-// Reading the DESK_ environment variables.
+// Reading the DESK_ environment variables and NO_COLOR.
 #include "pc/host/settings.h"
 
 #include <pwd.h>
@@ -70,6 +70,7 @@ bool read_settings(const EnvLookup& env, const std::string& cwd, PlatformSetting
     out.paper = p;
   }
   out.default_printer_file = default_printer_file(env);
+  out.no_colour = !value_of(env, "NO_COLOR").empty();
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The platform's settings: environment variables with the DESK_ prefix (printer targets, drive
-// folders, the console's video mode, the virtual printer's paper, the runtime folder), read once
-// when a program starts.
+// folders, the console's video mode, the virtual printer's paper, the runtime folder) and the
+// user's NO_COLOR, read once when a program starts.
 #pragma once
 
 #include <array>
@@ -25,6 +25,8 @@ struct PlatformSettings {
   // DESK_PAPER; none: the locale's paper size, asked only when a printer renders on paper.
   std::optional<dot_matrix::Paper> paper;
   std::string default_printer_file;     // where LPT1 prints when DESK_LPT1 is not set
+  // NO_COLOR is set and not empty (no-color.org): the terminal is drawn on as one without colours.
+  bool no_colour = false;
 };
 
 // Reads every setting. `cwd` makes relative drive folders absolute. False with a message in

@@ -30,8 +30,10 @@ const char* type_name(Type type) {
       "none",         "hello",      "hello_reply", "interrupt", "interrupt_reply", "print",          "print_reply",
       "run",          "output",     "run_ended",   "key",       "key_reply",       "read_memory",    "memory_bytes",
       "write_memory", "write_done", "refused",     "try_again", "printer_query",   "printer_report", "cancel",
-      "cancel_done",
+      "cancel_done",  "print_calls", "print_calls_reply",
   };
+  // A type added without its name would be logged as "unknown".
+  static_assert(std::size(kNames) == kLastType + 1, "a name for every type");
   auto n = static_cast<std::size_t>(type);
   return n < std::size(kNames) ? kNames[n] : "unknown";
 }

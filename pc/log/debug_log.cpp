@@ -27,9 +27,12 @@ std::atomic<int>& log_fd() {
 bool open(const std::string& path, std::string& error) {
   int fd = -1;
   if (!path.empty()) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    // Never through a link: in a shared folder another user could plant one naming a file of
+    // ours (or, for root, anybody's) for the log to be appended to.
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-      error = "cannot open the log " + path + ": " + std::strerror(errno);
+      error = "cannot open the log " + path + ": " +
+              (errno == ELOOP ? std::string("it is a symbolic link; name the file itself") : std::strerror(errno));
       return false;
     }
   }

@@ -49,6 +49,9 @@ class Backend {
   // user sees up to date at its own pace, so that a busy program stays live. `now_us`: what
   // now_us() gave as the call began (every call of a busy program comes here).
   virtual void service_call(Machine& m, uint64_t now_us) {}
+  // Whether a key can still come: not on a machine without a keyboard (the resident host's), nor
+  // once a program's only input, its standard input, has ended.
+  virtual bool keys_may_come() { return true; }
 
   virtual void video_event(Machine& m, VideoEvent e) {}
   // A character the BIOS teletype has just written (display memory already shows it).

@@ -1,4 +1,4 @@
-// The DESK_ settings, the runtime folder and LPT1's default file.
+// The DESK_ settings and NO_COLOR, the runtime folder and LPT1's default file.
 #include "pc/host/settings.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +63,20 @@ TEST(Settings, VideoModes) {
   std::string error;
   ASSERT_TRUE(read_settings(env_of({}), "/", s, error));
   EXPECT_FALSE(s.video_mode.has_value()) << "unset: the terminal decides";
+}
+
+// no-color.org: any value but the empty one asks for no colours, "0" and "false" included.
+TEST(Settings, NoColorSetAndNotEmptyAsksForNoColours) {
+  const struct {
+    std::map<std::string, std::string> vars;
+    bool no_colour;
+  } cases[] = {{{}, false}, {{{"NO_COLOR", ""}}, false}, {{{"NO_COLOR", "1"}}, true}, {{{"NO_COLOR", "0"}}, true}};
+  for (const auto& c : cases) {
+    PlatformSettings s;
+    std::string error;
+    ASSERT_TRUE(read_settings(env_of(c.vars), "/", s, error)) << error;
+    EXPECT_EQ(s.no_colour, c.no_colour) << (c.vars.empty() ? "unset" : "\"" + c.vars.begin()->second + "\"");
+  }
 }
 
 TEST(Settings, PaperOfTheVirtualPrinter) {

@@ -82,11 +82,15 @@ TEST_F(PagedocCommand, ARefusedCharacterIsReportedWithItsColumn) {
 TEST_F(PagedocCommand, WrongArgumentsAreRefused) {
   write("ok.txt", "@topic T\nT~\n");
   for (const char* args : {"ok.txt", "ok.txt NINECHARS", "ok.txt 'a b'", "--volume-size 10 ok.txt X",
-                           "--volume-size 17M ok.txt X", "--colour ok.txt X", "missing.txt X"}) {
+                           "--volume-size 17M ok.txt X", "--colour ok.txt X", "--wide=yes ok.txt X"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(pagedoc(args), 2);
     EXPECT_NE(read("errors").find("pagedoc: "), std::string::npos);
+    EXPECT_NE(read("errors").find("\nUsage: pagedoc "), std::string::npos);
   }
+  // A source that cannot be read is a failure, as a file that cannot be written is.
+  EXPECT_EQ(pagedoc("missing.txt X"), 1);
+  EXPECT_EQ(read("errors"), "pagedoc: cannot read missing.txt: No such file or directory\n");
 }
 
 }  // namespace

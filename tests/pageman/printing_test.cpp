@@ -1,6 +1,9 @@
 // Printing: ranges in either order, the whole document over its volumes, the margin of the narrow
-// build, the printer prompt, Esc, equal bounds and cancelled diskette prompts.
+// build, the printer prompt, Esc, equal bounds and cancelled diskette prompts, and a printer that
+// fails while printing, which DOS asks about.
 #include "viewer_fixture.h"
+
+#include "pc/machine/address_map.h"
 
 namespace pageman::test {
 namespace {
@@ -151,6 +154,52 @@ TEST_F(PrintingTest, EqualBoundsPrintNothing) {
   pc().keys({key::kDown, key::f(2), key::f(4), key::kEnter, key::kEsc});
   run();
   EXPECT_EQ(printed(), "") << "not even a form feed";
+}
+
+// The printer runs out of paper in the middle of a topic. The viewer leaves errors while printing
+// to DOS, which asks at the cursor: Retry, once the paper is in, prints on from the character that
+// failed, nothing lost or doubled; Abort ends the viewer as DOS ends a program.
+TEST_F(PrintingTest, APrinterFailingWhilePrintingIsAskedAboutByDos) {
+  constexpr int kFailingWrite = 300;
+  for (char answer : {'r', 'A'}) {
+    SCOPED_TRACE(answer);
+    make_pc();
+    pc::Machine& m = pc().machine();
+    // In front of the printer's BIOS: the paper runs out just before the character it counts to.
+    const pc::FarPtr bios = m.vector(0x17);
+    int writes = 0;
+    std::string error_row, ask_row;
+    m.set_vector(0x17, m.install_entry({pc::kBiosRomSeg, 0xD800}, [&, bios](pc::Machine& mm, pc::Regs& r, pc::FarPtr) {
+      if (r.ah() == 0x00 && ++writes == kFailingWrite) {
+        pc().printer(0).status = pc::headless::VirtualPrinter::kOutOfPaper;
+        // Answered only once DOS asks: the viewer takes and drops keys while it prints.
+        then([&] {
+          for (int row = 0; row < 24; ++row) {
+            if (pc().row_text(row).rfind("Printer out of paper", 0) != 0) continue;
+            error_row = pc().row_text(row);
+            ask_row = pc().row_text(row + 1);
+          }
+          pc().printer(0).status = pc::headless::VirtualPrinter::kReady;
+        });
+        pc().key(pc::keys::from_char(answer));
+      }
+      mm.call_far(bios, r);
+    }));
+    pc().printer(0).on_accept = [&](uint8_t ch) {
+      if (ch == kFormFeed) pc().key(key::kEsc);  // printing is over: leave the menu
+    };
+    pc().keys({key::kDown, key::f(2), key::f(4), key::kEnter});
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(error_row, "Printer out of paper error writing device PRN" + std::string(80 - 45, ' '));
+    EXPECT_EQ(ask_row.substr(0, 28), "Abort, Retry, Ignore, Fail? ") << "waiting for the answer at the cursor";
+    EXPECT_EQ(pc().script_left(), 0u);
+    const std::string whole = topics_on_paper(2, 2);
+    if (answer == 'r') {
+      EXPECT_EQ(printed(), whole);
+    } else {
+      EXPECT_EQ(printed(), whole.substr(0, kFailingWrite - 1)) << "ended at the character that failed";
+    }
+  }
 }
 
 class PrintingVolumesTest : public ViewerTest {

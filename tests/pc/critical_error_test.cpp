@@ -316,16 +316,6 @@ TEST(CriticalErrors, DrivesWithoutAFolderAreNotReady) {
   EXPECT_TRUE(dos_open(t.m, "D:PRN", 1).ok);
 }
 
-TEST(CriticalErrors, DosOwnHandlerFails) {
-  TestFolder folder;
-  HeadlessPc pc;
-  pc.map_drive('C', folder.root());
-  folder.put("F.TXT", "file");
-  pc.set_fault('C', DriveFault::write_protected);
-  EXPECT_EQ(dos_create(pc.machine(), "F.TXT").value, 19);
-  EXPECT_EQ(folder.get("F.TXT"), "file");
-}
-
 TEST(HostErrors, TheOneTable) {
   struct Case {
     int host;

@@ -1,6 +1,6 @@
 // DOS handle functions on host folders: reading, writing, seeking, cutting files, names found
 // without regard to case, paths with drives and "..", the handle limit, devices by name,
-// duplicated handles, deleting, renaming, dates, directories and searches.
+// duplicated handles, deleting, renaming, links, dates, directories and searches.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -463,6 +464,81 @@ TEST(DosHandles, AttributesFollowTheWritePermission) {
   EXPECT_EQ(dos_set_attributes(c.m, "F.TXT", 0x10).value, kAccessDenied);
 }
 
+// A symbolic link is a name of its own: deleting it removes the link whatever the mode of the
+// file it names (or when it names nothing), and that file's attributes are never changed through
+// it (reading them is).
+// The file itself keeps DOS's rules: read-only, it is kept until its attribute is cleared.
+TEST(DosHandles, ALinkGoesItselfAndItsFileIsNotChangedThroughIt) {
+  DriveC c;
+  TestFolder elsewhere;
+  const std::string real = elsewhere.at("phones.dat").string();
+  auto mode_of = [](const std::string& path) {
+    struct stat st{};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  enum class Call { del, set_attributes, clear_attributes, get_attributes };
+  struct Case {
+    const char* name;
+    bool link;  // LINK.DAT names the file elsewhere; else it is a copy of that file
+    unsigned mode;  // 0: the link names nothing
+    Call call;
+    uint16_t error;       // 0: done
+    uint16_t attributes;  // what 43h reads when done
+    bool name_left;
+  } cases[] = {
+      {"deleting a link to a read-only file", true, 0444, Call::del, 0, 0, false},
+      {"deleting a link to a writable file", true, 0644, Call::del, 0, 0, false},
+      {"deleting a link to nothing", true, 0, Call::del, 0, 0, false},
+      {"making a file read-only through a link to nothing", true, 0, Call::set_attributes, kFileNotFound, 0, true},
+      {"making a file read-only through a link", true, 0644, Call::set_attributes, kAccessDenied, 0, true},
+      {"making a file writable through a link", true, 0444, Call::clear_attributes, kAccessDenied, 0, true},
+      {"reading the attributes through a link", true, 0444, Call::get_attributes, 0, 0x21, true},
+      {"deleting a read-only file", false, 0444, Call::del, kAccessDenied, 0, true},
+      {"making a read-only file writable", false, 0444, Call::clear_attributes, 0, 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string name = c.folder.at("LINK.DAT").string();
+    std::filesystem::remove(name);
+    std::filesystem::remove(real);
+    if (k.mode) {
+      std::ofstream(real, std::ios::binary) << "someone else's";
+      chmod(real.c_str(), k.mode);
+    }
+    if (k.link) {
+      std::filesystem::create_symlink(real, name);
+    } else {
+      std::filesystem::copy_file(real, name);
+      chmod(name.c_str(), k.mode);
+    }
+    DosResult r{};
+    switch (k.call) {
+      case Call::del: r = dos_delete(c.m, "LINK.DAT"); break;
+      case Call::set_attributes: r = dos_set_attributes(c.m, "LINK.DAT", 0x01); break;
+      case Call::clear_attributes: r = dos_set_attributes(c.m, "LINK.DAT", 0x00); break;
+      case Call::get_attributes: r = dos_get_attributes(c.m, "LINK.DAT"); break;
+    }
+    EXPECT_EQ(r.ok, k.error == 0);
+    if (k.error || k.call == Call::get_attributes) {
+      EXPECT_EQ(r.value, k.error ? k.error : k.attributes);
+    }
+    EXPECT_EQ(std::filesystem::is_symlink(name), k.link && k.name_left);
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(name)), k.name_left);
+    if (k.mode) {
+      EXPECT_EQ(mode_of(real), k.mode) << "the file elsewhere is as it was";
+      std::ifstream in(real, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(real));
+    }
+    if (!k.link && k.call == Call::clear_attributes) {
+      EXPECT_EQ(dos_get_attributes(c.m, "LINK.DAT").value, 0x20);
+      EXPECT_TRUE(dos_delete(c.m, "LINK.DAT").ok) << "deleted once writable";
+    }
+  }
+}
+
 TEST(DosHandles, DateAndTimeOfAFile) {
   DriveC c;
   uint16_t h = c.create("F.TXT");
@@ -524,10 +600,12 @@ TEST(DosDevices, APrinterThatFailsAsksTheCriticalErrorHandler) {
   DriveC c;
   c.pc.printer(0).status = 0x90 | 0x20;  // out of paper
   uint16_t h = c.open("PRN", 1);
-  DosResult r = dos_write(c.m, h, "abc", 3);  // DOS's own handler answers fail
+  c.pc.type("f");  // DOS's own handler asks; the user answers fail
+  DosResult r = dos_write(c.m, h, "abc", 3);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.value, 19 + 9);
   EXPECT_EQ(c.pc.printer(0).output, "");
+  EXPECT_EQ(c.pc.row_text(1).substr(0, 45), "Printer out of paper error writing device PRN");
 }
 
 TEST(DosDevices, StandardInputGivesTheLineByBytes) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "pc/calls/dos_calls.h"
 #include "pc/headless/headless_pc.h"
 
 namespace pc {
@@ -50,6 +51,9 @@ Regs call(const Version& v, uint8_t function, uint8_t al) {
   HeadlessPc pc(config);
   Machine& m = pc.machine();
   pc.type("x\r");
+  // A drive the call meets has no folder: not ready, which the program's own handler fails
+  // rather than leave DOS to ask.
+  dos_set_vector(m, 0x24, m.install_entry(m.near_alloc(8), [](Machine&, Regs& c, FarPtr) { c.set_al(3); }));
   const FarPtr scratch = m.near_alloc(0x200);
   m.mem().fill(scratch, '$', 0x200);
   Regs r;

@@ -1,7 +1,8 @@
 // What a save keeps of the files the user had: permissions, owner and group, ACLs and extended
 // attributes on TEL.DAT and on its backup, links saved through (also onto another file system),
 // the umask's mode for a new file, and pipes never renamed over. A save that cannot keep them
-// fails and leaves the old file.
+// fails and leaves the old file. Files and links a crash left under the temporary names, read-only
+// ones among them, never stop a save nor are written through.
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -161,19 +162,69 @@ TEST_F(KeptFiles, ANewDirectoryGetsTheUmasksMode) {
   EXPECT_FALSE(exists("TEL.BAK"));
 }
 
-// A new file left by a crash, in either letter case and with any mode, is made again with the
-// umask's mode; the save goes on as if it had not been there.
-TEST_F(KeptFiles, ANewFileLeftByACrashIsMadeAgain) {
-  for (const char* leftover : {"TEL.$$$", "tel.$$$"}) {
-    write_file(leftover, "half a directory");
-    chmod(path(leftover).c_str(), 0666);
+// A temporary file left by a crash, in either letter case and with any mode (read-only too), is
+// made again; the save goes on as if it had not been there. The new directory gets the umask's
+// mode, or the previous one's, never the leftover's.
+TEST_F(KeptFiles, ATemporaryFileLeftByACrashIsMadeAgain) {
+  struct Case {
+    const char* leftover;
+    unsigned mode;
+    bool previous;  // a TEL.DAT of mode 0640 to back up
+  };
+  for (const Case& c : {Case{"TEL.$$$", 0666, false}, Case{"tel.$$$", 0666, false}, Case{"TEL.$$$", 0444, false},
+                        Case{"TEL.$$$", 0444, true}, Case{"TEL.B$$", 0444, true}, Case{"tel.b$$", 0444, true}}) {
+    SCOPED_TRACE(std::string(c.leftover) + " " + std::to_string(c.mode));
+    fs::remove(path("TEL.DAT"));
+    fs::remove(path("TEL.BAK"));
+    if (c.previous) {
+      write_file("TEL.DAT", kOld);
+      chmod(path("TEL.DAT").c_str(), 0640);
+    }
+    write_file(c.leftover, "half a directory");
+    chmod(path(c.leftover).c_str(), c.mode);
     mode_t old = umask(077);
     bool saved = save();
     umask(old);
-    ASSERT_TRUE(saved) << leftover;
-    EXPECT_EQ(read_file("TEL.DAT"), kNew) << leftover;
-    EXPECT_EQ(mode("TEL.DAT"), 0600u) << leftover;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(read_file("TEL.DAT"), kNew);
+    EXPECT_EQ(mode("TEL.DAT"), c.previous ? 0640u : 0600u);
+    EXPECT_EQ(exists("TEL.BAK"), c.previous);
+    if (c.previous) {
+      EXPECT_EQ(read_file("TEL.BAK"), kOld);
+      EXPECT_EQ(mode("TEL.BAK"), 0640u);
+    }
     expect_no_temporary_files(dir_);
+  }
+}
+
+// A link under a temporary name is no file of the save's: the name goes, and what it names is
+// neither written nor changed, read-only or not; a link to nothing goes too.
+TEST_F(KeptFiles, ALinkLeftUnderATemporaryNameIsNeverWrittenThrough) {
+  const fs::path real = dir_ / "real" / "phones.dat";
+  fs::create_directories(real.parent_path());
+  for (const char* leftover : {"TEL.$$$", "TEL.B$$"}) {
+    for (unsigned real_mode : {0644u, 0444u, 0u}) {  // 0: nothing there
+      SCOPED_TRACE(std::string(leftover) + " " + std::to_string(real_mode));
+      fs::remove(real);
+      if (real_mode) {
+        std::ofstream(real, std::ios::binary) << "someone else's";
+        chmod(real.c_str(), real_mode);
+      }
+      write_file("TEL.DAT", kOld);
+      fs::remove(path("TEL.BAK"));
+      fs::create_symlink(real, path(leftover));
+      ASSERT_TRUE(save());
+      EXPECT_EQ(read_file("TEL.DAT"), kNew);
+      EXPECT_EQ(read_file("TEL.BAK"), kOld);
+      if (real_mode) {
+        std::ifstream in(real, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's");
+        EXPECT_EQ(mode("real/phones.dat"), real_mode);
+      } else {
+        EXPECT_FALSE(fs::exists(real)) << "nothing made where the link led";
+      }
+      expect_no_temporary_files(dir_);
+    }
   }
 }
 
@@ -218,3 +269,4 @@ TEST_F(KeptFiles, APipeUnderTheNameIsNeverRenamedOver) {
 
 }  // namespace
 }  // namespace teledit::test
+

@@ -35,6 +35,7 @@ class Saving : public TeleditTest {
     type("ab");
     fkey(10);
     fkey(10);
+    if (write_protect) type("f");  // DOS asks what to do: fail the call
     snapshot(after_save);
     key(pc::keys::kEsc);
     type("q");

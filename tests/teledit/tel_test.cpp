@@ -71,7 +71,8 @@ TEST_F(Tel, InstalledItAnswersWithAnAreaOfTheGivenSize) {
       {" " + std::to_string(whole), whole, kDirectory, "TEL installed: 3 entries"},
       {" " + std::to_string(whole - 1), static_cast<uint16_t>(whole - 1), kBaker + kSmith,
        "TEL installed: 2 entries, " + std::to_string(kBaker.size() + kSmith.size()) + " of " +
-           std::to_string(whole - 1) + " bytes of its directory area.\r\n1 entries did not fit."},
+           std::to_string(whole - 1) + " bytes of its directory area.\r\n1 entry did not fit."},
+      {" 1", 1, "", "TEL installed: 0 entries, 0 of 1 byte of its directory area.\r\n3 entries did not fit."},
   };
   for (const Case& c : cases) {
     pc_ = std::make_unique<HeadlessPc>();
@@ -142,18 +143,20 @@ TEST_F(Tel, RefusesWhatCannotBeDone) {
   struct Case {
     const char* tail;
     bool installed;
+    int status;  // 1 refused, 2 a command line it cannot use
     const char* said;
   };
   const Case cases[] = {
-      {" find SMITH", false, "TEL is not installed."},
-      {" list", false, "TEL is not installed."},
-      {" remove", false, "TEL is not installed."},
-      {"", true, "TEL is already installed."},
-      {" 0", false, "Usage: tel [SIZE]"},
-      {" 65489", false, "Usage: tel [SIZE]"},
-      {" 12x", false, "Usage: tel [SIZE]"},
-      {" find", false, "Usage: tel [SIZE]"},
-      {" list now", false, "Usage: tel [SIZE]"},
+      {" find SMITH", false, 1, "TEL is not installed."},
+      {" list", false, 1, "TEL is not installed."},
+      {" remove", false, 1, "TEL is not installed."},
+      {"", true, 1, "TEL is already installed."},
+      {" 0", false, 2, "tel: the SIZE 0 is not a number from 1 to 65488\r\nUsage: tel [SIZE]"},
+      {" 65489", false, 2, "Usage: tel [SIZE]"},
+      {" 12x", false, 2, "tel: the SIZE 12x is not a number from 1 to 65488"},
+      {" find", false, 2, "tel: find needs a NAME\r\nUsage: tel [SIZE]"},
+      {" list now", false, 2, "tel: list takes nothing after it"},
+      {" --size 10", false, 2, "tel: unknown option --size"},
   };
   for (const Case& c : cases) {
     pc_ = std::make_unique<HeadlessPc>();
@@ -161,7 +164,7 @@ TEST_F(Tel, RefusesWhatCannotBeDone) {
     if (c.installed) {
       ASSERT_EQ(tel(""), 0);
     }
-    EXPECT_EQ(tel(c.tail), 1) << c.tail;
+    EXPECT_EQ(tel(c.tail), c.status) << c.tail;
     EXPECT_NE(tool_errors.find(c.said), std::string::npos) << c.tail << "\n" << tool_errors;
   }
 }

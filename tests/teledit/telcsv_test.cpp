@@ -12,7 +12,9 @@ const std::string kPrevious = record_bytes("OLD");
 
 class Telcsv : public TeleditTest {
  protected:
-  int telcsv(const std::string& tail) { return run_tool(telcsv::telcsv_main, tail, out_); }
+  int telcsv(const std::string& tail) {
+    return run_tool([](pc::Machine& m) { return telcsv::telcsv_main(m, {}); }, tail, out_);
+  }
   std::string out_;
 };
 
@@ -72,15 +74,15 @@ TEST_F(Telcsv, TheNumbersShapeChoosesItsFormat) {
   }
 }
 
-// With or without the header, in any column order with columns of other programs among them,
-// after a byte-order mark; and rows of the earlier layout, number format and parts.
+// With or without the header, in any column order, after a byte-order mark; and rows of the
+// earlier layout, number format and parts.
 TEST_F(Telcsv, ReadsEveryLayout) {
   const std::string expected = record_bytes("BAKER", "J ", 1, "5551234", "12", "desk") +
                                record_bytes("SMITH", "AB", 2, "3125550000");
   const char* const layouts[] = {
       "last name,initials,number,extension,comments\r\nBAKER,J,555-1234,12,desk\r\nSMITH,AB,1(312)555-0000,,\r\n",
-      "\xEF\xBB\xBF" "Comments, Email ,Last Name,Number,Initials,Extension\n"
-      "desk,j@example.com,baker,555-1234,j,12\n,,smith,1(312)555-0000,ab,\n",
+      "\xEF\xBB\xBF" "Comments, Last Name ,Number,Initials,Extension\n"
+      "desk,baker,555-1234,j,12\n,smith,1(312)555-0000,ab,\n",
       "BAKER,J,555-1234,12,desk\nSMITH,AB,1(312)555-0000,,\n",
       "BAKER,J,1,555,1234,12,desk\nSMITH,AB,2,312,555,0000,,\n",
   };
@@ -169,9 +171,69 @@ TEST_F(Telcsv, ImportStopsAtTheDirectoryLimit) {
       tool_errors,
       "entry 513: the directory would pass its limit of 40960 characters\r\n" "Nothing imported: TEL.DAT is as it was.\r\n");
 
-  write_file("IN.CSV", "SHORT,,3,1,,\n" + rows(512));  // 17 + 511 * 80 is below; the last crosses
+  write_file("IN.CSV", "ABLE,,3,1,,\n" + rows(512));  // 16 + 511 * 80 is below; the last crosses
   EXPECT_EQ(telcsv(" import IN.CSV"), 0) << out_;
-  EXPECT_EQ(read_file("TEL.DAT").size(), 17u + 512 * 80);
+  EXPECT_EQ(read_file("TEL.DAT").size(), 16u + 512 * 80);
+}
+
+// Entries go in at their place: taken in the file's order while below the limit, they can stand
+// in the directory's order behind the point where the size crosses the limit. All of them but
+// the largest stay below it, so the editor opens the directory whole, and it is exported again.
+TEST_F(Telcsv, ImportsEntriesBehindWhereTheDirectoryCrossesItsLimit) {
+  std::string csv = "ZULU,,3,1,,\n";  // 16 bytes, at the end of the directory
+  for (int i = 0; i < 512; ++i) {
+    char name[21];
+    std::snprintf(name, sizeof name, "NAME%016d", i);  // 20 characters: records of 80 bytes
+    csv += std::string(name) + ",AB,4,01234567890123456789,12345,1234567890123456789012345678\n";
+  }
+  write_file("IN.CSV", csv);  // 16 + 511 * 80 is below: the 512th is taken, and 512 * 80 meet the limit before ZULU
+  ASSERT_EQ(telcsv(" import IN.CSV"), 0) << tool_errors;
+  EXPECT_EQ(out_, "513 entries imported into TEL.DAT (40976 characters).\r\n");
+  EXPECT_EQ(read_file("TEL.DAT").substr(512 * 80, 6), "\x10\x04ZULU") << "the last record";
+  ASSERT_EQ(telcsv(" export OUT.CSV"), 0) << tool_errors;
+  EXPECT_EQ(out_, "513 entries written to OUT.CSV.\r\n");
+  std::string main_screen;
+  past_title();
+  snapshot(main_screen);
+  key(pc::keys::kEsc);
+  EXPECT_EQ(run(), 0) << pc_->stream(2);
+  EXPECT_NE(main_screen.find("40976 characters"), std::string::npos) << main_screen;
+}
+
+// Thousands of the shortest entries an import makes (13 bytes): the editor opens what it wrote.
+TEST_F(Telcsv, ImportOfThousandsOfTinyEntriesOpensInTheEditor) {
+  std::string csv;
+  for (int i = 0; i < 3151; ++i) csv += "A,,1,,\n";  // 3150 * 13 is below the limit; the last crosses it
+  write_file("IN.CSV", csv);
+  ASSERT_EQ(telcsv(" import IN.CSV"), 0) << tool_errors;
+  EXPECT_EQ(out_, "3151 entries imported into TEL.DAT (40963 characters).\r\n");
+  std::string main_screen;
+  past_title();
+  snapshot(main_screen);
+  key(pc::keys::kEsc);
+  EXPECT_EQ(run(), 0) << pc_->stream(1);
+  EXPECT_NE(main_screen.find("40963 characters"), std::string::npos) << main_screen;
+  EXPECT_NE(main_screen.find("Directory FULL"), std::string::npos) << main_screen;
+}
+
+// A count of one in the report is in the singular.
+TEST_F(Telcsv, ReportsCountOneEntryInTheSingular) {
+  struct Case {
+    std::string csv;
+    const char* imported;
+    const char* exported;
+  };
+  const Case cases[] = {
+      {"BAKER,J,555-1234,,\n", "1 entry imported into TEL.DAT", "1 entry written to OUT.CSV."},
+      {"BAKER,J,555-1234,,\nSMITH,,,,\n", "2 entries imported into TEL.DAT", "2 entries written to OUT.CSV."},
+  };
+  for (const Case& c : cases) {
+    write_file("IN.CSV", c.csv);
+    ASSERT_EQ(telcsv(" import IN.CSV"), 0) << tool_errors;
+    EXPECT_EQ(out_.rfind(c.imported, 0), 0u) << out_;
+    ASSERT_EQ(telcsv(" export OUT.CSV"), 0) << tool_errors;
+    EXPECT_EQ(out_, std::string(c.exported) + "\r\n");
+  }
 }
 
 TEST_F(Telcsv, RefusesWhatCannotBeDone) {
@@ -179,24 +241,31 @@ TEST_F(Telcsv, RefusesWhatCannotBeDone) {
     const char* name;
     const char* tail;
     std::string dat;  // empty: no TEL.DAT
+    int status;  // 1 refused, 2 a command line it cannot use
     const char* said;
   };
   const Case cases[] = {
-      {"export without a directory", " export OUT.CSV", "", "There is no TEL.DAT to export."},
-      {"export of a damaged directory", " export OUT.CSV", std::string(1, '\x0B'),
+      {"export without a directory", " export OUT.CSV", "", 1, "There is no TEL.DAT to export."},
+      {"export of a damaged directory", " export OUT.CSV", std::string(1, '\x0B'), 1,
        "TEL.DAT is damaged or too large: use TELRESTR to restore the backup."},
-      {"import of a missing file", " import NONE.CSV", kPrevious, "Cannot read NONE.CSV."},
-      {"import of an empty file", " import EMPTY.CSV", kPrevious, "No entries in EMPTY.CSV: TEL.DAT is as it was."},
-      {"no command", "", kPrevious, "Usage: telcsv [--format csv|vcard]"},
-      {"an unknown command", " merge A.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
-      {"an unknown format", " --format ldif export OUT.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
-      {"an unknown option", " --fast export OUT.CSV", kPrevious, "Usage: telcsv [--format csv|vcard]"},
+      {"import of a missing file", " import NONE.CSV", kPrevious, 1, "Cannot read NONE.CSV."},
+      {"import of an empty file", " import EMPTY.CSV", kPrevious, 1, "No entries in EMPTY.CSV: TEL.DAT is as it was."},
+      {"no command", "", kPrevious, 2, "telcsv: no command: export or import\r\nUsage: telcsv [--format csv|vcard]"},
+      {"an unknown command", " merge A.CSV", kPrevious, 2, "telcsv: unknown command merge\r\nUsage: telcsv"},
+      {"no file", " export", kPrevious, 2, "telcsv: export needs a FILE\r\nUsage: telcsv"},
+      {"an unknown format", " --format ldif export OUT.CSV", kPrevious, 2,
+       "telcsv: --format is csv or vcard, not ldif\r\nUsage: telcsv"},
+      {"a format not given", " export OUT.CSV --format", kPrevious, 2,
+       "telcsv: --format needs csv|vcard\r\nUsage: telcsv"},
+      {"an unknown version", " --vcard-version=2 export OUT.VCF", kPrevious, 2,
+       "telcsv: --vcard-version is 3 or 4, not 2\r\nUsage: telcsv"},
+      {"an unknown option", " --fast export OUT.CSV", kPrevious, 2, "telcsv: unknown option --fast\r\nUsage: telcsv"},
   };
   write_file("EMPTY.CSV", "\r\n\r\n");
   for (const Case& c : cases) {
     std::filesystem::remove(path("TEL.DAT"));
     if (!c.dat.empty()) write_file("TEL.DAT", c.dat);
-    EXPECT_EQ(telcsv(c.tail), 1) << c.name;
+    EXPECT_EQ(telcsv(c.tail), c.status) << c.name;
     EXPECT_NE(tool_errors.find(c.said), std::string::npos) << c.name << "\n" << tool_errors;
     EXPECT_EQ(out_, "") << c.name;
     EXPECT_FALSE(exists("OUT.CSV")) << c.name;

@@ -14,7 +14,9 @@ const std::string kDirectory = record_bytes("BAKER", "J ", 1, "5551234", "12", "
 
 class TelcsvVcard : public TeleditTest {
  protected:
-  int telcsv(const std::string& tail) { return run_tool(telcsv::telcsv_main, tail, out_); }
+  int telcsv(const std::string& tail) {
+    return run_tool([](pc::Machine& m) { return telcsv::telcsv_main(m, {}); }, tail, out_);
+  }
   std::string out_;
 };
 

@@ -1,5 +1,6 @@
 // The command line, reading the stream through the interpreter, and writing the PDF next to
-// the place it belongs: into a new file that replaces the output only once it is complete.
+// the place it belongs: into a new file that replaces the output only once it is complete (or
+// straight into standard output, a pipe or a device).
 #include "tools/deskprint/deskprint.h"
 
 #include <fcntl.h>
@@ -8,65 +9,49 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "pc/host/printers/dot_matrix/paper.h"
 #include "pc/host/printers/dot_matrix/pdf_printout.h"
 #include "pc/host/printers/dot_matrix/printer_font.h"
+#include "tools/command_line/command_line.h"
+#include "tools/deskprint/unfinished_file.h"
 
 namespace deskprint {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: deskprint STREAM [-o OUT.pdf]\n"
+const tool_command_line::Tool kTool = {
+    "deskprint",
+    {"STREAM [-o OUT.pdf]"},
     "Renders a printer stream saved by the desk suite (such as ~/.local/share/desk/LPT1.PRN)\n"
-    "as an Epson-compatible dot-matrix printer prints it, into a PDF file.\n"
-    "  -o OUT.pdf  the PDF file to write (default: STREAM with the extension .pdf)\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
-    "DESK_PAPER=a4 or letter chooses the paper; without it, the locale's paper size.\n";
+    "as an Epson-compatible dot-matrix printer prints it, into a PDF file. STREAM - is standard\n"
+    "input, OUT.pdf - standard output (the default for STREAM -).\n"
+    "DESK_PAPER=a4 or letter chooses the paper; without it, the locale's paper size.\n",
+    {{'o', nullptr, "OUT.pdf", "the PDF file to write (default: STREAM with the extension .pdf)"}}};
+
+constexpr char kStandard[] = "-";  // standard input as the stream, standard output as the PDF
 
 struct Args {
   std::string stream, output;
-  bool help = false, version = false;
 };
 
-// False with a message for a command line that cannot be used.
-bool parse(int argc, char** argv, Args& a, std::string& error) {
-  bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (!options_end && arg == "--help") {
-      a.help = true;
-    } else if (!options_end && arg == "--version") {
-      a.version = true;
-    } else if (!options_end && arg == "--") {
-      options_end = true;
-    } else if (!options_end && (arg == "-o" || (arg.rfind("-o", 0) == 0 && arg.size() > 2))) {
-      if (!a.output.empty()) return error = "-o is given twice", false;
-      if (arg.size() > 2) {
-        a.output = arg.substr(2);
-      } else if (i + 1 < argc && argv[i + 1][0]) {
-        a.output = argv[++i];
-      } else {
-        return error = "-o needs the name of the PDF file", false;
-      }
-    } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
-      return error = "unknown option " + arg, false;
-    } else if (a.stream.empty() && !arg.empty()) {
-      a.stream = arg;
-    } else {
-      return error = "one stream at a time", false;
-    }
+// False with the reason for a command line that cannot be used.
+bool take_args(const tool_command_line::CommandLine& line, Args& a, std::string& error) {
+  for (const tool_command_line::Given& o : line.options) {
+    if (!a.output.empty()) return error = "-o is given twice", false;
+    if (o.value.empty()) return error = "-o needs the name of the PDF file", false;
+    a.output = o.value;
   }
-  if (!a.help && !a.version && a.stream.empty()) return error = "no stream named", false;
+  if (line.operands.empty()) return error = "no stream named", false;
+  if (line.operands.size() > 1) return error = "one stream at a time", false;
+  a.stream = line.operands[0];
   return true;
 }
 
 // The stream's name with the extension .pdf in place of its own.
 std::string default_output(const std::string& stream) {
+  if (stream == kStandard) return kStandard;
   std::size_t slash = stream.rfind('/');
   std::size_t name = slash == std::string::npos ? 0 : slash + 1;
   std::size_t dot = stream.rfind('.');
@@ -74,8 +59,12 @@ std::string default_output(const std::string& stream) {
   return stream.substr(0, dot) + ".pdf";
 }
 
+// Standard output counts only as a plain file: a terminal or /dev/null may well be both.
 bool same_file(const struct stat& a, const std::string& path) {
   struct stat b{};
+  if (path == kStandard)
+    return fstat(1, &b) == 0 && S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
   return stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -86,21 +75,27 @@ std::string folder_of(const std::string& path) {
 }
 
 // Where the PDF is written: a new file beside the output that is renamed over it when complete,
-// or, for an output that is not a plain file (a FIFO, a device, a symbolic link), the output.
+// or, for standard output and an output that is not a plain file (a FIFO, a device, a symbolic
+// link), the output.
 struct Output {
   std::string path, temporary;
   int fd = -1;
 };
 
-bool open_output(Output& o, std::string& error) {
+bool open_output(Output& o, UnfinishedFile& unfinished, std::string& error) {
   struct stat st{};
+  if (o.path == kStandard) {
+    o.fd = fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (o.fd < 0) return error = "standard output: " + std::string(std::strerror(errno)), false;
+    return true;
+  }
   if (lstat(o.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     o.fd = ::open(o.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (o.fd < 0) return error = o.path + ": " + std::strerror(errno), false;
     return true;
   }
   o.temporary = folder_of(o.path) + "/.deskprint-XXXXXX";
-  o.fd = mkostemp(o.temporary.data(), O_CLOEXEC);
+  o.fd = unfinished.create(o.temporary);
   if (o.fd < 0) return error = o.path + ": " + std::strerror(errno), false;
   mode_t mask = umask(0);
   umask(mask);
@@ -108,7 +103,7 @@ bool open_output(Output& o, std::string& error) {
   return true;
 }
 
-bool close_output(Output& o, bool complete, std::string& error) {
+bool close_output(Output& o, UnfinishedFile& unfinished, bool complete, std::string& error) {
   bool ok = complete;
   if (ok && !o.temporary.empty() && fsync(o.fd) != 0) ok = (error = o.path + ": " + std::strerror(errno), false);
   if (::close(o.fd) != 0 && ok) ok = (error = o.path + ": " + std::strerror(errno), false);
@@ -116,38 +111,41 @@ bool close_output(Output& o, bool complete, std::string& error) {
   if (ok && rename(o.temporary.c_str(), o.path.c_str()) != 0)
     ok = (error = o.path + ": " + std::strerror(errno), false);
   if (!ok) unlink(o.temporary.c_str());
+  unfinished.release();
   return ok;
 }
 
 }  // namespace
 
 int deskprint_main(int argc, char** argv, const char* paper_setting, std::ostream& out, std::ostream& err) {
+  namespace cl = tool_command_line;
+  cl::CommandLine line = cl::read_command_line(kTool, argc, argv);
+  if (cl::Answer a; cl::answered(kTool, line, a)) return cl::tell(a, out, err);
   Args a;
   std::string error;
-  if (!parse(argc, argv, a, error)) {
-    err << "deskprint: " << error << "\n" << "Try deskprint --help.\n";
-    return 2;
-  }
-  if (a.help) return out << kUsage, 0;
-  if (a.version) return out << "deskprint " << DESK_VERSION << "\n", 0;
+  if (!take_args(line, a, error)) return cl::tell(cl::wrong_command_line(kTool, error), out, err);
 
   dot_matrix::Paper paper;
-  if (!dot_matrix::paper_of_setting(paper_setting, paper, error)) return err << "deskprint: " << error << "\n", 2;
-  dot_matrix::PrinterFonts fonts;
-  if (!fonts.load(error)) return err << "deskprint: " << error << "\n", 1;
-
-  int in = ::open(a.stream.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat in_stat{};
-  if (in < 0 || fstat(in, &in_stat) != 0)
-    return err << "deskprint: " << a.stream << ": " << std::strerror(errno) << "\n", 1;
+  if (!dot_matrix::paper_of_setting(paper_setting, paper, error))
+    return err << "deskprint: " << error << "\n", cl::kWrongCommandLine;
   Output o;
   o.path = a.output.empty() ? default_output(a.stream) : a.output;
+  if (o.path == kStandard && isatty(1))
+    return err << "deskprint: a PDF is not for the terminal; name a file with -o\n", cl::kFailed;
+  dot_matrix::PrinterFonts fonts;
+  if (!fonts.load(error)) return err << "deskprint: " << error << "\n", cl::kFailed;
+
+  int in = a.stream == kStandard ? fcntl(0, F_DUPFD_CLOEXEC, 3) : ::open(a.stream.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat in_stat{};
+  if (in < 0 || fstat(in, &in_stat) != 0)
+    return err << "deskprint: " << a.stream << ": " << std::strerror(errno) << "\n", cl::kFailed;
   if (same_file(in_stat, o.path)) {
     ::close(in);
     err << "deskprint: " << o.path << " is the stream itself; name another file with -o\n";
-    return 1;
+    return cl::kFailed;
   }
-  if (!open_output(o, error)) return ::close(in), err << "deskprint: " << error << "\n", 1;
+  UnfinishedFile unfinished;
+  if (!open_output(o, unfinished, error)) return ::close(in), err << "deskprint: " << error << "\n", cl::kFailed;
 
   dot_matrix::PdfPrintout printout(o.fd, paper, fonts);
   char buf[65536];
@@ -164,8 +162,8 @@ int deskprint_main(int argc, char** argv, const char* paper_setting, std::ostrea
   int pages = printout.finish(write_error);
   if (ok && pages < 0) ok = (error = o.path + ": " + write_error, false);
   if (ok && pages == 0) ok = (error = a.stream + ": nothing in it prints on paper", false);
-  if (!close_output(o, ok, error) || !ok) return err << "deskprint: " << error << "\n", 1;
-  return 0;
+  if (!close_output(o, unfinished, ok, error) || !ok) return err << "deskprint: " << error << "\n", cl::kFailed;
+  return cl::kDone;
 }
 
 }  // namespace deskprint

@@ -7,13 +7,15 @@
 #include <string>
 
 #include "help_source.h"
+#include "tools/command_line/command_line.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: helpbuild SOURCE OUTPUT.HLP\n"
-    "Builds dkcfg's help file OUTPUT.HLP from the help pages in SOURCE (- is standard input for\n"
-    "SOURCE and standard output for OUTPUT.HLP).\n";
+const tool_command_line::Tool kTool = {
+    "helpbuild",
+    {"SOURCE OUTPUT.HLP"},
+    "Builds dkcfg's help file OUTPUT.HLP from the help pages in SOURCE (- is standard input for\n" "SOURCE and standard output for OUTPUT.HLP).\n",
+    {}};
 
 bool read_source(const std::string& name, std::string& text) {
   std::stringstream s;
@@ -46,32 +48,27 @@ bool write_help_file(const std::string& name, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::cout << "helpbuild " DESK_VERSION "\n";
-    return 0;
-  }
-  if (argc != 3) {
-    std::cerr << kUsage;
-    return 2;
-  }
+  namespace cl = tool_command_line;
+  cl::CommandLine line = cl::read_command_line(kTool, argc, argv);
+  if (cl::Answer a; cl::answered(kTool, line, a)) return cl::tell(a, std::cout, std::cerr);
+  if (line.operands.size() != 2)
+    return cl::tell(cl::wrong_command_line(kTool, "a SOURCE and an OUTPUT.HLP are needed"), std::cout, std::cerr);
+  const std::string& source = line.operands[0];
+  const std::string& output = line.operands[1];
   std::string text;
-  if (!read_source(argv[1], text)) {
-    std::cerr << "helpbuild: cannot read " << argv[1] << "\n";
-    return 1;
+  if (!read_source(source, text)) {
+    std::cerr << "helpbuild: cannot read " << source << "\n";
+    return cl::kFailed;
   }
   std::vector<helpbuild::HelpPage> pages;
   std::string error;
   if (!helpbuild::parse_help_source(text, pages, error)) {
-    std::cerr << argv[1] << ": " << error << "\n";
-    return 1;
+    std::cerr << source << ": " << error << "\n";
+    return cl::kFailed;
   }
-  if (!write_help_file(argv[2], helpbuild::build_help_file(pages))) {
-    std::cerr << "helpbuild: cannot write " << argv[2] << "\n";
-    return 1;
+  if (!write_help_file(output, helpbuild::build_help_file(pages))) {
+    std::cerr << "helpbuild: cannot write " << output << "\n";
+    return cl::kFailed;
   }
-  return 0;
+  return cl::kDone;
 }

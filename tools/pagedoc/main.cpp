@@ -9,24 +9,27 @@
 #include <sstream>
 #include <string>
 
+#include "tools/command_line/command_line.h"
 #include "tools/pagedoc/document_build.h"
 #include "tools/pagedoc/page_source.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: pagedoc [--wide] [--volume-size SIZE] SOURCE NAME\n"
-    "       pagedoc --help | --version\n"
+const tool_command_line::Tool kTool = {
+    "pagedoc",
+    {"[--wide] [--volume-size SIZE] SOURCE NAME"},
     "Builds the document NAME (NAME.CON, NAME.LUT and the volumes NAME.QTA, NAME.QTB ...) from the\n"
     "text in SOURCE (- is standard input), for pageman, or for pagemanw with --wide. NAME may\n"
     "begin with a folder; its last part is the name given to the viewer: up to 8 letters, digits,\n"
-    "'-' or '_'.\n"
-    "SIZE is what one volume file may take, in bytes or with k (1024) or M (1048576), from 1k to\n"
-    "16777215 bytes (the default: one volume as large as the viewer reads).\n";
+    "'-' or '_'.\n",
+    {{0, "wide", nullptr, "build for pagemanw, the wide text window"},
+     {0, "volume-size", "SIZE",
+      "what one volume file may take, in bytes or with k (1024) or M\n"
+      "(1048576), from 1k to 16777215 bytes (the default: one volume as\n"
+      "large as the viewer reads)"}}};
 
 int usage_error(const std::string& message) {
-  std::cerr << "pagedoc: " << message << "\n" << kUsage;
-  return 2;
+  return tool_command_line::tell(tool_command_line::wrong_command_line(kTool, message), std::cout, std::cerr);
 }
 
 bool parse_size(const std::string& text, uint32_t& size) {
@@ -66,27 +69,16 @@ bool write_file(const std::filesystem::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace cl = tool_command_line;
+  cl::CommandLine line = cl::read_command_line(kTool, argc, argv);
+  if (cl::Answer a; cl::answered(kTool, line, a)) return cl::tell(a, std::cout, std::cerr);
   pagedoc::BuildOptions options;
-  std::vector<std::string> names;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--wide") {
-      options.layout = pagedoc::Layout::wide;
-    } else if (arg == "--volume-size") {
-      if (i + 1 == argc || !parse_size(argv[++i], options.volume_size))
-        return usage_error("--volume-size needs a size from 1k to 16777215 bytes");
-    } else if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (arg == "--version") {
-      std::cout << "pagedoc " DESK_VERSION "\n";
-      return 0;
-    } else if (arg.starts_with("--")) {
-      return usage_error("unknown option " + arg);
-    } else {
-      names.push_back(arg);
-    }
+  for (const cl::Given& o : line.options) {
+    if (o.option == "wide") options.layout = pagedoc::Layout::wide;
+    else if (!parse_size(o.value, options.volume_size))
+      return usage_error("--volume-size needs a size from 1k to 16777215 bytes");
   }
+  const std::vector<std::string>& names = line.operands;
   if (names.size() != 2) return usage_error("a source and a document name are needed");
 
   std::filesystem::path target = names[1];
@@ -102,7 +94,7 @@ int main(int argc, char** argv) {
     std::ifstream in(names[0], std::ios::binary);
     if (!in) {
       std::cerr << "pagedoc: cannot read " << names[0] << ": " << std::strerror(errno) << "\n";
-      return 2;
+      return cl::kFailed;
     }
     text << in.rdbuf();
   }
@@ -119,7 +111,7 @@ int main(int argc, char** argv) {
       std::cerr << " " << p.reason << "\n";
     }
     std::cerr << "pagedoc: nothing written\n";
-    return 1;
+    return cl::kFailed;
   }
 
   std::filesystem::path folder = target.parent_path();
@@ -127,9 +119,9 @@ int main(int argc, char** argv) {
   bool ok = write_file(file("CON"), built.files.contents) && write_file(file("LUT"), built.files.lookup);
   for (std::size_t v = 0; ok && v < built.files.volumes.size(); ++v)
     ok = write_file(file(std::string("QT") + static_cast<char>('A' + v)), built.files.volumes[v]);
-  if (!ok) return 2;
+  if (!ok) return cl::kFailed;
   std::size_t topics = source.topics.size(), volumes = built.files.volumes.size();
   std::cout << base << ": " << topics << (topics == 1 ? " topic" : " topics") << " in " << volumes
             << (volumes == 1 ? " volume\n" : " volumes\n");
-  return 0;
+  return cl::kDone;
 }

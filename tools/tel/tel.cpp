@@ -12,6 +12,7 @@
 #include "teledit/command_words.h"
 #include "teledit/directory_file.h"
 #include "teledit/record.h"
+#include "tools/command_line/command_line_on_pc.h"
 
 namespace tel {
 
@@ -20,8 +21,13 @@ namespace {
 using teledit::put_error;
 using teledit::put_line;
 constexpr char kName[] = "TEL";
-constexpr char kUsage[] =
-    "Usage: tel [SIZE]   install with a directory area of SIZE bytes (default 40960)\r\n" "       tel find NAME | tel list | tel remove | tel --help | tel --version";
+const tool_command_line::Tool kTool = {
+    "tel",
+    {"[SIZE]", "find NAME | list | remove"},
+    "Installs the resident phone directory with a directory area of SIZE bytes (1 to 65488,\n"
+    "default 40960), loaded from TEL.DAT; finds the entries whose last name begins with NAME in\n"
+    "the installed copy, lists them all, or removes the copy.\n",
+    {}};
 
 bool text_at(const pc::Memory& mem, pc::FarPtr at, const char* text) {
   for (std::size_t i = 0; i <= std::strlen(text); ++i)
@@ -123,7 +129,7 @@ int list(pc::Machine& m) {
   if (!find_area(m, a)) return not_installed(m);
   std::vector<teledit::RecordFields> records = area_records(m, a);
   for (const teledit::RecordFields& f : records) put_line(m, teledit::listing_line(f));
-  put_line(m, std::to_string(records.size()) + " entries.");
+  put_line(m, teledit::counted(records.size(), "entry", "entries") + ".");
   return 0;
 }
 
@@ -185,7 +191,7 @@ int install(pc::Machine& m, uint32_t size) {
   r.bx = static_cast<uint16_t>((area::kAreaStart + size + 15) / 16);
   m.int86(0x21, r);
   if (shrink.carry() || r.carry()) {
-    put_error(m, "Not enough memory for a directory area of " + std::to_string(size) + " bytes.");
+    put_error(m, "Not enough memory for a directory area of " + teledit::counted(size, "byte", "bytes") + ".");
     return 1;
   }
   uint16_t seg = r.ax;
@@ -196,7 +202,7 @@ int install(pc::Machine& m, uint32_t size) {
   auto end = static_cast<uint16_t>(area::kAreaStart + size);
   mem.write16({seg, area::kAreaEnd}, end);
   uint32_t p = area::kAreaStart;
-  int copied = 0, left = 0;
+  std::size_t copied = 0, left = 0;
   for (const teledit::DirNode* n = list.head(); n; n = n->next) {
     if (p + n->length > end) {
       ++left;
@@ -213,9 +219,10 @@ int install(pc::Machine& m, uint32_t size) {
 
   if (loaded == teledit::LoadResult::bad_length || loaded == teledit::LoadResult::too_large)
     put_error(m, "TEL.DAT is damaged or too large: only its first records were read.");
-  put_line(m, "TEL installed: " + std::to_string(copied) + " entries, " + std::to_string(p - area::kAreaStart) +
-                  " of " + std::to_string(size) + " bytes of its directory area.");
-  if (left) put_line(m, std::to_string(left) + " entries did not fit.");
+  put_line(m, "TEL installed: " + teledit::counted(copied, "entry", "entries") + ", " +
+                  std::to_string(p - area::kAreaStart) + " of " + teledit::counted(size, "byte", "bytes") +
+                  " of its directory area.");
+  if (left) put_line(m, teledit::counted(left, "entry", "entries") + " did not fit.");
   // The prefix stays with the area; the rest of the program's memory goes back to DOS.
   pc::dos_keep_resident(m, pc::prefix::kParagraphs, 0);
 }
@@ -223,7 +230,10 @@ int install(pc::Machine& m, uint32_t size) {
 }  // namespace
 
 int tel_main(pc::Machine& m) {
-  std::vector<std::string> words = teledit::command_words(m);
+  namespace cl = tool_command_line;
+  cl::CommandLine line = cl::read_command_line(kTool, teledit::command_words(m));
+  if (cl::Answer a; cl::answered(kTool, line, a)) return cl::tell_on_pc(m, a);
+  const std::vector<std::string>& words = line.operands;
   auto is = [&words](std::size_t i, const char* w) {
     if (i >= words.size()) return false;
     std::string lower = words[i];
@@ -231,15 +241,19 @@ int tel_main(pc::Machine& m) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return lower == w;
   };
-  if (teledit::answered_common_word(m, words, "tel", kUsage)) return 0;
   uint32_t size = kDefaultAreaBytes;
   if (words.empty()) return install(m, size);
   if (words.size() == 1 && parse_size(words[0], size)) return install(m, size);
   if (words.size() == 2 && is(0, "find")) return find(m, words[1]);
   if (words.size() == 1 && is(0, "list")) return list(m);
   if (words.size() == 1 && is(0, "remove")) return remove(m);
-  put_error(m, kUsage);
-  return 1;
+  std::string reason;
+  if (is(0, "find")) reason = words.size() == 1 ? "find needs a NAME" : "find takes one NAME";
+  else if (is(0, "list") || is(0, "remove")) reason = words[0] + " takes nothing after it";
+  else if (words[0][0] < '0' || words[0][0] > '9') reason = "unknown command " + words[0];
+  else if (words.size() > 1) reason = "the SIZE takes nothing after it";
+  else reason = "the SIZE " + words[0] + " is not a number from 1 to " + std::to_string(kLargestAreaBytes);
+  return cl::tell_on_pc(m, cl::wrong_command_line(kTool, reason));
 }
 
 }  // namespace tel

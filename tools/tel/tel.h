@@ -25,7 +25,7 @@ inline constexpr uint16_t kAreaStart = 0x20;    // the first record
 inline constexpr uint32_t kDefaultAreaBytes = 40960;
 inline constexpr uint32_t kLargestAreaBytes = 0x10000 - area::kAreaStart - 16;
 
-// Exit status 0 when the command did its work, 1 otherwise.
+// Exit status 0 when the command did its work, 2 for a command line it cannot use, 1 otherwise.
 int tel_main(pc::Machine& m);
 
 }  // namespace tel

@@ -8,7 +8,9 @@
 #include "screen/heap.h"
 #include "teledit/command_words.h"
 #include "teledit/directory_file.h"
+#include "teledit/directory_fit.h"
 #include "teledit/directory_store.h"
+#include "tools/command_line/command_line_on_pc.h"
 #include "tools/telcsv/csv_table.h"
 #include "tools/telcsv/vcard.h"
 
@@ -21,12 +23,13 @@ using teledit::put_line;
 constexpr uint16_t kLimit = teledit::kLargestLimit;  // the editor's directory limit
 constexpr uint16_t kDeviceBit = 0x80;                // device information: a character device
 
-constexpr char kUsage[] =
-    "Usage: telcsv [--format csv|vcard] [--vcard-version 3|4] export FILE   writes TEL.DAT to FILE\r\n"
-    "       telcsv [--format csv|vcard] import FILE   makes TEL.DAT from FILE (the previous one becomes TEL.BAK)\r\n"
-    "       telcsv --help | telcsv --version\r\n"
-    "FILE - is standard output or input. Without --format, a name ending in .vcf or .vcard is a vCard\r\n"
-    "file and any other CSV.";
+const tool_command_line::Tool kTool = {
+    "telcsv",
+    {"[--format csv|vcard] [--vcard-version 3|4] export FILE", "[--format csv|vcard] import FILE"},
+    "Writes the phone directory TEL.DAT to FILE (export), or makes TEL.DAT from FILE (import; the\n"
+    "previous one becomes TEL.BAK). FILE - is standard output or input. Without --format, a name\n"
+    "ending in .vcf or .vcard is a vCard file and any other CSV.\n",
+    {{0, "format", "csv|vcard", "the kind of FILE"}, {0, "vcard-version", "3|4", "the version of the cards written (3)"}}};
 
 enum class Format { csv, vcard };
 
@@ -43,29 +46,28 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool parse_command(const std::vector<std::string>& words, Command& c) {
+// The command of a command line; false with the reason when it names none.
+bool take_command(const tool_command_line::CommandLine& line, Command& c, std::string& reason) {
   bool format_given = false;
-  std::vector<std::string> rest;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i] == "--format" && i + 1 < words.size()) {
-      std::string f = lower(words[++i]);
-      if (f != "csv" && f != "vcard") return false;
+  for (const tool_command_line::Given& o : line.options) {
+    if (o.option == "format") {
+      std::string f = lower(o.value);
+      if (f != "csv" && f != "vcard") return reason = "--format is csv or vcard, not " + o.value, false;
       c.format = f == "csv" ? Format::csv : Format::vcard;
       format_given = true;
-    } else if (words[i] == "--vcard-version" && i + 1 < words.size()) {
-      std::string v = words[++i];
-      if (v != "3" && v != "4" && v != "3.0" && v != "4.0") return false;
-      c.vcard_version = v[0] - '0';
-    } else if (words[i].starts_with("--")) {
-      return false;
     } else {
-      rest.push_back(words[i]);
+      const std::string& v = o.value;
+      if (v != "3" && v != "4" && v != "3.0" && v != "4.0")
+        return reason = "--vcard-version is 3 or 4, not " + v, false;
+      c.vcard_version = v[0] - '0';
     }
   }
-  if (rest.size() != 2) return false;
+  const std::vector<std::string>& rest = line.operands;
+  if (rest.empty()) return reason = "no command: export or import", false;
   c.action = lower(rest[0]);
+  if (c.action != "export" && c.action != "import") return reason = "unknown command " + rest[0], false;
+  if (rest.size() != 2) return reason = c.action + (rest.size() < 2 ? " needs a FILE" : " takes one FILE"), false;
   c.path = rest[1];
-  if (c.action != "export" && c.action != "import") return false;
   std::string name = lower(c.path);
   if (!format_given && (name.ends_with(".vcf") || name.ends_with(".vcard"))) c.format = Format::vcard;
   return true;
@@ -110,7 +112,7 @@ bool write_out(pc::Machine& m, const std::string& path, const std::string& text,
   return teledit::replace_file(m, names, [&](uint16_t h) { return teledit::write_bytes(m, h, bytes, text.size()); });
 }
 
-int export_directory(pc::Machine& m, const Command& c) {
+int export_directory(pc::Machine& m, const Command& c, const ReaderGone& reader_gone) {
   screen::Heap heap(0x20000);
   teledit::DirectoryList list([&heap](uint16_t n) { return heap.share(n); });
   teledit::LoadResult r = teledit::load_records(m, teledit::kDirectoryFile, list, kLimit);
@@ -128,11 +130,13 @@ int export_directory(pc::Machine& m, const Command& c) {
   std::string text = c.format == Format::csv ? write_csv(records) : write_vcards(records, c.vcard_version);
   bool streamed = false;
   if (!write_out(m, c.path, text, streamed)) {
+    // A reader that has what it wanted (head) ends the export as it ends any filter's.
+    if (c.path == "-" && reader_gone && reader_gone()) return 0;
     put_error(m, "Cannot write " + c.path + ": check the drive and the file.");
     return 1;
   }
   // Output that may be standard output itself keeps the report out of it.
-  std::string done = std::to_string(records.size()) + " entries written to " + c.path + ".";
+  std::string done = teledit::counted(records.size(), "entry", "entries") + " written to " + c.path + ".";
   if (streamed) put_error(m, done);
   else put_line(m, done);
   return 0;
@@ -171,6 +175,12 @@ int import_directory(pc::Machine& m, const Command& c) {
                                       static_cast<int>(f.last_name.size()), f.initials);
     std::copy(body.begin(), body.end(), n->body);
   }
+  // Entries go in at their place, not behind the last; what is written is held to the editor's
+  // own rule of what it loads whole, whatever the order.
+  std::vector<uint8_t> bytes = teledit::directory_bytes(list);
+  if (errors.empty() && teledit::editor_fit(bytes) != teledit::Fit::whole)
+    errors.push_back("in the directory's order the entries reach its limit of " + std::to_string(kLimit) +
+                     " characters before the last of them: the editor would not load them all");
   if (!errors.empty()) {
     for (const std::string& e : errors) put_error(m, e);
     put_error(m, "Nothing imported: TEL.DAT is as it was.");
@@ -182,26 +192,27 @@ int import_directory(pc::Machine& m, const Command& c) {
   }
   pc::DosResult previous = pc::dos_open(m, teledit::kDirectoryFile, 0);
   if (previous.ok) pc::dos_close(m, previous.value);
-  if (!teledit::replace_file(m, {}, [&](uint16_t h) { return teledit::write_records(m, h, list); })) {
+  auto write = [&](uint16_t h) { return teledit::write_bytes(m, h, bytes.data(), bytes.size()); };
+  if (!teledit::replace_file(m, {}, write)) {
     put_error(m, "Directory not saved: check the drive. TEL.DAT is as it was.");
     return 1;
   }
-  put_line(m, std::to_string(found.size()) + " entries imported into TEL.DAT (" + std::to_string(list.size()) +
-                  " characters)" + (previous.ok ? "; the previous directory is TEL.BAK." : "."));
+  put_line(m, teledit::counted(found.size(), "entry", "entries") + " imported into TEL.DAT (" +
+                  std::to_string(list.size()) + " characters)" +
+                  (previous.ok ? "; the previous directory is TEL.BAK." : "."));
   return 0;
 }
 
 }  // namespace
 
-int telcsv_main(pc::Machine& m) {
-  std::vector<std::string> words = teledit::command_words(m);
-  if (teledit::answered_common_word(m, words, "telcsv", kUsage)) return 0;
+int telcsv_main(pc::Machine& m, const ReaderGone& reader_gone) {
+  namespace cl = tool_command_line;
+  cl::CommandLine line = cl::read_command_line(kTool, teledit::command_words(m));
+  if (cl::Answer a; cl::answered(kTool, line, a)) return cl::tell_on_pc(m, a);
   Command c;
-  if (!parse_command(words, c)) {
-    put_error(m, kUsage);
-    return 1;
-  }
-  return c.action == "export" ? export_directory(m, c) : import_directory(m, c);
+  if (std::string reason; !take_command(line, c, reason))
+    return cl::tell_on_pc(m, cl::wrong_command_line(kTool, reason));
+  return c.action == "export" ? export_directory(m, c, reader_gone) : import_directory(m, c);
 }
 
 }  // namespace telcsv

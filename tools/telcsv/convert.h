@@ -4,14 +4,20 @@
 // pipe, terminal or device straight, and "-" is standard input or output.
 #pragma once
 
+#include <functional>
+
 namespace pc {
 class Machine;
 }
 
 namespace telcsv {
 
+// Whether the reader of the host's standard output has closed it; empty where there is no host.
+using ReaderGone = std::function<bool()>;
+
 // `telcsv [--format csv|vcard] [--vcard-version 3|4] export|import FILE`; 0 done, 1 refused or
-// failed.
-int telcsv_main(pc::Machine& m);
+// failed, 2 for a command line it cannot use. An export to "-" that fails because
+// `reader_gone` says its reader has gone ends quietly, with 0.
+int telcsv_main(pc::Machine& m, const ReaderGone& reader_gone);
 
 }  // namespace telcsv

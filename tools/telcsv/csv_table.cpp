@@ -1,8 +1,10 @@
-// Reading and writing the CSV table, the header and the earlier layout.
+// Reading and writing the CSV table: the header and the layout it names, rows without one, and
+// the earlier layout.
 #include "tools/telcsv/csv_table.h"
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "tools/telcsv/csv.h"
 #include "tools/telcsv/entry_text.h"
@@ -13,14 +15,19 @@ namespace telcsv {
 namespace {
 
 constexpr std::array<const char*, 5> kColumns = {"last name", "initials", "number", "extension", "comments"};
+constexpr char kColumnList[] = "last name, initials, number, extension, comments";
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+std::string trimmed(std::string s) {
+  s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
 
 std::string lower_trimmed(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+  return trimmed(s);
 }
 
 // Widths of the parts of each format's number in the earlier layout.
@@ -70,6 +77,59 @@ bool old_layout_record(const std::vector<std::string>& row, teledit::RecordField
   return true;
 }
 
+// Where each of the entry's fields stands in a row; -1 for a field the table does not have.
+using Layout = std::array<int, kColumns.size()>;
+
+bool is_header(const std::vector<std::string>& row) {
+  return std::any_of(row.begin(), row.end(), [](const std::string& name) {
+    return std::find(kColumns.begin(), kColumns.end(), lower_trimmed(name)) != kColumns.end();
+  });
+}
+
+// The layout the header names; false with every column it cannot be read by. A column of
+// another program is refused rather than left out: what it holds would be lost without a word.
+bool header_layout(const std::vector<std::string>& row, Layout& where, std::vector<std::string>& reasons) {
+  where.fill(-1);
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    std::string name = lower_trimmed(row[c]);
+    auto known = std::find(kColumns.begin(), kColumns.end(), name);
+    if (name.empty()) {
+      reasons.push_back("the header's column " + std::to_string(c + 1) + " has no name");
+    } else if (known == kColumns.end()) {
+      reasons.push_back("the header names a column \"" + trimmed(row[c]) + "\", which is none of " + kColumnList);
+    } else if (int& at = where[static_cast<std::size_t>(known - kColumns.begin())]; at >= 0) {
+      reasons.push_back("the header names the column \"" + name + "\" twice");
+    } else {
+      at = static_cast<int>(c);
+    }
+  }
+  if (where[0] < 0)
+    reasons.push_back(std::string("the header has no column \"") + kColumns[0] + "\", which every entry needs");
+  return reasons.empty();
+}
+
+// The entry of a row under a header's layout; a field past the header's columns holds nothing.
+bool header_row_record(const std::vector<std::string>& row, std::size_t columns, const Layout& where,
+                       teledit::RecordFields& f, std::string& reason) {
+  for (std::size_t c = columns; c < row.size(); ++c) {
+    if (row[c].find_first_not_of(' ') == std::string::npos) continue;
+    reason = "field " + std::to_string(c + 1) + " is past the header's " + std::to_string(columns) + " columns";
+    return false;
+  }
+  auto field = [&](std::size_t k) {
+    return where[k] >= 0 && static_cast<std::size_t>(where[k]) < row.size() ? row[where[k]] : std::string();
+  };
+  return entry_record({field(0), field(1), field(2), field(3), field(4)}, f, reason);
+}
+
+// A row without a header: the columns in their order, or the earlier layout.
+bool plain_row_record(const std::vector<std::string>& row, teledit::RecordFields& f, std::string& reason) {
+  if (row.size() != kColumns.size() && row.size() >= 3 && row[2].size() == 1 && row[2][0] >= '0' && row[2][0] <= '9')
+    return old_layout_record(row, f, reason);
+  auto field = [&](std::size_t k) { return k < row.size() ? row[k] : std::string(); };
+  return entry_record({field(0), field(1), field(2), field(3), field(4)}, f, reason);
+}
+
 }  // namespace
 
 std::string write_csv(const std::vector<teledit::RecordFields>& records) {
@@ -83,56 +143,61 @@ std::string write_csv(const std::vector<teledit::RecordFields>& records) {
 
 void read_csv(std::string_view text, std::vector<teledit::RecordFields>& records, std::vector<std::string>& errors) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(3);
-  std::array<int, kColumns.size()> where = {0, 1, 2, 3, 4};  // the column of each field
-  bool first = true;
-  int line_number = 0;
+  // The problems with their lines, told in the lines' order at the end.
+  std::vector<std::pair<int, std::string>> problems;
+  // Each line in code page 437 first, so that a character is refused with its own line and
+  // column; a line that is not keeps its bytes, which still show where its fields end, and the
+  // record it is part of is left out.
+  std::string lines;
+  std::vector<bool> refused_line{false};  // by line number, from 1
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = std::min(text.find('\n', at), text.size());
     std::string_view raw = text.substr(at, end - at);
     at = end + 1;
-    ++line_number;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    if (raw.empty()) continue;
-    auto refuse = [&](const std::string& reason) {
-      errors.push_back("line " + std::to_string(line_number) + (reason.starts_with("column") ? ", " : ": ") + reason);
-    };
     std::string line;
     TextRefusal bad;
-    if (!utf8_to_cp437(raw, line, bad)) {
-      refuse(refusal_text(bad));
+    bool refused = !utf8_to_cp437(raw, line, bad);
+    if (refused) {
+      problems.emplace_back(static_cast<int>(refused_line.size()), refusal_text(bad));
+      line = raw;
+    }
+    refused_line.push_back(refused);
+    lines += line + '\n';
+  }
+
+  Layout where{};
+  std::size_t header_columns = 0;  // 0: no header
+  bool first = true;
+  for (const CsvRecord& r : csv_records(lines)) {
+    if (refused_line[r.line]) continue;
+    if (!r.well_formed) {
+      problems.emplace_back(r.line, "unclosed or misplaced quote");
       continue;
     }
-    std::vector<std::string> row;
-    if (!parse_csv_row(line, row)) {
-      refuse("unclosed or misplaced quote");
+    if (std::find(refused_line.begin() + r.line, refused_line.begin() + r.last_line + 1, true) !=
+        refused_line.begin() + r.last_line + 1)
+      continue;
+    if (std::exchange(first, false) && is_header(r.fields)) {
+      std::vector<std::string> reasons;
+      if (!header_layout(r.fields, where, reasons)) {
+        // Rows cannot be read by a header that does not say what their fields are.
+        for (const std::string& reason : reasons) problems.emplace_back(r.line, reason);
+        break;
+      }
+      header_columns = r.fields.size();
       continue;
     }
-    if (first && std::find_if(row.begin(), row.end(),
-                              [](const std::string& c) { return lower_trimmed(c) == kColumns[0]; }) != row.end()) {
-      // The header row: each field found by its name, wherever it stands; other columns are not ours.
-      first = false;
-      where.fill(-1);
-      for (std::size_t c = 0; c < row.size(); ++c)
-        for (std::size_t k = 0; k < kColumns.size(); ++k)
-          if (lower_trimmed(row[c]) == kColumns[k] && where[k] < 0) where[k] = static_cast<int>(c);
-      continue;
-    }
-    first = false;
     teledit::RecordFields f;
     std::string reason;
-    bool stored;
-    if (row.size() != kColumns.size() && row.size() >= 3 && where[2] == 2 && row[2].size() == 1 && row[2][0] >= '0' &&
-        row[2][0] <= '9') {
-      stored = old_layout_record(row, f, reason);
-    } else {
-      auto field = [&](std::size_t k) {
-        return where[k] >= 0 && static_cast<std::size_t>(where[k]) < row.size() ? row[where[k]] : std::string();
-      };
-      stored = entry_record({field(0), field(1), field(2), field(3), field(4)}, f, reason);
-    }
+    bool stored = header_columns ? header_row_record(r.fields, header_columns, where, f, reason)
+                                 : plain_row_record(r.fields, f, reason);
     if (stored) records.push_back(f);
-    else refuse(reason);
+    else problems.emplace_back(r.line, reason);
   }
+  std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [line, reason] : problems)
+    errors.push_back("line " + std::to_string(line) + (reason.starts_with("column") ? ", " : ": ") + reason);
 }
 
 }  // namespace telcsv

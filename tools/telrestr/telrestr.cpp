@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "pc/calls/dos_calls.h"
-#include "screen/heap.h"
 #include "teledit/command_words.h"
 #include "teledit/directory_file.h"
+#include "teledit/directory_fit.h"
 #include "teledit/directory_store.h"
 #include "teledit/record.h"
+#include "tools/command_line/command_line_on_pc.h"
 
 namespace telrestr {
 
@@ -36,41 +37,39 @@ bool read_backup(pc::Machine& m, std::vector<uint8_t>& bytes) {
 }
 
 // Why the editor would not load `backup` whole, or empty when it would.
-std::string refusal(pc::Machine& m, const std::vector<uint8_t>& backup) {
+std::string refusal(const std::vector<uint8_t>& backup) {
   if (backup.empty()) return "TEL.BAK is empty";
-  screen::Heap heap(0x20000);
-  teledit::DirectoryList check([&heap](uint16_t n) { return heap.share(n); });
-  switch (teledit::load_records(m, teledit::kBackupFile, check, kLimit)) {
-    case teledit::LoadResult::no_file: return "TEL.BAK cannot be read";
-    case teledit::LoadResult::bad_length: return "TEL.BAK is damaged too (a record of a bad length)";
-    case teledit::LoadResult::too_large:
+  switch (teledit::editor_fit(backup)) {
+    case teledit::Fit::bad_length: return "TEL.BAK is damaged too (a record of a bad length)";
+    case teledit::Fit::past_limit:
       return "TEL.BAK holds more than the editor's " + std::to_string(kLimit) + " characters";
-    case teledit::LoadResult::complete: break;
+    // The editor drops a last record cut short without a word: that would lose an entry.
+    case teledit::Fit::cut_short: return "TEL.BAK ends in a record cut short";
+    case teledit::Fit::whole: break;
   }
-  // The editor drops a last record cut short without a word: that would lose an entry.
-  if (check.size() != backup.size()) return "TEL.BAK ends in a record cut short";
   return {};
 }
 
-constexpr char kUsage[] =
-    "Usage: telrestr   restores the backup TEL.BAK as TEL.DAT\r\n" "       telrestr --help | telrestr --version";
+const tool_command_line::Tool kTool = {"telrestr",
+                                       {""},
+                                       "Restores the backup TEL.BAK as TEL.DAT, if the editor would load it whole.\n",
+                                       {}};
 
 }  // namespace
 
 int telrestr_main(pc::Machine& m) {
-  std::vector<std::string> words = teledit::command_words(m);
-  if (teledit::answered_common_word(m, words, "telrestr", kUsage)) return 0;
-  if (!words.empty()) {
-    put_error(m, kUsage);
-    return 1;
-  }
+  namespace cl = tool_command_line;
+  cl::CommandLine line = cl::read_command_line(kTool, teledit::command_words(m));
+  if (cl::Answer a; cl::answered(kTool, line, a)) return cl::tell_on_pc(m, a);
+  if (!line.operands.empty())
+    return cl::tell_on_pc(m, cl::wrong_command_line(kTool, "unexpected word " + line.operands[0]));
   std::vector<uint8_t> backup;
   if (!read_backup(m, backup)) {
     put_error(m, "There is no backup TEL.BAK to restore: nothing was changed.");
     return 1;
   }
   // Only a backup the editor loads whole replaces the directory.
-  if (std::string why = refusal(m, backup); !why.empty()) {
+  if (std::string why = refusal(backup); !why.empty()) {
     put_error(m, why + ": nothing was changed.");
     return 1;
   }

@@ -8,7 +8,8 @@ class Machine;
 
 namespace telrestr {
 
-// 0 when TEL.DAT was restored, 1 when there was nothing to restore or it could not be done.
+// 0 when TEL.DAT was restored, 1 when there was nothing to restore or it could not be done, 2
+// for a command line it cannot use.
 int telrestr_main(pc::Machine& m);
 
 }  // namespace telrestr

@@ -145,6 +145,8 @@ void attributes(DosFiles& d, Regs& r) {
     return;
   }
   if (info.directory || (r.cx & (kVolumeLabel | kDirectory))) return fail_with(r, kAccessDenied);
+  // Changed through a link, the mode of a file elsewhere would change: refused, the link stays.
+  if (where.entry.link) return fail_with(r, kAccessDenied);
   // Hidden, system and archive have no host counterpart; read-only is the write permission.
   bool read_only = r.cx & kReadOnly;
   AccessResult a = d.access(path.drive, HostAccess::change, DiskArea::directory,

@@ -214,13 +214,20 @@ void delete_file(DosFiles& d, Regs& r) {
   if (!take_path(d, r, r.ds_dx(), false, path)) return;
   if (device_named(path.leaf) != Device::none || path.leaf.empty()) return fail_with(r, kAccessDenied);
   HostPath where;
-  if (report_failure(r, locate(d, path, HostAccess::lookup, where))) return;
+  AccessResult found = locate(d, path, HostAccess::lookup, where);
+  // A link that leads nowhere is no file to DOS, yet it holds the name: deleting removes it.
+  bool link_to_nothing =
+      found.result == Attempt::failed && found.error == kFileNotFound && where.exists && where.entry.link;
+  if (!link_to_nothing && report_failure(r, found)) return;
   if (!where.exists) return fail_with(r, kFileNotFound);
   AccessResult a = d.access(path.drive, HostAccess::change, DiskArea::directory, [&] {
+    if (link_to_nothing) return HostStatus{host_unlink(where.full())};
     HostInfo info;
     if (int e = host_info(where.full(), info)) return HostStatus{e};
     if (info.directory) return HostStatus{EISDIR};
-    if (info.read_only) return HostStatus{EACCES};  // DOS keeps read-only files
+    // DOS keeps read-only files. A link is no file of its own: removing it leaves what it names
+    // as it is, whatever its mode.
+    if (info.read_only && !where.entry.link) return HostStatus{EACCES};
     return HostStatus{host_unlink(where.full())};
   });
   if (report_failure(r, a)) return;

@@ -109,7 +109,7 @@ void Console::go_full_screen(Machine& m) {
   // Keys typed on a full screen are the program's, never echoed over it (set from the
   // foreground only: a program ending on a signal in the background leaves the modes alone).
   if (terminal_->in_foreground()) terminal_->set_key_mode();
-  int fd = dup(terminal_->fd());
+  int fd = dup(terminal_->output_fd());
   out_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!out_ && fd >= 0) close(fd);
   if (out_) renderer_ = ScreenRenderer::start(out_, type_, variables_);

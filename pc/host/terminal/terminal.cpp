@@ -32,17 +32,24 @@ bool has_controlling_terminal() {
 
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::controlling() {
-  if (!has_controlling_terminal()) return nullptr;
-  return std::unique_ptr<Terminal>(new Terminal());
+std::unique_ptr<Terminal> Terminal::of_process() {
+  if (has_controlling_terminal()) return std::unique_ptr<Terminal>(new Terminal(false));
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return std::unique_ptr<Terminal>(new Terminal(true));
+  return nullptr;
 }
 
 int Terminal::fd() {
   if (fd_ >= 0 || open_failed_) return fd_;
-  fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0 || !isatty(fd_)) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+  // Copies of the standard streams, so that closing the terminal leaves them to the process;
+  // the terminal may not be ours to open by its name (su -c).
+  if (standard_streams_) {
+    fd_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    out_fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  } else {
+    fd_ = out_fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  if (fd_ < 0 || out_fd_ < 0 || !isatty(fd_)) {
+    close_device();
     open_failed_ = true;
     return fd_;
   }
@@ -57,10 +64,17 @@ Terminal::~Terminal() {
   if (fd_ < 0) return;
   if (speaker_) speaker_off();
   restore_modes();
-  ::close(fd_);
+  close_device();
+}
+
+void Terminal::close_device() {
+  if (out_fd_ >= 0 && out_fd_ != fd_) ::close(out_fd_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = out_fd_ = -1;
 }
 
 bool Terminal::in_foreground() {
+  if (standard_streams_) return true;
   pid_t group = tcgetpgrp(fd());
   return group < 0 || group == getpgrp();  // no foreground group: nobody else's either
 }
@@ -90,7 +104,7 @@ void Terminal::restore_modes() {
 
 Terminal::Size Terminal::size() {
   winsize ws{};
-  if (ioctl(fd(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) return {ws.ws_row, ws.ws_col};
+  if (ioctl(output_fd(), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) return {ws.ws_row, ws.ws_col};
   return {25, 80};
 }
 
@@ -117,8 +131,8 @@ void Terminal::speaker_pulse(uint32_t hz, uint32_t ms) {
 }
 
 void Terminal::write(std::string_view bytes) {
-  int out = fd_;
-  if (out < 0) out = isatty(STDOUT_FILENO) ? STDOUT_FILENO : isatty(STDERR_FILENO) ? STDERR_FILENO : fd();
+  int out = out_fd_;
+  if (out < 0) out = isatty(STDOUT_FILENO) ? STDOUT_FILENO : isatty(STDERR_FILENO) ? STDERR_FILENO : output_fd();
   if (out < 0) return;
   while (!bytes.empty()) {
     ssize_t n = ::write(out, bytes.data(), bytes.size());

@@ -1,7 +1,8 @@
 // The process's terminal: its modes while a program runs, its size, and what the Linux console
 // adds (lock-key states, the speaker). The device is opened only when a program first needs it
 // for more than printing (keys, its full screen): a program that only prints writes through its
-// standard streams and never opens, asks or changes the terminal.
+// standard streams and never opens, asks or changes the terminal. A process without a
+// controlling terminal uses the terminal of its standard input and output.
 #pragma once
 
 #include <termios.h>
@@ -15,18 +16,27 @@ namespace pc::host {
 
 class Terminal {
  public:
-  // The controlling terminal (/dev/tty), not yet opened; null when the process has none.
-  static std::unique_ptr<Terminal> controlling();
+  // The process's terminal, not yet opened: its controlling terminal (/dev/tty); for a process
+  // without one (started with setsid, su -c, by some ssh set-ups) its standard input and output
+  // when both are terminals. Null when there is neither.
+  static std::unique_ptr<Terminal> of_process();
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // The open device, opened now if it was not (-1 when it cannot be opened).
+  // The open device, opened now if it was not (-1 when it cannot be opened): keys are read and
+  // modes set through it.
   int fd();
   bool is_open() const { return fd_ >= 0; }
+  // Where the screen is drawn: the same device, or standard output's terminal.
+  int output_fd() {
+    fd();
+    return out_fd_;
+  }
 
   // True while the process's group is the terminal's foreground group: only then may the
-  // program change the terminal's modes or draw on it (a background group would be stopped).
+  // program change the terminal's modes or draw on it (a background group would be stopped). A
+  // terminal that is not the controlling one has no job control: it is always in the foreground.
   bool in_foreground();
 
   // Notes the terminal's modes as the ones to give back, the first time it is called: when the
@@ -65,9 +75,12 @@ class Terminal {
   void write(std::string_view bytes);
 
  private:
-  Terminal() = default;
+  explicit Terminal(bool standard_streams) : standard_streams_(standard_streams) {}
+  void close_device();
 
+  const bool standard_streams_;  // standard input and output, not /dev/tty
   int fd_ = -1;
+  int out_fd_ = -1;
   bool open_failed_ = false;
   termios original_{};
   bool have_original_ = false;

@@ -1,6 +1,6 @@
 // dkcfg in tmux: the sample organizer file edited, saved and compared byte by byte, also at the
-// end of a 5 GB file; Esc writes nothing; the title waits two seconds without -q; a running copy
-// configures itself.
+// end of a 5 GB file and named by its Linux path; Esc writes nothing; the title waits two seconds
+// without -q; a running copy configures itself; words that are no Linux path keep their meaning.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -40,17 +40,22 @@ struct Sample {
   std::string dir;
 };
 
+// On the first menu, the 24-hour time format, then F10 to save and end.
+void set_24_hours_and_save(TmuxSession& run, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+  ASSERT_TRUE(run.wait_for_text("Datebook Keeper Profile Menu", limit)) << run.screen();
+  run.send_keys("Down");
+  run.send_text("2");
+  ASSERT_TRUE(run.wait_for_text("[24 hour]")) << run.screen();
+  run.send_keys("F10");
+  ASSERT_TRUE(run.wait_for_text("EXIT=0", limit)) << run.screen();
+}
+
 TEST(DkcfgOnTerminal, EditsAndSavesTheSampleChangingOnlyTheBlock) {
   TmuxSession t("exec sleep 600");
   Sample s(t);
   std::string before = read_file(s.dir + "/DK.EXE");
   TmuxSession run(script(s.dir, shell_quote(DKCFG_PROGRAM), "-q DK.EXE"));
-  ASSERT_TRUE(run.wait_for_text("Datebook Keeper Profile Menu")) << run.screen();
-  run.send_keys("Down");
-  run.send_text("2");  // 24-hour time format
-  ASSERT_TRUE(run.wait_for_text("[24 hour]")) << run.screen();
-  run.send_keys("F10");
-  ASSERT_TRUE(run.wait_for_text("EXIT=0")) << run.screen();
+  set_24_hours_and_save(run);
   std::string after = read_file(s.dir + "/DK.EXE");
   std::size_t at = block_at(before);
   ASSERT_NE(at, std::string::npos);
@@ -75,12 +80,7 @@ TEST(DkcfgOnTerminal, EditsTheBlockOfAProgramFileOfFiveGigabytes) {
     out << sample;
   }
   TmuxSession run(script(s.dir, shell_quote(DKCFG_PROGRAM), "-q BIG.EXE"));
-  ASSERT_TRUE(run.wait_for_text("Datebook Keeper Profile Menu", std::chrono::seconds(30))) << run.screen();
-  run.send_keys("Down");
-  run.send_text("2");  // 24-hour time format
-  ASSERT_TRUE(run.wait_for_text("[24 hour]")) << run.screen();
-  run.send_keys("F10");
-  ASSERT_TRUE(run.wait_for_text("EXIT=0", std::chrono::seconds(30))) << run.screen();
+  set_24_hours_and_save(run, std::chrono::seconds(30));
 
   ASSERT_EQ(fs::file_size(big), size);
   auto bytes_at = [&](std::uint64_t at, std::size_t n) {
@@ -174,6 +174,41 @@ TEST(DkcfgOnTerminal, TheTitleShowsWhileALargeProgramFileIsSearched) {
   EXPECT_NE(shown.find("Datebook Keeper Profile"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("EXIT="), std::string::npos) << "the search had ended already\n" << shown;
   ASSERT_TRUE(run.wait_for_text("EXIT=18", std::chrono::seconds(60))) << run.screen();
+}
+
+// The program file named by a relative Linux path through a folder DOS cannot name: it opens,
+// and F10 saves into that file.
+TEST(DkcfgOnTerminal, EditsAFileNamedByItsLinuxPath) {
+  TmuxSession t("exec sleep 600");
+  Sample s(t);
+  const std::string file = t.dir() + "/my files/DK.EXE";
+  fs::create_directories(t.dir() + "/my files");
+  fs::copy_file(DKCFG_SAMPLE, file);
+  std::string before = read_file(file);
+  TmuxSession run(script(s.dir, shell_quote(DKCFG_PROGRAM), "-q '../my files/DK.EXE'"));
+  set_24_hours_and_save(run);
+  std::string expect = before;
+  expect[block_at(before) + kTimeFormat] = '2';
+  EXPECT_TRUE(read_file(file) == expect) << "only the time format byte of the block changed";
+  EXPECT_TRUE(read_file(s.dir + "/DK.EXE") == before) << "the file of the current folder stays";
+}
+
+// Words that name nothing on the host are read as on DOS: a switch, or a leading '/' that is one.
+TEST(DkcfgOnTerminal, WordsThatAreNoLinuxPathKeepTheirMeaning) {
+  TmuxSession t("exec sleep 600");
+  Sample s(t);
+  const struct {
+    std::string words, shown, exit;
+  } cases[] = {
+      {"/q", "DKCFG is a program to configure Datebook Keeper programs.", "EXIT=4"},  // options alone
+      {shell_quote(s.dir + "/NOPE/DK.EXE"), "DKCFG: unknown option: " + s.dir.substr(1, 1), "EXIT=16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    TmuxSession run(script(s.dir, shell_quote(DKCFG_PROGRAM), c.words));
+    ASSERT_TRUE(run.wait_for_text(c.exit)) << run.screen();
+    EXPECT_NE(run.screen().find(c.shown), std::string::npos) << run.screen();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // pageman and pagemanw in a real terminal: a document built with pagedoc, the menu, a topic, the
-// help, a printout into a file printer, and the way back to the shell.
+// help, a printout into a file printer, and the way back to the shell; a document in another
+// folder named by its Linux path.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,5 +101,23 @@ INSTANTIATE_TEST_SUITE_P(Builds, ViewerE2e,
                          [](const auto& info) {
                            return std::filesystem::path(info.param.program).filename().string();  // pageman, pagemanw
                          });
+
+// A document outside the current folder, named by its absolute or relative Linux path: the
+// viewer opens it from its folder and shows its menu.
+TEST(ViewerByLinuxPath, OpensADocumentOfAnotherFolder) {
+  for (const std::string name : {"\"$top/my docs/NOTES\"", "'../my docs/NOTES'"}) {
+    SCOPED_TRACE(name);
+    TmuxSession t(std::string("mkdir -p 'my docs' work && cd 'my docs' && cat > manual.txt <<'END'\n") + kSource +
+                  "END\n" + shell_quote(PAGEDOC) + " manual.txt NOTES >/dev/null || echo BUILD FAILED\n" +
+                  "top=$(cd .. && pwd) && cd ../work && " + shell_quote(PAGEMAN) + " " + name +
+                  "\necho EXIT=$?\nexec sleep 600");
+    ASSERT_TRUE(t.wait_for_text("F1-Help     F6-Print All      Esc-Menu")) << t.screen();
+    std::vector<std::string> rows = t.rows();
+    EXPECT_TRUE(rows[0].starts_with(std::string(27, ' ') + "THE TEST MANUAL")) << rows[0];
+    EXPECT_TRUE(rows[4].starts_with(std::string(20, ' ') + ">  The viewer")) << rows[4];
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
+  }
+}
 
 }  // namespace

@@ -1,10 +1,13 @@
-// The PC console on a real terminal (tmux): keys, colours, the final screen, redirected output,
-// teletype-only programs, small terminals, and idling without spinning.
+// The PC console on a real terminal (tmux): keys, colours and NO_COLOR, the final screen,
+// redirected output, teletype-only programs, small terminals, idling without spinning, and a
+// program without a controlling terminal.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -88,15 +91,24 @@ TEST(Console, AttributesBecomeColours) {
   EXPECT_NE(text[3].find("Grüße ÄÖÜ ═╗║╚ ░▒▓ αßπ"), std::string::npos) << text[3];
 }
 
-TEST(Console, MonochromeAdapterLooks) {
-  TmuxSession t(probe_script("DESK_VIDEO=7 "));
-  ASSERT_TRUE(t.wait_for_text(kReady)) << t.screen();
-  std::vector<std::string> rows = t.rows(true);
-  ASSERT_GE(rows.size(), 25u);
-  EXPECT_NE(rows[24].find("\x1b[7mPress q to end"), std::string::npos) << rows[24];
-  EXPECT_NE(rows[2].find("\x1b[4m" "1"), std::string::npos) << rows[2] << " (attribute 01h underlines)";
-  for (const char* colour : {"\x1b[34m", "\x1b[31m", "\x1b[9", "\x1b[44m"})
-    EXPECT_EQ(rows[2].find(colour), std::string::npos) << rows[2] << " (no colours)";
+// Attributes only, and no colour anywhere: on the monochrome adapter, set or the default with
+// NO_COLOR, and in a colour mode drawn with NO_COLOR.
+TEST(Console, MonochromeLooksWithoutColours) {
+  const struct {
+    const char* env;
+    bool mode_7;
+  } cases[] = {{"DESK_VIDEO=7 ", true}, {"NO_COLOR=1 ", true}, {"NO_COLOR=1 DESK_VIDEO=3 ", false}};
+  const std::regex colour("\x1b\\[([0-9;]*;)?(3[0-8]|4[0-8]|9[0-7]|10[0-7])(;[0-9;]*)?m");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env);
+    TmuxSession t(probe_script(c.env));
+    ASSERT_TRUE(t.wait_for_text(kReady)) << t.screen();
+    std::vector<std::string> rows = t.rows(true);
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_NE(rows[24].find("\x1b[7mPress q to end"), std::string::npos) << rows[24];
+    if (c.mode_7) EXPECT_NE(rows[2].find("\x1b[4m" "1"), std::string::npos) << rows[2] << " (attribute 01h underlines)";
+    for (const std::string& row : rows) EXPECT_FALSE(std::regex_search(row, colour)) << row;
+  }
 }
 
 TEST(Console, FinalScreenStaysAfterTheProgramEnds) {
@@ -233,6 +245,43 @@ TEST(Console, FullScreenProgramRefusesToRunWithoutATerminal) {
   EXPECT_NE(t.screen().find("EXIT=1"), std::string::npos) << t.screen();
   EXPECT_EQ(read_file(t.dir() + "/err.txt"), "desk_console_probe: needs a terminal to run in, and there is none\n");
   EXPECT_EQ(read_file(t.dir() + "/out.txt"), "");
+}
+
+// setsid leaves the program without a controlling terminal; its standard input and output are
+// still the terminal, and it draws there, reads its keys, and gives the terminal back as it was.
+TEST(Console, WithoutAControllingTerminalItUsesTheStandardStreams) {
+  TmuxSession t("stty -a > before.txt\nsetsid -w " + kProbe + "\necho EXIT=$?\nstty -a > after.txt\nexec sleep 600");
+  ASSERT_TRUE(t.wait_for_text(kReady)) << t.screen();
+  EXPECT_EQ(t.pane("#{alternate_on}"), "1");
+  t.send_keys("F1");
+  ASSERT_TRUE(t.wait_for_text("Last key: 3B00")) << t.screen();
+  t.send_keys("q");
+  ASSERT_TRUE(t.wait_for_text("EXIT=5")) << t.screen();
+  EXPECT_NE(t.screen().find("Probe ended. Probe output"), std::string::npos) << "the final screen is handed back";
+  EXPECT_EQ(t.pane("#{alternate_on}"), "0");
+  ASSERT_TRUE(t.wait_for([&](const std::string&) { return !read_file(t.dir() + "/after.txt").empty(); }));
+  EXPECT_EQ(read_file(t.dir() + "/after.txt"), read_file(t.dir() + "/before.txt")) << "the modes are back";
+}
+
+// No controlling terminal sends no hang-up signal: a terminal that goes away still ends the
+// program, as the signal would.
+TEST(Console, WithoutAControllingTerminalAClosedTerminalEndsIt) {
+  int pid = 0;
+  {
+    // A child of the window's shell leads no process group, so setsid runs the probe itself.
+    TmuxSession t("sh -c 'echo $$ > probe.pid; exec setsid " + kProbe + "'\nexec sleep 600");
+    ASSERT_TRUE(t.wait_for_text(kReady)) << t.screen();
+    pid = std::atoi(read_file(t.dir() + "/probe.pid").c_str());
+    ASSERT_GT(pid, 0);
+  }  // the window, and so the terminal, closes
+  auto ended = [pid] {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t after_name = stat.rfind(')');
+    return stat.empty() || (after_name != std::string::npos && stat.compare(after_name, 3, ") Z") == 0);
+  };
+  for (int i = 0; i < 50 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(ended()) << "the probe still runs with its terminal gone";
+  if (!ended()) kill(pid, SIGKILL);
 }
 
 TEST(Console, TypingAheadBeyondTheKeyBufferLosesNothing) {

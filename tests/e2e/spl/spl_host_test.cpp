@@ -96,13 +96,17 @@ TEST_F(SplHost, InstallPrintStatusSecondCopyAndRemovalEndTheHost) {
 }
 
 TEST_F(SplHost, RunsThatInstallNothingStartNoHost) {
-  for (const char* args : {" ?", " 63", " 0", " P=4", " P=3"}) {
+  for (const char* args : {" ?", " 63", " 0", " P=4", " P=3", " --help", " -h", " --version"}) {
     desk::e2e::CommandResult r = sh(kSpl + args);
     EXPECT_EQ(r.code, 0) << args;
     EXPECT_EQ(host_pid(), 0) << args;
   }
   EXPECT_NE(sh(kSpl + " ?").out.find("   SPL [ss] [P=pp]\n"), std::string::npos);
   EXPECT_NE(sh(kSpl + " P=3").out.find("Invalid printer port."), std::string::npos) << "no DESK_LPT3";
+  // The Linux words answer as every tool does: the help is SPL ?'s.
+  EXPECT_EQ(sh(kSpl + " --help").out, sh(kSpl + " ?").out);
+  EXPECT_EQ(sh(kSpl + " -h").out, sh(kSpl + " ?").out);
+  EXPECT_EQ(sh(kSpl + " --version").out, std::string("spl ") + DESK_VERSION + "\n");
 }
 
 TEST_F(SplHost, PauseHoldsWhatProgramsPrintAndResumeSendsIt) {

@@ -36,6 +36,8 @@ class PrinterFaults : public desk::e2e::ResidentHostTest {
 };
 
 // Without a resident host: what failed is said on standard error when the program has ended.
+// DOS asks what to do at the character that fails; the program, without a terminal, reads the
+// answer (abort) from its standard input.
 TEST_F(PrinterFaults, AProgramAloneReportsItsPrintersFailuresWhenItEnds) {
   struct Case {
     std::string lpt1;
@@ -57,10 +59,14 @@ TEST_F(PrinterFaults, AProgramAloneReportsItsPrintersFailuresWhenItEnds) {
        "command ended before it had read the whole printout (exit status 0))\n"},
   };
   for (const Case& c : cases) {
-    desk::e2e::CommandResult r = sh("DESK_LPT1=" + c.lpt1 + " " + kPrintProbe + " Hello printer");
+    desk::e2e::CommandResult r = sh("echo a | DESK_LPT1=" + c.lpt1 + " setsid -w " + kPrintProbe + " Hello printer");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
+  // With its input at its end nobody can answer: each call fails at once and the program goes on.
+  desk::e2e::CommandResult alone = sh("DESK_LPT1=/dev/full setsid -w " + kPrintProbe + " Hello printer </dev/null");
+  EXPECT_EQ(alone.code, 0) << alone.out;
+  EXPECT_EQ(alone.out.rfind("sent 15\n", 0), 0u) << alone.out;
   desk::e2e::CommandResult ok = sh("DESK_LPT1=" + shell_quote("|cat > " + path("printed.txt")) + " " + kPrintProbe +
                                    " fine");
   EXPECT_EQ(ok.out, "sent 6\n") << "nothing to report";
@@ -180,8 +186,8 @@ void build_document(const std::string& dir) {
       0);
 }
 
-// F6 on a printer that takes nothing: the viewer prints as DOS lets it, and once its final
-// screen is back on the terminal, says what failed.
+// F6 on a printer that takes nothing: DOS asks what to do on the viewer's screen; aborted, the
+// viewer's final screen is back on the terminal, and it says what failed.
 TEST_F(PrinterFaults, TheViewerSaysAfterItEndsThatItsPrinterFailed) {
   build_document(dir_);
   desk::e2e::TmuxSession t("cd " + shell_quote(dir_) + " && DESK_LPT1=/dev/full " + shell_quote(DESK_PAGEMAN) +
@@ -190,10 +196,9 @@ TEST_F(PrinterFaults, TheViewerSaysAfterItEndsThatItsPrinterFailed) {
   t.send_keys("F6");
   ASSERT_TRUE(t.wait_for_text("Press Enter to print or Esc to cancel.")) << t.screen();
   t.send_keys("Enter");
-  ASSERT_TRUE(t.wait_for([](const std::string& s) { return s.find("Press Enter to print") == std::string::npos; }))
-      << t.screen();
-  ASSERT_TRUE(t.wait_for_text("F6-Print All")) << t.screen();
-  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("Abort, Retry, Ignore, Fail?")) << t.screen();
+  EXPECT_NE(t.screen().find(" error writing device PRN"), std::string::npos) << t.screen();
+  t.send_keys("a");
   ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
   std::string screen = t.screen();
   EXPECT_NE(screen.find("pageman: LPT1 (/dev/full): cannot write /dev/full: No space left on device"),

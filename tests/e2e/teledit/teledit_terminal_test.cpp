@@ -1,6 +1,7 @@
 // teledit in tmux on a copy of the sample directory: a search stepping through its matches, a new
 // record added and saved (the previous file kept as TEL.BAK), the quit dialog, the listing
-// scrolling by one line, a print into a file printer, and the usage screen left on the terminal.
+// scrolling by one line, a print into a file printer, the usage screen left on the terminal, and a
+// run without a controlling terminal.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -70,6 +71,22 @@ TEST(TeleditOnTerminal, SearchStepsThroughTheMatches) {
   ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
   EXPECT_EQ(read_file(f.dir + "/TEL.DAT"), read_file(TEL_SAMPLE));
   EXPECT_FALSE(fs::exists(f.dir + "/TEL.BAK"));
+}
+
+// Started with setsid, teledit has no controlling terminal: it draws on its standard input and
+// output, the terminal, and reads its keys there.
+TEST(TeleditOnTerminal, RunsWithoutAControllingTerminal) {
+  Folder f;
+  TmuxSession t(script(f.dir, "", "setsid -w"));
+  to_main_screen(t);
+  t.send_text("smi");
+  t.send_keys("Enter");
+  ASSERT_TRUE(t.wait_for_text("Existing record")) << t.screen();
+  EXPECT_EQ(row(t, 5).substr(22), "Last name:  SMITH") << t.screen();
+  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("Enter last name:")) << t.screen();
+  t.send_keys("Escape");
+  ASSERT_TRUE(t.wait_for_text("EXIT=0")) << t.screen();
 }
 
 TEST(TeleditOnTerminal, AddsARecordAndSavesIt) {

@@ -1,6 +1,7 @@
-// The Linux-side tools as a shell user expects of any command: --help prints the usage on
-// standard output and succeeds, --version prints the suite's version, a wrong command line
-// fails with the reason on standard error only, and "-" stands for standard input or output.
+// The companion tools as a shell user expects of any command, by one convention: --help (and -h)
+// prints the usage on standard output and succeeds, --version prints the suite's version, a
+// command line the tool cannot use ends with 2 and the reason and the usage's "Usage:" lines on
+// standard error only, and "-" stands for standard input or output.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -21,9 +22,11 @@ class ToolConventions : public ::testing::Test {
  protected:
   std::string read(const std::string& name) { return folder_.get(name); }
   bool has(const std::string& name) { return folder_.has(name); }
-  // `command` runs in the test's folder with sh; its output is kept apart per stream.
+  // `command` runs in the test's folder with sh; its output is kept apart per stream. A resident
+  // host the test's tel would meet is the test's own.
   Outcome run(const std::string& command) {
-    std::string line = "cd '" + folder_.root() + "' && ( " + command + " ) >out 2>err </dev/null";
+    std::string line = "cd '" + folder_.root() + "' && DESK_RUNTIME_DIR='" + folder_.root() +
+                       "' && export DESK_RUNTIME_DIR && ( " + command + " ) >out 2>err </dev/null";
     int status = std::system(line.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read("out"), read("err")};
   }
@@ -33,11 +36,15 @@ class ToolConventions : public ::testing::Test {
 struct Tool {
   const char* name;
   const char* path;
-  const char* wrong;  // a command line the tool refuses
+  std::vector<const char*> wrong;  // command lines the tool cannot use
 };
 const Tool kTools[] = {
-    {"helpbuild", HELPBUILD, "only-one-argument"},
-    {"pagedoc", PAGEDOC, "--colour source NAME"},
+    {"helpbuild", HELPBUILD, {"--colour", "only-one-argument", "a b c", "--help=yes"}},
+    {"pagedoc", PAGEDOC, {"--colour source NAME", "-x source NAME", "--volume-size", "source"}},
+    {"deskprint", DESKPRINT, {"--colour a.prn", "-x a.prn", "a.prn -o", "", "a.prn b.prn"}},
+    {"tel", TEL, {"--colour", "-x", "find", "0", "list now"}},
+    {"telrestr", TELRESTR, {"--colour", "TEL.BAK"}},
+    {"telcsv", TELCSV, {"--colour export -", "--format", "--format ldif export -", "merge x", "export"}},
 };
 
 std::string quoted(const char* path) { return std::string("'") + path + "'"; }
@@ -45,20 +52,31 @@ std::string quoted(const char* path) { return std::string("'") + path + "'"; }
 TEST_F(ToolConventions, HelpVersionAndWrongCommandLines) {
   for (const Tool& t : kTools) {
     SCOPED_TRACE(t.name);
-    Outcome help = run(quoted(t.path) + " --help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: " + std::string(t.name), 0), 0u) << help.out;
-    EXPECT_EQ(help.err, "");
+    const std::string usage = "Usage: " + std::string(t.name);
+    for (const char* help : {" --help", " -h", " --he"}) {
+      Outcome o = run(quoted(t.path) + help);
+      EXPECT_EQ(o.status, 0) << help;
+      EXPECT_EQ(o.out.rfind(usage, 0), 0u) << help << "\n" << o.out;
+      EXPECT_NE(o.out.find("\n       " + std::string(t.name) + " --help | --version\n"), std::string::npos) << o.out;
+      EXPECT_NE(o.out.find("\nOptions:\n"), std::string::npos) << o.out;
+      EXPECT_EQ(o.err, "") << help;
+    }
 
     Outcome version = run(quoted(t.path) + " --version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string(t.name) + " " DESK_VERSION "\n");  // as every tool of the suite says it
     EXPECT_EQ(version.err, "");
 
-    Outcome wrong = run(quoted(t.path) + " " + t.wrong);
-    EXPECT_NE(wrong.status, 0);
-    EXPECT_EQ(wrong.out, "") << "nothing but the reason, and that on standard error";
-    EXPECT_NE(wrong.err, "");
+    for (const char* wrong : t.wrong) {
+      SCOPED_TRACE(wrong);
+      Outcome o = run(quoted(t.path) + " " + wrong);
+      EXPECT_EQ(o.status, 2);
+      EXPECT_EQ(o.out, "") << "nothing but the reason, and that on standard error";
+      // The reason, then the usage's lines of how to call the tool.
+      EXPECT_EQ(o.err.rfind(std::string(t.name) + ": ", 0), 0u) << o.err;
+      EXPECT_NE(o.err.find("\n" + usage), std::string::npos) << o.err;
+      EXPECT_EQ(o.err.find("Options:"), std::string::npos) << o.err;
+    }
   }
 }
 

@@ -1,6 +1,12 @@
 // What is not a file is written straight and never renamed over: standard output as "-" or
-// /dev/stdout, a pipe, a device; "-" reads standard input; the report stays out of the output.
+// /dev/stdout, a pipe, a device; "-" reads standard input; the report stays out of the output;
+// a reader that closes standard output early ends the export quietly.
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "tests/tools/telcsv/telcsv_rig.h"
 
@@ -9,6 +15,34 @@ namespace {
 
 class Streams : public TelcsvRig {
  protected:
+  // The exit status of `command` run by the shell in the folder with its standard output a pipe
+  // whose reading end is closed before it starts, and SIGPIPE at its default as a shell gives it.
+  int with_closed_pipe(const std::string& command) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, ends[1], 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::string line = "cd '" + dir_.string() + "' || exit 99; TELCSV='" TELCSV_PROGRAM "'; " + command;
+    char sh[] = "sh", dash_c[] = "-c";
+    char* argv[] = {sh, dash_c, line.data(), nullptr};
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, "/bin/sh", &files, &attributes, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    close(ends[1]);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   mode_t kind(const std::string& path) const {
     struct stat st{};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
@@ -52,14 +86,32 @@ TEST_F(Streams, APipeAndADeviceAreWrittenNotReplaced) {
   EXPECT_EQ(got.rfind("last name,", 0), 0u);
 }
 
-TEST_F(Streams, HelpAndVersion) {
-  int status = 1;
-  EXPECT_EQ(shell("$TELCSV --help", &status).rfind("Usage: telcsv", 0), 0u);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(shell("$TELCSV --version", &status), std::string("telcsv ") + DESK_VERSION + "\n");
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(shell("$TELCSV frobnicate 2>&1 >/dev/null", &status).rfind("Usage: telcsv", 0), 0u);
-  EXPECT_EQ(status, 1);
+// A reader that has what it wanted and closes the pipe (head -1) ends the export as it ends any
+// filter's: no message, status 0. A write that fails otherwise is still reported.
+TEST_F(Streams, AReaderThatClosesThePipeEndsTheExportQuietly) {
+  struct Case {
+    const char* command;
+    bool closed_pipe;  // standard output a pipe whose reader has gone
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"$TELCSV export -", true, 0, ""},
+      {"$TELCSV --format vcard export -", true, 0, ""},
+      {"$TELCSV export - >/dev/full", false, 1, "Cannot write -: check the drive and the file.\n"},
+      {"$TELCSV export /dev/full", false, 1, "Cannot write /dev/full: check the drive and the file.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    int status = -1;
+    if (c.closed_pipe) status = with_closed_pipe(std::string(c.command) + " 2>ERR");
+    else shell(std::string(c.command) + " 2>ERR", &status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(read("ERR"), c.said);
+  }
+  // As a user types it; the reader may also go only after telcsv has written everything.
+  EXPECT_EQ(shell("$TELCSV --format vcard export - 2>ERR | head -1; echo $?"), "BEGIN:VCARD\r\n0\n");
+  EXPECT_EQ(read("ERR").find("Cannot"), std::string::npos) << read("ERR");
 }
 
 }  // namespace
