@@ -149,7 +149,8 @@ TEST_F(PdfPrinterTest, AFolderGoneDuringAPrintoutFailsItWithTheReason) {
   ASSERT_TRUE(eventually([&] { return !(failures = p.take_failures()).empty(); }));
   EXPECT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].rfind("printout 1: cannot name the printout " + gone + "/", 0), 0u) << failures[0];
-  EXPECT_NE(failures[0].find(": No such file or directory"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find(": No such file or directory (6 characters not printed)"), std::string::npos)
+      << failures[0];
   EXPECT_EQ(p.report().last_error, failures[0]);
 }
 
@@ -178,6 +179,7 @@ TEST_F(PdfPrinterTest, APrintoutWhoseDiskFillsIsPrintedWholeOnceThereIsRoom) {
       if (!(p.write(static_cast<uint8_t>(text[i])) & kNotTaken)) {
         ++i;
       } else if (p.status() & kIoError) {
+        if (!failed && p.not_printed() != i) _exit(3);  // none of the printout is on paper yet
         failed = failed || setrlimit(RLIMIT_FSIZE, &room) == 0;
         std::this_thread::sleep_for(10ms);
       }
@@ -190,6 +192,7 @@ TEST_F(PdfPrinterTest, APrintoutWhoseDiskFillsIsPrintedWholeOnceThereIsRoom) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_NE(WEXITSTATUS(status), 2) << "the disk never filled";
+  EXPECT_NE(WEXITSTATUS(status), 3) << "every character taken counts as not printed while the PDF is not made";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::map<std::string, std::string> pdfs = files();
   ASSERT_EQ(pdfs.size(), 1u) << "one printout, one file";

@@ -145,12 +145,6 @@ std::size_t print_until_refused(PrinterTarget& p, const std::string& text, uint8
   return taken;
 }
 
-uint64_t not_printed(PrinterTarget& p) {
-  uint64_t left = 0;
-  for (const PrintoutInfo& o : p.report().printouts) left += o.accepted - o.written;
-  return left;
-}
-
 // Whatever the printer, a program is told of a fault within a queue's length of the character
 // that failed; what the printer holds then is counted exactly, kept, and printed once the printer
 // is working again, so that the file holds the text whole.
@@ -194,7 +188,7 @@ TEST_F(PrinterTargetTest, AFaultIsToldWithinAQueueOfTheCharacterThatFailed) {
     EXPECT_EQ(status, c.status) << p->report().reason;
     EXPECT_GE(taken, c.fails_at);
     EXPECT_LE(taken, c.fails_at + PrinterTarget::kQueueBytes);
-    EXPECT_EQ(not_printed(*p), taken - c.fails_at) << "what it holds, exactly";
+    EXPECT_EQ(p->not_printed(), taken - c.fails_at) << "what it holds, exactly";
     if (c.fails_at == 0 && c.status != kBusy) EXPECT_EQ(taken, 0u) << "the first character is refused, not taken";
     if (!c.repair) {
       p->cancel();

@@ -42,6 +42,8 @@ std::string state_words(uint8_t status) {
 
 }  // namespace
 
+std::string characters(uint64_t n) { return std::to_string(n) + (n == 1 ? " character" : " characters"); }
+
 uint8_t status_of(PrinterCondition c) {
   using namespace printer_bits;
   switch (c) {
@@ -244,6 +246,17 @@ bool PrinterTarget::hopeless() {
   return failing_ || (!jobs_.empty() && Clock::now() - last_progress_ > us(kStallUs));
 }
 
+bool PrinterTarget::prints_whole_printouts() const {
+  return kind_ == Kind::pdf || kind_ == Kind::cups_pdf || kind_ == Kind::cups;
+}
+
+uint64_t PrinterTarget::not_printed() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  uint64_t from = written_;
+  if (prints_whole_printouts() && !jobs_.empty()) from = jobs_.front().first;
+  return accepted_ - from;
+}
+
 PrinterTarget::Clock::time_point PrinterTarget::printout_due() const {
   if (jobs_.empty() || jobs_.back().end != Job::kOpen) return Clock::time_point::max();
   return last_accept_ + us(last_was_form_feed_ ? kFormFeedRestUs : kRestUs);
@@ -317,13 +330,16 @@ bool PrinterTarget::finish_job(std::unique_lock<std::mutex>& lock, bool cancelle
   proven_ = false;
   held_ = false;
   uint32_t number = jobs_.front().number;
+  uint64_t size = jobs_.front().end - jobs_.front().first;
   jobs_.pop_front();
   if (cancelled) {
     log("printout " + std::to_string(number) + " cancelled");
   } else if (ok) {
     log("printout " + std::to_string(number) + " done");
   } else {
-    note_failure("printout " + std::to_string(number) + ": " + f.reason);
+    // A printer that prints whole printouts has printed none of this one.
+    std::string lost = prints_whole_printouts() ? " (" + characters(size) + " not printed)" : "";
+    note_failure("printout " + std::to_string(number) + ": " + f.reason + lost);
   }
   changed_.notify_all();
   return ok;

@@ -34,6 +34,8 @@ namespace pc::host {
 
 // The BIOS status byte of a condition.
 uint8_t status_of(PrinterCondition c);
+// "1 character", "12 characters".
+std::string characters(uint64_t n);
 
 // One printout the target holds.
 struct PrintoutInfo {
@@ -95,6 +97,10 @@ class PrinterTarget {
   // True while the target fails, or has taken nothing for kStallUs while printouts wait: waiting
   // for it is no use.
   bool hopeless();
+  // The characters taken that have not reached the printer: those the queue holds, and for a
+  // printer that prints a printout only once it is whole (a PDF, a job of the print service)
+  // every character of the printouts not ended yet.
+  uint64_t not_printed();
 
   TargetReport report();
   // The failures seen since the last call, each reason once: for the program's end.
@@ -142,6 +148,7 @@ class PrinterTarget {
   uint8_t status_locked(std::unique_lock<std::mutex>& lock, Clock::time_point now);
   PrinterFault probe_locked(std::unique_lock<std::mutex>& lock, Clock::time_point now);
   bool unproven_locked() const;
+  bool prints_whole_printouts() const;
   void wait_for_room(std::unique_lock<std::mutex>& lock);
   uint8_t first_answer(std::unique_lock<std::mutex>& lock);
   std::string stall_reason() const;
