@@ -201,6 +201,24 @@ TEST_F(PrinterTargetTest, AFaultIsToldWithinAQueueOfTheCharacterThatFailed) {
   }
 }
 
+// A printout that failed on a full disk goes on in its file, which it still holds; a file removed
+// meanwhile (to make room) is made again for the rest, which would be lost in the removed one.
+TEST_F(PrinterTargetTest, TheRestOfAFailedPrintoutGoesToAFileRemovedMeanwhileMadeAgain) {
+  const std::string out = dir + "/out.txt";
+  auto sink = std::make_unique<DiskOfSize>(out, 1000);
+  DiskOfSize* disk = sink.get();
+  PrinterTarget p(out, PrinterTarget::Kind::file, std::move(sink));
+  std::string text = text_of(1000 + 2 * PrinterTarget::kQueueBytes);
+  uint8_t status = 0;
+  std::size_t taken = print_until_refused(p, text, status);
+  ASSERT_EQ(status, kOutOfPaper);
+  fs::remove(out);
+  disk->free_space();
+  print(p, text.substr(taken));
+  finish(p);
+  EXPECT_TRUE(read(out) == text.substr(1000)) << read(out).size() << " bytes";
+}
+
 // What a program is told is named when it ends, also when it only read the status (its prompt,
 // then Esc) and nothing was printed.
 TEST_F(PrinterTargetTest, EveryFaultToldIsNamedForTheProgramsEnd) {

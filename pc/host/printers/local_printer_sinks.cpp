@@ -46,7 +46,12 @@ class FileSink : public PrinterSink {
   }
 
   bool begin_job(PrinterFault& fault) override {
-    if (fd_ >= 0) return true;  // the rest of a printout whose write failed: the file is still its own
+    // The rest of a printout whose write failed goes on in the file it holds, unless the file has
+    // been removed meanwhile (to make room).
+    struct stat st{};
+    if (fd_ >= 0 && fstat(fd_, &st) == 0 && st.st_nlink > 0) return true;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (make_folder_) make_folders(path_);
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd_ < 0) {
