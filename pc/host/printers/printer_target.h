@@ -79,9 +79,12 @@ class PrinterTarget {
   Kind kind() const { return kind_; }
   const std::string& setting() const { return setting_; }
 
+  // A full queue of a printer that has just kept up waits up to kRoomWaitUs for room first.
   uint8_t status();
   // Takes `ch` when the queue has room and the target is not failing: the status then has no
-  // error bit. Else `ch` is not taken and the status has kNotTaken set.
+  // error bit. Else `ch` is not taken and the status has kNotTaken set. The first character of a
+  // printout to a printer whose probe cannot tell every failure waits up to kFirstAnswerUs for
+  // the printer's answer, and is not taken when the printer refuses it.
   uint8_t write(uint8_t ch);
   uint8_t init() { return status(); }
   // The queue can take a character now (or the target is failing, and waiting is no use).
