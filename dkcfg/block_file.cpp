@@ -1,7 +1,8 @@
-// locate_block, write_block and the chunked search behind locate_block. The search reads many
-// chunks at a time and searches them in the same order as one chunk at a time would, so the
-// answer is the same; where such a read comes back short it goes on chunk by chunk, as far as
-// the chunks can be read.
+// locate_block, write_block and the chunked search behind locate_block. The search goes from the
+// file's end to its start in windows of chunks, each read forwards, many chunks at a time, and
+// searched so that the answer is the one of the search one chunk at a time from the end; where
+// such a read fails it goes on chunk by chunk, as far as the chunks can be read. Holes (in a
+// sparse file) are skipped: they hold zeros only.
 #include "dkcfg/block_file.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "dkcfg/messages.h"
 #include "dkcfg/own_block.h"
 #include "pc/calls/dos_calls.h"
+#include "pc/calls/dos_extensions.h"
 #include "pc/machine/machine.h"
 #include "pc/calls/program_file_patch.h"
 #include "screen/break_handlers.h"
@@ -57,6 +59,53 @@ long find_in_chunks(const uint8_t* bytes, uint32_t chunks, std::size_t length, c
   return best;
 }
 
+// What one search goes through: the file's size, the signature, how the file is read and where.
+struct Search {
+  uint64_t size;
+  const char* signature;
+  const ReadAt& read;
+  uint8_t* area;
+};
+
+constexpr int64_t kUnreadable = -2;  // a read failed: the search chunk by chunk ends there
+constexpr uint64_t kLargestWindow = uint64_t{128} << 10;  // chunks (128 MB): read forwards at once
+
+// Reads `count` bytes at `at` with the bytes after them that belong to the search (up to
+// kCarried, as far as the file goes); their number in `length`.
+bool read_with_carried(const Search& s, uint64_t at, uint32_t count, uint32_t& length) {
+  length = count + static_cast<uint32_t>(std::min<uint64_t>(kCarried, s.size - (at + count)));
+  return s.read(at, s.area, length);
+}
+
+// The start that the search chunk by chunk from `top` down to `low` finds first (-1: none),
+// reading the chunks forwards, many at a time, so that the host reads ahead as for any file read
+// through: a later read's chunks lie nearer the end, so its find wins.
+int64_t search_forwards(const Search& s, uint64_t low, uint64_t top) {
+  int64_t best = -1;
+  for (uint64_t at = low; at < top;) {
+    auto chunks = static_cast<uint32_t>(std::min<uint64_t>(kChunksPerRead, (top - at) / kChunk));
+    uint32_t length = 0;
+    if (!read_with_carried(s, at, chunks * kChunk, length)) return kUnreadable;
+    long found = find_in_chunks(s.area, chunks, length, s.signature);
+    if (found >= 0) best = static_cast<int64_t>(at) + found;
+    at += uint64_t{chunks} * kChunk;
+  }
+  return best;
+}
+
+// The same one chunk at a time from `top` down, where a read of many failed: as far as the
+// chunks can be read (kUnreadable where one cannot).
+int64_t search_backwards(const Search& s, uint64_t low, uint64_t top) {
+  for (uint64_t at = top; at > low;) {
+    at -= kChunk;
+    uint32_t length = 0;
+    if (!read_with_carried(s, at, kChunk, length)) return kUnreadable;
+    long found = find_in(s.area, length, s.signature);
+    if (found >= 0) return static_cast<int64_t>(at) + found;
+  }
+  return -1;
+}
+
 // DOS's own seek ends within 4 GB; the platform's wide one reaches the whole file.
 bool seek_to(pc::Machine& m, uint16_t handle, uint64_t position) {
   return pc::dos_seek_wide(m, handle, static_cast<int64_t>(position), 0).ok;
@@ -78,34 +127,33 @@ int write_error_report(int word, bool opened) {
 
 }  // namespace
 
-uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read) {
+uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read, const DataOrHole& data_or_hole) {
   std::vector<uint8_t> area(kSearchArea);
-  return search_signature(size, signature, read, area.data());
+  return search_signature(size, signature, read, area.data(), data_or_hole);
 }
 
-uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read, uint8_t* area) {
-  uint8_t carry[kCarried];
-  uint32_t carried = 0;  // nothing follows the last chunk of the file
+uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read, uint8_t* area,
+                          const DataOrHole& data_or_hole) {
+  const Search s{size, signature, read, area};
+  DataRegions data(data_or_hole, size, kChunk);
+  uint64_t window = kChunksPerRead;  // chunks; grows, so that a block near the end is found at once
   for (uint64_t top = size; top >= kChunk;) {
-    auto chunks = static_cast<uint32_t>(std::min<uint64_t>(kChunksPerRead, top / kChunk));
-    uint64_t start = top - uint64_t{chunks} * kChunk;
-    if (read(start, area, chunks * kChunk)) {
-      std::memcpy(area + chunks * kChunk, carry, carried);
-      long at = find_in_chunks(area, chunks, chunks * kChunk + carried, signature);
-      if (at >= 0) return start + static_cast<uint64_t>(at);
-      std::memcpy(carry, area, kCarried);
-    } else {
-      for (uint32_t j = chunks; j-- > 0;) {
-        if (!read(start + uint64_t{j} * kChunk, area, kChunk)) return 0;
-        std::memcpy(area + kChunk, carry, carried);
-        long at = find_in(area, kChunk + carried, signature);
-        if (at >= 0) return start + uint64_t{j} * kChunk + static_cast<uint64_t>(at);
-        std::memcpy(carry, area, kCarried);
-        carried = kCarried;
-      }
+    uint64_t chunks = std::min(window, top / kChunk);
+    if (data_or_hole) {
+      // The chunks of a hole hold zeros only: no signature starts there or runs on into them.
+      top = data.skip_hole(top);
+      if (top < kChunk) break;
+      uint64_t data_start = data.data_start();
+      chunks = std::min(
+          {window, top / kChunk, std::max<uint64_t>(1, (top - std::min(data_start, top) + kChunk - 1) / kChunk)});
     }
-    carried = kCarried;
-    top = start;
+    const uint64_t low = top - chunks * kChunk;
+    int64_t found = search_forwards(s, low, top);
+    if (found == kUnreadable) found = search_backwards(s, low, top);
+    if (found == kUnreadable) return 0;
+    if (found >= 0) return static_cast<uint64_t>(found);
+    top = low;
+    window = std::min(window * 2, kLargestWindow);
   }
   return 0;
 }
@@ -139,9 +187,15 @@ uint64_t locate_block(Dkcfg& d, const char* name) {
         pc::DosResult r = pc::dos_read(m, handle, out, static_cast<uint16_t>(count));
         return r.ok && r.value == count;
       };
+      // The platform's seek to data and to holes; where it cannot tell, all of the file is data.
+      auto data_or_hole = [&](uint64_t offset, bool hole) {
+        pc::DosSeekWide s = pc::dos_seek_wide(m, handle, static_cast<int64_t>(offset),
+                                              hole ? pc::kSeekHole : pc::kSeekData);
+        return s.ok ? s.position : hole ? end.position : offset;
+      };
       position = room ? search_signature(end.position, d.signature_pattern.data(), read_area,
-                                         m.mem().linear(area.linear()))
-                      : search_signature(end.position, d.signature_pattern.data(), read_copy);
+                                         m.mem().linear(area.linear()), data_or_hole)
+                      : search_signature(end.position, d.signature_pattern.data(), read_copy, data_or_hole);
     }
     if (position) {
       bool read = seek_to(m, handle, position);

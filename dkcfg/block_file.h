@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "dkcfg/data_regions.h"
+
 namespace dkcfg {
 
 struct Dkcfg;
@@ -20,11 +22,14 @@ using ReadAt = std::function<bool(uint64_t offset, uint8_t* out, uint32_t count)
 // searched with the first bytes of the one after it, so a signature across two chunks is found.
 // A chunk that would begin before the file, or cannot be read, ends the search. 0 when none.
 // `read` always reads into `area`, which holds kSearchArea bytes (the program's reader puts the
-// bytes there straight from DOS); the three-argument form brings its own.
+// bytes there straight from DOS); the forms without it bring their own. With `data_or_hole` the
+// search reads nothing of the file's holes: zeros, where no signature lies.
 inline constexpr uint32_t kChunksPerRead = 63;  // 64,512 bytes: one DOS read, within one segment
 inline constexpr uint32_t kSearchArea = kChunksPerRead * kChunk + kCarried;
-uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read, uint8_t* area);
-uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read);
+uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read, uint8_t* area,
+                          const DataOrHole& data_or_hole = {});
+uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read,
+                          const DataOrHole& data_or_hole = {});
 
 // The block's position in the named program file, its 365 bytes read into the work block; 0
 // when the file does not open, holds no block or cannot be read. Reports as it fails. The whole

@@ -11,7 +11,13 @@ namespace teledit {
 
 namespace {
 constexpr uint8_t kOpenRead = 0;
+constexpr uint16_t kFileNotFound = 2;
 constexpr uint16_t kAccessDenied = 5;  // DOS's answer to deleting a read-only file
+constexpr uint16_t kFileExists = 80;
+
+// Whether a new file could not be made because something is under its name: a file (80), one
+// left read-only (5), or a link that names nothing (2).
+bool name_taken(uint16_t error) { return error == kFileExists || error == kAccessDenied || error == kFileNotFound; }
 constexpr std::size_t kChunk = 4096;
 }  // namespace
 
@@ -64,11 +70,14 @@ bool write_bytes(pc::Machine& m, uint16_t handle, const uint8_t* bytes, std::siz
 
 namespace {
 
-// A new file under `name`, made with today's umask and never through a link: whatever a crash
-// left under the name goes first (the name only, never what a link names; a file left read-only
-// is made writable, as DOS asks, and then deleted), and the file is made only where the name is
-// then free, so nothing another program put there is written to.
+// A new file under `name`, made with today's umask and never through a link, only where the name
+// is free, so nothing another program put there is written to. Whatever a crash left under the
+// name goes first (the name only, never what a link names; a file left read-only is made
+// writable, as DOS asks, and then deleted); that is looked into only when the name is not free,
+// as it seldom is.
 pc::DosResult make_new_file(pc::Machine& m, const char* name) {
+  pc::DosResult created = pc::dos_create_new(m, name);
+  if (created.ok || !name_taken(created.value)) return created;
   pc::DosResult deleted = pc::dos_delete(m, name);
   if (!deleted.ok && deleted.value == kAccessDenied && pc::dos_set_attributes(m, name, 0).ok) pc::dos_delete(m, name);
   return pc::dos_create_new(m, name);

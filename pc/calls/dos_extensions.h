@@ -22,5 +22,11 @@ inline constexpr uint8_t kOpenHostStream = 0x08;
 // seek, for files larger than DOS's 4 GB. The signed 64-bit offset is SI:DI:CX:DX (SI the highest
 // word), the origin AL's low bits as DOS takes them; the new position comes back in SI:DI:DX:AX.
 inline constexpr uint8_t kSeekWide = 0x80;
+// Origins of the wide seek beyond DOS's three, numbered as Linux's lseek numbers them: to the
+// first byte of data, or the first byte of a hole, at or after the offset (counted from the
+// start). Holes read as zeros; the end of the file counts as a hole, so past the last data both
+// lead to the end, and on a file system that keeps no holes the data goes on to the end. A search
+// through a sparse file skips what it would only read as zeros.
+inline constexpr uint8_t kSeekData = 3, kSeekHole = 4;
 
 }  // namespace pc

@@ -2,8 +2,9 @@
 // configurator saves a program's settings block with. In place when the file can be opened for
 // writing; a running program cannot be on Linux (ETXTBSY), so then a patched copy is written
 // beside it (beside the file a link names) and renamed over it, keeping owner, mode, ACLs and
-// extended attributes; the copy's name, `.NAME.MAKER-PID`, marks it as the maker's, and copies
-// that a run killed part way left behind are removed before the next one is made. Either way nothing
+// extended attributes; the copy's name, `.NAME.MAKER-` and six letters or digits, marks it as the
+// maker's, and copies that a run killed part way left behind are removed when no other copy is
+// being written there (see host_copy_folder.h), whatever their mode. Either way nothing
 // but the patched bytes changes, the data and the folder reach the disk, and what was written is
 // read back. The position is 64 bits: a program file may be larger than DOS's 4 GB. Failures
 // reach the program as DOS's would: a device failure through interrupt 24h, anything else as a

@@ -12,6 +12,7 @@ namespace pc {
 
 struct InstalledDos final : InstalledSoftware {
   explicit InstalledDos(Machine& m) : files(m) {}
+  void before_wait() override { files.before_wait(); }
   DosState state;
   DosFiles files;
 };

@@ -144,7 +144,7 @@ void Machine::pump_at(uint64_t now) {
 void Machine::wait_us(uint64_t us) {
   uint64_t until = backend_.now_us() + us;
   while (backend_.now_us() < until) {
-    backend_.wait(*this, until, WaitReason::delay);
+    wait(until, WaitReason::delay);
     pump();
   }
 }
@@ -166,20 +166,25 @@ void Machine::catch_up_ticks(uint64_t due) {
   ticks_raised_ = due;
 }
 
+void Machine::wait(uint64_t until_us, WaitReason why) {
+  if (software_) software_->before_wait();
+  backend_.wait(*this, until_us, why);
+}
+
 void Machine::wait_for_input() {
-  backend_.wait(*this, idle_until(), WaitReason::key_block);
+  wait(idle_until(), WaitReason::key_block);
   pump();
 }
 
 void Machine::wait_for_interrupt() {
-  backend_.wait(*this, epoch_us_ + ticks_to_us(ticks_raised_ + 1), WaitReason::key_poll);
+  wait(epoch_us_ + ticks_to_us(ticks_raised_ + 1), WaitReason::key_poll);
   pump();
 }
 
 void Machine::poll_found_nothing() {
   call_is_work_ = false;
   if (!work_since_poll_) {
-    backend_.wait(*this, idle_until(), WaitReason::key_poll);
+    wait(idle_until(), WaitReason::key_poll);
     pump();
   }
   work_since_poll_ = false;

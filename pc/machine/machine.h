@@ -42,6 +42,11 @@ struct MachineConfig {
 // derived from this one. The machine holds it for the routines it enters, neither knowing nor
 // owning it; the PC's assembly makes it, puts it in the machine's slot and keeps it.
 class InstalledSoftware {
+ public:
+  // The machine is about to wait (for a key, a tick or a span of time): what the software keeps
+  // for the program that may have gone out of date, or is owed to the disk, is settled now.
+  virtual void before_wait() {}
+
  protected:
   ~InstalledSoftware() = default;
 };
@@ -165,6 +170,8 @@ class Machine {
 
  private:
   void deliver_pending_irqs();
+  // Every wait of the machine: the system software settles what it keeps, then the backend waits.
+  void wait(uint64_t until_us, WaitReason why);
   // True when a program or resident has hooked the timer (08h) or its user tick (1Ch).
   bool timer_hooked() const;
   // Until when an idle program may sleep (kNoTimeLimit: until input).

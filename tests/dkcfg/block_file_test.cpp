@@ -2,8 +2,12 @@
 // while the file stays as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,6 +109,102 @@ TEST(LocateBlock, AReadThatFailsPartWayGoesOnChunkByChunkAsFarAsItCan) {
   EXPECT_EQ(search_signature(static_cast<uint32_t>(file.size()), "ZTQDK", read), 20u * 1024 + 10);
   file.replace(20 * 1024 + 10, 5, "xxxxx");
   EXPECT_EQ(search_signature(static_cast<uint32_t>(file.size()), "ZTQDK", read), 0u);
+}
+
+// A file of data regions with holes between them, as the file system keeps a sparse file: the
+// bytes (zeros in the holes), and where data and holes begin.
+struct SparseFile {
+  struct Region {
+    uint64_t start, end;
+  };
+  std::string bytes;
+  std::vector<Region> data;
+  uint64_t read_in_holes = 0;  // bytes the search read that lie in no region
+
+  uint64_t data_or_hole(uint64_t at, bool hole) const {
+    for (const Region& r : data) {
+      if (at < r.start) return hole ? at : r.start;
+      if (at < r.end) return hole ? r.end : at;
+    }
+    return hole ? std::max<uint64_t>(at, bytes.size()) : bytes.size();
+  }
+  uint64_t search() {
+    read_in_holes = 0;
+    return search_signature(
+        bytes.size(), "ZTQDK",
+        [&](uint64_t offset, uint8_t* out, uint32_t count) {
+          std::memcpy(out, bytes.data() + offset, count);
+          for (uint64_t at = offset; at < offset + count;) {
+            uint64_t next = std::min<uint64_t>(data_or_hole(at, true), offset + count);
+            if (next == at) {  // in a hole
+              next = std::min<uint64_t>(data_or_hole(at, false), offset + count);
+              read_in_holes += next - at;
+            }
+            at = next;
+          }
+          return true;
+        },
+        [&](uint64_t at, bool hole) { return data_or_hole(at, hole); });
+  }
+};
+
+// Candidate blocks in the data of sparse files of every shape: the search that skips the holes
+// picks the same one as the search one chunk at a time over all the bytes.
+TEST(LocateBlock, SkipsHolesAndPicksTheSameBlockAsTheSearchOneChunkAtATime) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 60; ++round) {
+    SparseFile f;
+    const uint64_t size = 1024 + random() % (40u << 20);
+    f.bytes.assign(size, '\0');
+    for (uint64_t at = random() % 3 == 0 ? 0 : random() % (size / 2); at < size;) {
+      uint64_t end = std::min<uint64_t>(size, at + 1 + random() % (round % 2 ? 4096 : 3u << 20));
+      f.data.push_back({at, end});
+      std::fill(f.bytes.begin() + static_cast<long>(at), f.bytes.begin() + static_cast<long>(end), 'x');
+      for (int n = random() % 4; n > 0; --n) {  // candidates anywhere in the data, also at its edges
+        uint64_t room = end - at;
+        if (room < 5) break;
+        uint64_t sig = n == 1 ? end - 5 : n == 2 ? at : at + random() % (room - 4);
+        f.bytes.replace(sig, 5, "ZTQDK");
+      }
+      at = end + 1 + random() % (round % 3 ? (16u << 20) : 4096);
+    }
+    EXPECT_EQ(f.search(), chunk_by_chunk(f.bytes)) << "round " << round << ", size " << size;
+  }
+}
+
+TEST(LocateBlock, ReadsNothingOfALargeHole) {
+  SparseFile f;
+  f.bytes.assign(64u << 20, '\0');
+  f.data = {{0, 65536}, {60u << 20, (60u << 20) + 65536}};
+  for (const SparseFile::Region& r : f.data) f.bytes.replace(r.start, r.end - r.start, std::string(r.end - r.start, 'x'));
+  f.bytes.replace(4000, 5, "ZTQDK");
+  EXPECT_EQ(f.search(), 4000u);
+  EXPECT_LT(f.read_in_holes, 1u << 20) << "of a 64 MB file with 128 KB of data";
+}
+
+// Through DOS on a sparse file of the host's own: the block nearest the end, as ever.
+TEST(LocateBlock, FindsTheBlockOfASparseProgramFile) {
+  Rig rig;
+  const uint32_t near_end = (48u << 20) - 3 * kChunk - 2;  // across a chunk boundary
+  {
+    std::ofstream out(rig.folder.at("SPARSE.EXE"), std::ios::binary);
+    out << block_bytes(marked_block('1'));
+    out.seekp(20u << 20);
+    out << block_bytes(marked_block('2'));
+  }
+  std::filesystem::resize_file(rig.folder.at("SPARSE.EXE"), 48u << 20);
+  rig.inside([&](Dkcfg& d) { EXPECT_EQ(locate_block(d, "SPARSE.EXE"), 20u << 20); });
+  {
+    std::fstream out(rig.folder.at("SPARSE.EXE"), std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(near_end);
+    out << block_bytes(marked_block('3'));
+  }
+  ConfigBlock work{};
+  rig.inside([&](Dkcfg& d) {
+    EXPECT_EQ(locate_block(d, "SPARSE.EXE"), near_end);
+    work = d.work();
+  });
+  EXPECT_EQ(work, marked_block('3'));
 }
 
 TEST(LocateBlock, ReadsTheBlockIntoTheWorkBlock) {
@@ -229,52 +329,110 @@ TEST(WriteBlock, ChangesOnlyTheBlock) {
   EXPECT_EQ(rig.folder.get("PROG.EXE"), file.replace(4000, kBlockSize, block_bytes(marked_block('9'))));
 }
 
+// A program file that runs, as dkcfg's own does while it configures itself: a copy of
+// /bin/sleep, started from `path`, stopped by its process number at the end.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::string& path) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(path.c_str(), path.c_str(), "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Running once the process's program is the file; the test must not open the file for
+    // writing meanwhile, or the start fails.
+    std::error_code ignored;
+    const std::string exe = "/proc/" + std::to_string(pid_) + "/exe";
+    for (int i = 0; i < 500 && std::filesystem::read_symlink(exe, ignored) != path; ++i) usleep(10000);
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  ~RunningProgram() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_;
+};
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int save_block(Rig& rig, const char* name, char mark) {
+  int result = 0;
+  rig.inside([&](Dkcfg& d) {
+    d.work() = marked_block(static_cast<uint8_t>(mark));
+    result = write_block(d, name, 2000);
+  });
+  return result;
+}
+
 // A running program cannot be opened for writing on Linux: a patched copy replaces it, with
 // its mode, and the running program goes on undisturbed. Copies that earlier runs killed part
-// way left behind go first, however many; a copy of a run still going stays.
+// way left behind go first, however many, whatever their mode and whatever process has their
+// number now; what only looks like one (a link, a folder, a file with a second name, another
+// user's file) stays, and none of it stands in the way.
 TEST(WriteBlock, PatchesARunningProgram) {
   Rig rig;
-  std::filesystem::create_directory(rig.folder.at("real"));
-  std::string program = rig.folder.at("real/PROG");
-  std::filesystem::copy_file("/bin/sleep", program);
-  std::filesystem::create_symlink("real/PROG", rig.folder.at("PROG"));  // saved through the link
+  namespace fs = std::filesystem;
+  fs::create_directory(rig.folder.at("real"));
+  const std::string program = rig.folder.at("real/PROG");
+  fs::copy_file("/bin/sleep", program);
+  fs::create_symlink("real/PROG", rig.folder.at("PROG"));  // saved through the link
   pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
   for (int n = 0; n < 16; ++n) rig.folder.put("real/.PROG.patch" + std::to_string(n), "stale");
-  rig.folder.put("real/.PROG.dkcfg-" + std::to_string(ended), "stale");
-  const std::string other_run = "real/.PROG.dkcfg-" + std::to_string(getppid());
-  rig.folder.put(other_run, "another run's");
-  std::string pid_file = rig.folder.at("pid");
-  ASSERT_EQ(std::system(("'" + program + "' 30 & echo $! > '" + pid_file + "'").c_str()), 0);
-  std::string pid;
-  for (int i = 0; i < 100 && pid.empty(); ++i) pid = rig.folder.get("pid");
-  ASSERT_FALSE(pid.empty());
-  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-  // Running once the process's program is the file (the shell may not have started it yet); the
-  // test must not open the file for writing meanwhile, or the start fails.
-  std::error_code ignored;
-  for (int i = 0; i < 500 && std::filesystem::read_symlink("/proc/" + pid + "/exe", ignored) != program; ++i)
-    usleep(10000);
+  for (const std::string& leftover : {".PROG.dkcfg-" + std::to_string(ended), ".PROG.dkcfg-" + std::to_string(getppid()),
+                                      std::string(".PROG.dkcfg-aB3xY9")}) {
+    rig.folder.put("real/" + leftover, "stale");
+    fs::permissions(rig.folder.at("real/" + leftover), leftover.ends_with("Y9") ? fs::perms::none : fs::perms::owner_read);
+  }
+  rig.folder.put("real/keep", "the user's");
+  fs::create_symlink("keep", rig.folder.at("real/.PROG.dkcfg-link"));
+  fs::create_directory(rig.folder.at("real/.PROG.dkcfg-folder"));
+  fs::create_hard_link(rig.folder.at("real/keep"), rig.folder.at("real/.PROG.dkcfg-second"));
+  std::vector<std::string> kept = {".PROG.dkcfg-folder", ".PROG.dkcfg-link", ".PROG.dkcfg-second", "PROG", "keep"};
+  if (geteuid() == 0) {  // only root can give a file away
+    rig.folder.put("real/.PROG.dkcfg-theirs", "another user's");
+    ASSERT_EQ(chown(rig.folder.at("real/.PROG.dkcfg-theirs").c_str(), 4321, 4321), 0);
+    kept.insert(kept.begin() + 3, ".PROG.dkcfg-theirs");
+  }
   std::string before = rig.folder.get("real/PROG");
-  auto mode = std::filesystem::status(program).permissions();
-
-  int result = 0;
-  rig.inside([&](Dkcfg& d) {
-    d.work() = marked_block('5');
-    result = write_block(d, "PROG", 2000);
-  });
-  std::system(("kill " + pid).c_str());
-
-  EXPECT_EQ(result, 1);
-  EXPECT_TRUE(std::filesystem::is_symlink(rig.folder.at("PROG")));
+  auto mode = fs::status(program).permissions();
+  {
+    RunningProgram running(program);
+    EXPECT_EQ(save_block(rig, "PROG", '5'), 1);
+  }
+  EXPECT_TRUE(fs::is_symlink(rig.folder.at("PROG")));
   EXPECT_EQ(rig.folder.get("real/PROG"), before.replace(2000, kBlockSize, block_bytes(marked_block('5'))));
-  EXPECT_EQ(std::filesystem::status(program).permissions(), mode);
-  std::vector<std::string> left;
-  for (auto& e : std::filesystem::directory_iterator(rig.folder.at("real")))
-    left.push_back(e.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{other_run.substr(5), "PROG"}));
+  EXPECT_EQ(fs::status(program).permissions(), mode);
+  EXPECT_EQ(rig.folder.get("real/keep"), "the user's");
+  EXPECT_EQ(names_in(rig.folder.at("real")), kept);
+}
+
+// While another run writes a copy beside the program (it holds the folder), no leftover is
+// taken away, and the save goes on beside it.
+TEST(WriteBlock, LeavesTheCopiesAloneWhileAnotherRunWritesOne) {
+  Rig rig;
+  const std::string program = rig.folder.at("PROG");
+  std::filesystem::copy_file("/bin/sleep", program);
+  rig.folder.put(".PROG.dkcfg-Q1w2E3", "being written");
+  int held = open(rig.folder.root().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(held, LOCK_SH), 0);
+  std::string before = rig.folder.get("PROG");
+  {
+    RunningProgram running(program);
+    EXPECT_EQ(save_block(rig, "PROG", '6'), 1);
+  }
+  close(held);
+  EXPECT_EQ(rig.folder.get("PROG"), before.replace(2000, kBlockSize, block_bytes(marked_block('6'))));
+  EXPECT_EQ(names_in(rig.folder.root()), (std::vector<std::string>{".PROG.dkcfg-Q1w2E3", "PROG"}));
 }
 
 // A program file of 5 GB (a sparse one, so only the marks take disk): the block near its end,

@@ -1,6 +1,6 @@
 // The buffer of an open file: writes reach the host at the calls that put them out, every handle
-// and every entry of a file reads what was written, and a gathered write that fails is still
-// reported to the program.
+// and every entry of a file reads what was written, a gathered write that fails is still
+// reported to the program, and what was read ahead is let go when the program waits.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -53,6 +53,27 @@ TEST(DosFileBuffer, GatheredWritesGoOutAtTheCallsThatAskForThem) {
     c.call(f, h);
     EXPECT_EQ(f.folder.get("OUT.TXT"), "abc") << c.name;
   }
+}
+
+// A file rewritten in place while the program waits for a key (as a document builder rewrites
+// the files a viewer has open) is read as it is on the disk then, not from what was read ahead
+// before the wait; gathered writes stay gathered.
+TEST(DosFileBuffer, AFileReadAfterAWaitForAKeyIsReadAsItIsOnTheDiskThen) {
+  Files f;
+  f.folder.put("DOC.TXT", "old text");
+  uint16_t doc = f.open("DOC.TXT", 0);
+  EXPECT_EQ(f.read_all(doc, 4), "old ");  // the rest is read ahead
+  uint16_t out = f.create("OUT.TXT");
+  f.write(out, "kept");
+  f.pc.action([&] { f.folder.put("DOC.TXT", "NEW TEXT, LONGER"); });
+  f.pc.key(keys::kEnter);
+  EXPECT_EQ(dos_read_key(f.m), '\r');
+  EXPECT_EQ(f.read_all(doc, 100), "TEXT, LONGER");
+  ASSERT_TRUE(dos_seek(f.m, doc, 0, 0).ok);
+  EXPECT_EQ(f.read_all(doc, 3), "NEW");
+  EXPECT_EQ(f.folder.get("OUT.TXT"), "") << "the writes are still gathered";
+  EXPECT_TRUE(dos_close(f.m, out).ok);
+  EXPECT_EQ(f.folder.get("OUT.TXT"), "kept");
 }
 
 TEST(DosFileBuffer, AFullBufferGoesOutAndBigWritesGoStraight) {

@@ -3,6 +3,7 @@
 // duplicated handles, deleting, renaming, links, dates, directories and searches.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -104,7 +105,7 @@ TEST(DosHandles, TheWideSeekReachesAFileBeyondFourGigabytes) {
   // Before the start, beyond the host's offsets, or an unknown origin: errors, the pointer stays.
   EXPECT_EQ(dos_seek_wide(c.m, h, -static_cast<int64_t>(far) - 1, 1).error, 25);
   EXPECT_EQ(dos_seek_wide(c.m, h, INT64_MAX, 2).error, 25);
-  EXPECT_EQ(dos_seek_wide(c.m, h, 0, 3).error, 1);
+  EXPECT_EQ(dos_seek_wide(c.m, h, 0, 5).error, 1);
   EXPECT_EQ(dos_seek_wide(c.m, h, 0, 1).position, far);
   // Writes go where the wide seek put the pointer; a write across DOS's 4 GB line within the
   // larger file goes whole, and from beyond it the file grows.
@@ -126,6 +127,41 @@ TEST(DosHandles, TheWideSeekReachesAFileBeyondFourGigabytes) {
   EXPECT_EQ(bytes_at(0xFFFFFFFDull, 4), "line");
   EXPECT_EQ(bytes_at(size - 4, 8), "lastmore");
   EXPECT_EQ(std::filesystem::file_size(c.folder.at("HUGE.BIN")), size + 4);
+}
+
+// The wide seek's origins 3 and 4 lead to where data and holes begin, as the file system keeps
+// them (in whole blocks): a search skips what would read as zeros.
+TEST(DosHandles, TheWideSeekFindsDataAndHoles) {
+  DriveC c;
+  const uint64_t size = 64ull << 20, mark = 40ull << 20;
+  {
+    std::ofstream out(c.folder.at("SPARSE.BIN"), std::ios::binary);
+    out << "head";
+    out.seekp(static_cast<std::streamoff>(mark));
+    out << "mark";
+  }
+  std::filesystem::resize_file(c.folder.at("SPARSE.BIN"), size);
+  uint16_t h = c.open("SPARSE.BIN", 0);
+  const uint64_t first_hole = dos_seek_wide(c.m, h, 0, 4).position;
+  EXPECT_GE(first_hole, 4u);
+  EXPECT_LE(first_hole, mark);
+  const uint64_t data = dos_seek_wide(c.m, h, static_cast<int64_t>(first_hole), 3).position;
+  EXPECT_GE(data, first_hole);
+  EXPECT_LE(data, mark);
+  EXPECT_EQ(dos_seek_wide(c.m, h, static_cast<int64_t>(mark), 1).position, data + mark) << "the pointer moved there";
+  ASSERT_TRUE(dos_seek_wide(c.m, h, static_cast<int64_t>(mark), 3).ok);
+  EXPECT_EQ(c.read_all(h, 4), "mark");
+  const uint64_t hole = dos_seek_wide(c.m, h, static_cast<int64_t>(mark), 4).position;
+  EXPECT_GE(hole, mark + 4);
+  // Past the last data, and at or beyond the end, both lead to the end: the end counts as a hole.
+  for (uint64_t from : {hole, size - 1, size, size + 10}) {
+    EXPECT_EQ(dos_seek_wide(c.m, h, static_cast<int64_t>(from), 3).position, size) << from;
+    EXPECT_EQ(dos_seek_wide(c.m, h, static_cast<int64_t>(from), 4).position, std::min(std::max(from, hole), size))
+        << from;
+  }
+  // DOS's own seek knows three origins only.
+  EXPECT_EQ(dos_seek(c.m, h, 0, 3).error, 1);
+  EXPECT_TRUE(dos_close(c.m, h).ok);
 }
 
 TEST(DosHandles, AccessModesAreKept) {
@@ -430,6 +466,37 @@ TEST(DosHandles, ReplacingRenameSwapsTheFileInOneStep) {
   DosResult plain = dos_rename(c.m, "TEL.$$$", "A.DAT");
   EXPECT_FALSE(plain.ok);
   EXPECT_EQ(c.folder.get("A.DAT"), "a");
+}
+
+// Through a link onto another file system the new file is copied beside the file replaced; the
+// copies a run killed part way left there go first, whatever their mode, but nothing that only
+// looks like one.
+TEST(DosHandles, AReplacingRenameOntoAnotherFileSystemCopiesBesideAndClearsLeftovers) {
+  namespace fs = std::filesystem;
+  DriveC c;
+  const fs::path other = fs::path("/dev/shm") / ("dos_files_" + std::to_string(getpid()));
+  struct stat here{}, there{};
+  if (!fs::is_directory("/dev/shm") || stat(c.folder.root().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+      here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no other file system at hand";
+  fs::create_directories(other);
+  std::ofstream(other / "phones.dat") << "old";
+  std::ofstream(other / ".phones.dat.copy-aB3xY9") << "left by a killed run";
+  fs::permissions(other / ".phones.dat.copy-aB3xY9", fs::perms::owner_read);
+  std::ofstream(other / "keep") << "the user's";
+  fs::create_symlink("keep", other / ".phones.dat.copy-link");
+  fs::create_symlink(other / "phones.dat", c.folder.at("TEL.DAT"));
+  c.folder.put("TEL.$$$", "new");
+  EXPECT_TRUE(dos_rename_replacing(c.m, "TEL.$$$", "TEL.DAT").ok);
+  EXPECT_TRUE(fs::is_symlink(c.folder.at("TEL.DAT")));
+  std::ifstream in(other / "phones.dat");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(other)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".phones.dat.copy-link", "keep", "phones.dat"}));
+  EXPECT_FALSE(c.folder.has("TEL.$$$"));
+  fs::remove_all(other);
 }
 
 TEST(DosHandles, ReadOnlyFilesRefuseWriting) {

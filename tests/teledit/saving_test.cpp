@@ -101,7 +101,7 @@ TEST_F(Saving, EveryFailingFileCallLeavesACompleteDirectory) {
   add_and_save();
   ASSERT_EQ(run(), 0);
   const int calls = file_calls();
-  ASSERT_GT(calls, 10);
+  ASSERT_GE(calls, 8) << "two creates, writes, closes and renames at the least";
 
   int saved_runs = 0, failed_runs = 0;
   for (int n = 1; n <= calls; ++n) {

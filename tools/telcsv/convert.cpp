@@ -12,6 +12,7 @@
 #include "teledit/directory_store.h"
 #include "tools/command_line/command_line_on_pc.h"
 #include "tools/telcsv/csv_table.h"
+#include "tools/telcsv/sync.h"
 #include "tools/telcsv/vcard.h"
 
 namespace telcsv {
@@ -25,16 +26,17 @@ constexpr uint16_t kDeviceBit = 0x80;                // device information: a ch
 
 const tool_command_line::Tool kTool = {
     "telcsv",
-    {"[--format csv|vcard] [--vcard-version 3|4] export FILE", "[--format csv|vcard] import FILE"},
+    {"[--format csv|vcard] [--vcard-version 3|4] export FILE", "[--format csv|vcard] import FILE", "sync FOLDER"},
     "Writes the phone directory TEL.DAT to FILE (export), or makes TEL.DAT from FILE (import; the\n"
     "previous one becomes TEL.BAK). FILE - is standard output or input. Without --format, a name\n"
-    "ending in .vcf or .vcard is a vCard file and any other CSV.\n",
+    "ending in .vcf or .vcard is a vCard file and any other CSV. sync brings TEL.DAT and the address\n"
+    "book folder FOLDER (one card to a file, as vdirsyncer and khard keep it) in step both ways.\n",
     {{0, "format", "csv|vcard", "the kind of FILE"}, {0, "vcard-version", "3|4", "the version of the cards written (3)"}}};
 
 enum class Format { csv, vcard };
 
 struct Command {
-  std::string action;  // "export" or "import"
+  std::string action;  // "export", "import" or "sync"
   std::string path;
   Format format = Format::csv;
   int vcard_version = 3;
@@ -63,10 +65,12 @@ bool take_command(const tool_command_line::CommandLine& line, Command& c, std::s
     }
   }
   const std::vector<std::string>& rest = line.operands;
-  if (rest.empty()) return reason = "no command: export or import", false;
+  if (rest.empty()) return reason = "no command: export, import or sync", false;
   c.action = lower(rest[0]);
-  if (c.action != "export" && c.action != "import") return reason = "unknown command " + rest[0], false;
-  if (rest.size() != 2) return reason = c.action + (rest.size() < 2 ? " needs a FILE" : " takes one FILE"), false;
+  if (c.action != "export" && c.action != "import" && c.action != "sync")
+    return reason = "unknown command " + rest[0], false;
+  const char* operand = c.action == "sync" ? "FOLDER" : "FILE";
+  if (rest.size() != 2) return reason = c.action + (rest.size() < 2 ? " needs a " : " takes one ") + operand, false;
   c.path = rest[1];
   std::string name = lower(c.path);
   if (!format_given && (name.ends_with(".vcf") || name.ends_with(".vcard"))) c.format = Format::vcard;
@@ -212,6 +216,7 @@ int telcsv_main(pc::Machine& m, const ReaderGone& reader_gone) {
   Command c;
   if (std::string reason; !take_command(line, c, reason))
     return cl::tell_on_pc(m, cl::wrong_command_line(kTool, reason));
+  if (c.action == "sync") return sync_directory(m, c.path);
   return c.action == "export" ? export_directory(m, c, reader_gone) : import_directory(m, c);
 }
 

@@ -41,8 +41,9 @@ std::string percent_encoded(const std::string& utf8) {
   return out;
 }
 
-// One content line, folded at 75 octets without cutting a UTF-8 character.
-void put_line(std::string& out, const std::string& line) {
+}  // namespace
+
+void put_folded_line(std::string& out, const std::string& line) {
   std::size_t at = 0, room = kFoldAt;
   while (line.size() - at > room) {
     std::size_t cut = at + room;
@@ -53,6 +54,8 @@ void put_line(std::string& out, const std::string& line) {
   }
   out += line.substr(at) + "\r\n";
 }
+
+namespace {
 
 std::string lower(std::string s) {
   for (char& c : s)
@@ -352,27 +355,27 @@ std::string write_vcards(const std::vector<teledit::RecordFields>& records, int 
     for (char c : e.initials)
       if (c != ' ') given += std::string(1, c) + ".";
     given = escaped(cp437_to_utf8(given));
-    put_line(out, "BEGIN:VCARD");
-    put_line(out, version == 4 ? "VERSION:4.0" : "VERSION:3.0");
-    put_line(out, "N:" + last + ";" + given + ";;;");
-    put_line(out, "FN:" + (given.empty() ? last : given + " " + last));
-    put_line(out, "UID:" + uid_of(f, seen));
+    put_folded_line(out, "BEGIN:VCARD");
+    put_folded_line(out, version == 4 ? "VERSION:4.0" : "VERSION:3.0");
+    put_folded_line(out, "N:" + last + ";" + given + ";;;");
+    put_folded_line(out, "FN:" + (given.empty() ? last : given + " " + last));
+    put_folded_line(out, "UID:" + uid_of(f, seen));
     std::string number = cp437_to_utf8(e.number), extension = cp437_to_utf8(e.extension);
     if (!number.empty() || !extension.empty()) {
       std::string shown = number + (extension.empty() ? "" : (number.empty() ? "x" : " x") + extension);
       // Version 4 writes a tel: address where the number reads the same in one; else, as 3.0
       // does, the text the entry shows.
       if (version == 4 && percent_encoded(number) == number && percent_encoded(extension) == extension) {
-        put_line(out,
-                 "TEL;VALUE=uri;TYPE=\"work,voice\":tel:" + number + (extension.empty() ? "" : ";ext=" + extension));
+        put_folded_line(out, "TEL;VALUE=uri;TYPE=\"work,voice\":tel:" + number +
+                                 (extension.empty() ? "" : ";ext=" + extension));
       } else if (version == 4) {
-        put_line(out, "TEL;VALUE=text;TYPE=\"work,voice\":" + escaped(shown));
+        put_folded_line(out, "TEL;VALUE=text;TYPE=\"work,voice\":" + escaped(shown));
       } else {
-        put_line(out, "TEL;TYPE=WORK,VOICE:" + escaped(shown));
+        put_folded_line(out, "TEL;TYPE=WORK,VOICE:" + escaped(shown));
       }
     }
-    if (!e.comments.empty()) put_line(out, "NOTE:" + escaped(cp437_to_utf8(e.comments)));
-    put_line(out, "END:VCARD");
+    if (!e.comments.empty()) put_folded_line(out, "NOTE:" + escaped(cp437_to_utf8(e.comments)));
+    put_folded_line(out, "END:VCARD");
   }
   return out;
 }

@@ -13,6 +13,10 @@
 
 namespace telcsv {
 
+// One content line added to `out`, folded at 75 octets without cutting a UTF-8 character, each
+// physical line ended by CR LF.
+void put_folded_line(std::string& out, const std::string& line);
+
 // `version` 3 or 4.
 std::string write_vcards(const std::vector<teledit::RecordFields>& records, int version);
 

@@ -292,7 +292,7 @@ void close_fcb(DosFiles& d, Regs& r) {
   AccessResult a = flush_writes(d, *f);
   if (a.result == Attempt::unwound) return;
   bool written = f->write_error == 0;
-  r.set_al((last && f->finish() != 0) || !written ? kNoFile : 0);
+  r.set_al((last && d.close_file(*f) != 0) || !written ? kNoFile : 0);
 }
 
 void read_sequential(DosFiles& d, Regs& r) { sequential(d, r, false); }

@@ -28,12 +28,39 @@ uint8_t disk_error_info(HostAccess kind, DiskArea area) {
 
 DosFiles::DosFiles(Machine& m) : m_(m) {}
 
-DosFiles::~DosFiles() = default;
+DosFiles::~DosFiles() { settle_entries(); }
 
 void DosFiles::close_all() {
   files_.reset();
   console_pending_.clear();
   searches_.clear();
+  settle_entries();
+}
+
+int DosFiles::close_file(OpenFile& f) {
+  const bool committed = f.to_commit;
+  int e = f.finish(false);
+  if (committed && !e) entry_changed(f.folder);
+  return e;
+}
+
+void DosFiles::entry_changed(const std::string& folder) {
+  for (const std::string& known : unsettled_folders_)
+    if (known == folder) return;
+  unsettled_folders_.push_back(folder);
+}
+
+void DosFiles::before_wait() {
+  files_.for_each_file([](OpenFile& f) {
+    if (!f.buffer.holds_writes()) f.buffer.clear();
+  });
+  settle_entries();
+}
+
+void DosFiles::settle_entries() {
+  // A folder that cannot be synced (some file systems refuse) still has the change.
+  for (const std::string& folder : unsettled_folders_) host_sync_folder(folder);
+  unsettled_folders_.clear();
 }
 
 int DosFiles::injected_error(int drive, HostAccess kind) const {

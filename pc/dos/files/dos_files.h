@@ -56,6 +56,16 @@ class DosFiles {
 
   // Closes every handle a program left open (at its end).
   void close_all();
+  // Closes the host file of `f`, its last share, as OpenFile::finish does, but leaves its folder
+  // to settle_entries (see entry_changed).
+  int close_file(OpenFile& f);
+  // The entries of `folder` changed (a file made or written was closed, a file renamed): they
+  // reach the disk when the program next waits or ends, so that a save of several steps puts its
+  // folder on the disk once.
+  void entry_changed(const std::string& folder);
+  // Before the program waits: read-ahead is let go (a file read after the wait is read as it is
+  // on the disk then), and the changed folders are put on the disk.
+  void before_wait();
 
   // A DOS operation on a drive. A fault injected into the drive, or a host error that DOS meets
   // as a device failure, raises interrupt 24h; `attempt` (a callable giving a HostStatus) runs
@@ -91,6 +101,8 @@ class DosFiles {
 
   // The host error a fault injected into the drive gives this kind of access, or 0.
   int injected_error(int drive, HostAccess kind) const;
+  // Puts the changed folders on the disk.
+  void settle_entries();
   // How an access that met `failed` ends: as DOS takes the host's error, and when that is a
   // device failure, as the program's critical-error handler answers; empty when it said retry.
   std::optional<AccessResult> after_error(int drive, HostAccess kind, DiskArea area, const HostStatus& failed);
@@ -101,6 +113,7 @@ class DosFiles {
   std::string console_pending_;
   std::string data_folder_;
   std::vector<DirectorySearch> searches_;  // oldest first
+  std::vector<std::string> unsettled_folders_;  // whose entry changes are not yet on the disk
   uint16_t next_search_id_ = 1;
 };
 

@@ -90,7 +90,7 @@ void close_handle(DosFiles& d, Regs& r) {
     if (written) r.set_carry(false);
     return;
   }
-  int e = f->finish();
+  int e = d.close_file(*f);
   if (!written) return;
   r.set_carry(false);
   if (e) fail_with(r, dos_error_for(e, HostAccess::change).code);
@@ -150,28 +150,35 @@ void write_handle(DosFiles& d, Regs& r) {
   r.set_carry(false);
 }
 
-// Function 42h: DOS's 32-bit file pointer, or with kSeekWide this platform's 64-bit one.
+// Function 42h: DOS's 32-bit file pointer, or with kSeekWide this platform's 64-bit one, which
+// also finds where a file's data and holes begin.
 void move_file_pointer(DosFiles& d, Regs& r) {
   std::shared_ptr<OpenFile> f = d.files().handle(r.bx);
   if (!f) return fail_with(r, kInvalidHandle);
   const bool wide = r.al() & kSeekWide;
   const auto origin = static_cast<uint8_t>(r.al() & ~kSeekWide);
-  if (origin > 2) return fail_with(r, kInvalidFunction);
+  if (origin > (wide ? kSeekHole : 2)) return fail_with(r, kInvalidFunction);
   const uint32_t low = uint32_t{r.cx} << 16 | r.dx;
   const int64_t offset = wide ? static_cast<int64_t>(uint64_t{r.si} << 48 | uint64_t{r.di} << 32 | low)
                               : int64_t{static_cast<int32_t>(low)};
   if (f->is_file()) {
     // DOS's seek ends within its 4 GB and sees a larger file as 4 GB long; the wide one ends
-    // anywhere the host's offsets reach.
-    const uint64_t length = wide ? file_length(*f) : file_size(*f);
-    const int64_t base = origin == 0 ? 0 : static_cast<int64_t>(origin == 1 ? f->position : length);
+    // anywhere the host's offsets reach. Only a move from the end asks the host for the length.
+    const bool to_data = origin == kSeekData || origin == kSeekHole;
+    const int64_t base = origin == 1 ? static_cast<int64_t>(f->position)
+                       : origin == 2 ? static_cast<int64_t>(wide ? file_length(*f) : file_size(*f))
+                                     : 0;
     const int64_t largest = wide ? INT64_MAX : int64_t{0xFFFFFFFF};
     int64_t to = 0;
     if (__builtin_add_overflow(base, offset, &to) || to < 0 || to > largest) return fail_with(r, kSeekError);
-    // A move away from the end of the writes gathered puts them out (a failure shows later).
-    if (f->buffer.holds_writes() && static_cast<uint64_t>(to) != f->buffer.end() &&
+    // A move away from the end of the writes gathered puts them out (a failure shows later);
+    // where data lies is asked of the host with every write made.
+    if (f->buffer.holds_writes() && (to_data || static_cast<uint64_t>(to) != f->buffer.end()) &&
         flush_writes(d, *f).result == Attempt::unwound)
       return;
+    if (to_data && !f->stream)
+      to = static_cast<int64_t>(
+          host_data_or_hole(f->fd, static_cast<uint64_t>(to), origin == kSeekHole, file_length(*f)));
     f->position = static_cast<uint64_t>(to);
   }
   r.dx = static_cast<uint16_t>(f->position >> 16);  // a device stays at 0
@@ -216,8 +223,8 @@ void delete_file(DosFiles& d, Regs& r) {
   HostPath where;
   AccessResult found = locate(d, path, HostAccess::lookup, where);
   // A link that leads nowhere is no file to DOS, yet it holds the name: deleting removes it.
-  bool link_to_nothing =
-      found.result == Attempt::failed && found.error == kFileNotFound && where.exists && where.entry.link;
+  bool link_to_nothing = found.result == Attempt::failed && found.error == kFileNotFound && where.exists &&
+                         where.entry.link;
   if (!link_to_nothing && report_failure(r, found)) return;
   if (!where.exists) return fail_with(r, kFileNotFound);
   AccessResult a = d.access(path.drive, HostAccess::change, DiskArea::directory, [&] {
@@ -273,11 +280,13 @@ void rename_file(DosFiles& d, Regs& r) {
   std::string like = model.exists ? model.full() : std::string();
   // The names were just looked up; a retry after a critical error looks at them again.
   ReplaceEntries known{&source.entry, &target.entry, model.exists ? &model.entry : nullptr};
+  std::vector<std::string> changed;
   AccessResult a = d.access(from.drive, HostAccess::change, DiskArea::directory, [&] {
-    int e = host_rename(source.full(), target.full(), overwrite, like, known);
+    int e = host_rename(source.full(), target.full(), changed, overwrite, like, known);
     known = {};
     return HostStatus{e};
   });
+  for (const std::string& folder : changed) d.entry_changed(folder);
   if (report_failure(r, a)) return;
   r.set_carry(false);
 }

@@ -7,7 +7,7 @@ namespace pc {
 
 OpenFile::~OpenFile() { finish(); }
 
-int OpenFile::finish() {
+int OpenFile::finish(bool sync_folder) {
   if (fd < 0) return 0;
   int w = 0;
   // Only a program's end leaves writes gathered here; a close has put them out already.
@@ -23,7 +23,7 @@ int OpenFile::finish() {
   int s = to_commit ? host_sync(fd) : 0;
   int c = host_close(fd);
   fd = -1;
-  if (to_commit && !w && !s && !c) host_sync_folder(folder);
+  if (sync_folder && to_commit && !w && !s && !c) host_sync_folder(folder);
   return w ? w : s ? s : c ? c : e;
 }
 

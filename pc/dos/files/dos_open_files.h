@@ -63,8 +63,9 @@ struct OpenFile {
     return this != &other && is_file() && other.is_file() && device == other.device && inode == other.inode;
   }
   // Writes what is gathered, puts a set date and time back, commits what changed and closes the
-  // host file; the host's error, or 0.
-  int finish();
+  // host file; the host's error, or 0. `sync_folder`: the folder goes to the disk too (else the
+  // caller sees to it).
+  int finish(bool sync_folder = true);
 };
 
 // Where a file control block's file is kept: DOS notes it in the block's reserved bytes.

@@ -214,6 +214,13 @@ HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n
   return write_all(n, [&](uint32_t at) { return pwrite(fd, data + at, n - at, static_cast<off_t>(position + at)); });
 }
 
+uint64_t host_data_or_hole(int fd, uint64_t from, bool hole, uint64_t size) {
+  if (from >= size) return size;
+  off_t at = lseek(fd, static_cast<off_t>(from), hole ? SEEK_HOLE : SEEK_DATA);
+  if (at < 0) return errno == ENXIO ? size : hole ? size : from;  // ENXIO: no data after `from`
+  return std::min(static_cast<uint64_t>(at), size);
+}
+
 HostStatus host_read_some(int fd, uint64_t position, uint8_t* out, uint32_t n) {
   return read_once([&] { return pread(fd, out, n, static_cast<off_t>(position)); });
 }
@@ -277,11 +284,14 @@ int rename_entry(const std::string& from, const std::string& to) {
 }
 }  // namespace
 
-int host_rename(const std::string& from, const std::string& to, bool overwrite, const std::string& like,
-                const ReplaceEntries& known) {
-  if (overwrite) return host_replace(from, to, like, known);
-  int e = synced(rename_entry(from, to), to);
-  if (e == 0 && host_folder_of(from) != host_folder_of(to)) host_sync_folder(host_folder_of(from));
+int host_rename(const std::string& from, const std::string& to, std::vector<std::string>& changed, bool overwrite,
+                const std::string& like, const ReplaceEntries& known) {
+  if (overwrite) return host_replace(from, to, changed, like, known);
+  int e = rename_entry(from, to);
+  if (e == 0) {
+    changed.push_back(host_folder_of(to));
+    if (host_folder_of(from) != host_folder_of(to)) changed.push_back(host_folder_of(from));
+  }
   return e;
 }
 

@@ -87,6 +87,9 @@ HostStatus host_read(int fd, uint64_t position, uint8_t* out, uint32_t n);
 // What one read gives (fewer bytes than asked near the end of the file), for reading ahead.
 HostStatus host_read_some(int fd, uint64_t position, uint8_t* out, uint32_t n);
 HostStatus host_write(int fd, uint64_t position, const uint8_t* data, uint32_t n);
+// The first byte of data (or, with `hole`, of a hole) at or after `from` in a file of `size`
+// bytes: `size` when there is none before it. Where the host cannot tell, everything is data.
+uint64_t host_data_or_hole(int fd, uint64_t from, bool hole, uint64_t size);
 HostStatus host_stream_read(int fd, uint8_t* out, uint32_t n);  // what is there, at least 1 byte unless at the end
 HostStatus host_stream_write(int fd, const uint8_t* data, uint32_t n);
 int host_truncate(int fd, uint64_t size);
@@ -106,9 +109,10 @@ struct ReplaceEntries {
 };
 // Never replaces an existing `to`, unless `overwrite`: `to` names the file `from` in other letter
 // case (on a host folder that does not tell case apart), or is a file to be replaced in one step,
-// as host_replace does it (`like`: the file whose identity the new one takes, see there).
-int host_rename(const std::string& from, const std::string& to, bool overwrite = false, const std::string& like = {},
-                const ReplaceEntries& known = {});
+// as host_replace does it (`like`: the file whose identity the new one takes, see there). The
+// folders whose entries changed are added to `changed`, for the caller to put on the disk.
+int host_rename(const std::string& from, const std::string& to, std::vector<std::string>& changed,
+                bool overwrite = false, const std::string& like = {}, const ReplaceEntries& known = {});
 int host_set_read_only(const std::string& path, bool read_only);
 // Sizes in bytes of the file system that holds `path`.
 int host_space(const std::string& path, uint64_t& total, uint64_t& available);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/files/host_copy_folder.h"
 #include "pc/dos/files/host_files.h"
 
 namespace pc {
@@ -85,14 +86,16 @@ int copy_data(int from, int to) {
   }
 }
 
-// `from` copied whole into a new file beside `target`, identity and data on the disk; its name
-// in `out`. On failure nothing is left behind.
-int copy_beside(const std::string& from, const std::string& target, std::string& out) {
+// `from` copied whole into a new file beside `target`, identity and data on the disk, while
+// `folder` holds the folder for it; its name in `out`. On failure nothing is left behind.
+int copy_beside(const std::string& from, const std::string& target, HostCopyFolder& folder, std::string& out) {
   Fd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (source.get() < 0) return errno;
-  std::string name = host_folder_of(target) + "/." + host_leaf_of(target) + ".XXXXXX";
-  Fd copy(mkostemp(name.data(), O_CLOEXEC));
-  if (copy.get() < 0) return errno;
+  folder.take(host_folder_of(target), host_leaf_of(target), "copy");
+  std::string name;
+  int made = -1;
+  if (int e = folder.create_copy(name, made)) return e;
+  Fd copy(made);
   int e = copy_data(source.get(), copy.get());
   if (!e) e = host_keep_identity(source.get(), copy.get());
   if (!e) e = host_sync(copy.get());
@@ -202,7 +205,8 @@ int host_keep_identity(int from, int to) {
   return keep_identity(st, from, to);
 }
 
-int host_replace(const std::string& from, const std::string& to, const std::string& like, const ReplaceEntries& known) {
+int host_replace(const std::string& from, const std::string& to, std::vector<std::string>& changed,
+                 const std::string& like, const ReplaceEntries& known) {
   // One walk along the links finds the file replaced and tells whether it is one; a name just
   // looked up that is no link is that file itself.
   std::string target = to;
@@ -221,7 +225,9 @@ int host_replace(const std::string& from, const std::string& to, const std::stri
   if (int e = entry_now(from, known.from, source)) return e;
   if (exists && there.same_file(source)) {
     // The same file under a name in other letter case.
-    return rename(from.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (rename(from.c_str(), target.c_str()) != 0) return errno;
+    changed.push_back(host_folder_of(target));
+    return 0;
   }
   const std::string& model = like.empty() ? target : like;
   HostEntry model_entry = there;
@@ -241,9 +247,10 @@ int host_replace(const std::string& from, const std::string& to, const std::stri
   }
   // On one file system the rename moves it beside the target; from another, a copy is made there.
   std::string moved = from;
+  HostCopyFolder copy_folder;
   if (rename(from.c_str(), target.c_str()) != 0) {
     if (errno != EXDEV) return errno;
-    if (int e = copy_beside(from, target, moved)) return e;
+    if (int e = copy_beside(from, target, copy_folder, moved)) return e;
     if (rename(moved.c_str(), target.c_str()) != 0) {
       int e = errno;
       unlink(moved.c_str());
@@ -251,8 +258,8 @@ int host_replace(const std::string& from, const std::string& to, const std::stri
     }
     unlink(from.c_str());
   }
-  host_sync_folder(host_folder_of(target));
-  if (host_folder_of(from) != host_folder_of(target)) host_sync_folder(host_folder_of(from));
+  changed.push_back(host_folder_of(target));
+  if (host_folder_of(from) != host_folder_of(target)) changed.push_back(host_folder_of(from));
   return 0;
 }
 

@@ -38,8 +38,9 @@ int host_keep_identity(int from, int to);
 // of the file it replaces; with neither, it keeps the mode the umask gave it. A `to` that is not
 // a plain file: EACCES and nothing changes; an identity that cannot be kept: its error, nothing
 // changes, `from` stays where it was. `known`: what was just looked up of the names (see
-// ReplaceEntries).
-int host_replace(const std::string& from, const std::string& to, const std::string& like = {},
-                 const ReplaceEntries& known = {});
+// ReplaceEntries). The folders whose entries changed are added to `changed`, for the caller to
+// put on the disk.
+int host_replace(const std::string& from, const std::string& to, std::vector<std::string>& changed,
+                 const std::string& like = {}, const ReplaceEntries& known = {});
 
 }  // namespace pc

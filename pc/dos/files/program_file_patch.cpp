@@ -4,7 +4,6 @@
 #include "pc/calls/program_file_patch.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "pc/dos/files/dos_file_services.h"
 #include "pc/dos/installed_dos.h"
+#include "pc/dos/files/host_copy_folder.h"
 #include "pc/dos/files/host_replace.h"
 #include "pc/machine/machine.h"
 
@@ -49,20 +49,6 @@ class HostFd {
 int keep_identity(int from, int to) {
   int e = host_keep_identity(from, to);
   return e == EPERM ? EACCES : e;
-}
-
-// A copy this platform left beside `leaf` in an earlier run: `.LEAF.MAKER-PID` of a process that
-// has ended (or is this one), or `.LEAF.patchN` as earlier versions named them.
-bool stale_copy(const std::string& entry, const std::string& leaf, const std::string& maker) {
-  const std::string own = "." + leaf + "." + maker + "-", earlier = "." + leaf + ".patch";
-  auto digits_after = [&](const std::string& prefix) {
-    return entry.size() > prefix.size() && entry.starts_with(prefix) &&
-           entry.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
-  };
-  if (digits_after(earlier)) return true;
-  if (!digits_after(own) || entry.size() - own.size() > 9) return false;
-  pid_t pid = static_cast<pid_t>(std::stol(entry.substr(own.size())));
-  return pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH);
 }
 
 bool reads_back(DosFiles& d, int drive, int fd, uint64_t position, const uint8_t* data, uint32_t count) {
@@ -108,12 +94,9 @@ class PatchedCopy {
     AccessResult a = d_.access(t_.drive, HostAccess::change, DiskArea::directory, [&] {
       if (int e = host_final_name(t_.where.full(), file_)) return HostStatus{e};
       const std::string folder = host_folder_of(file_), leaf = host_leaf_of(file_);
-      std::vector<std::string> names;
-      if (int e = host_list(folder, names)) return HostStatus{e};
-      for (const std::string& entry : names)
-        if (stale_copy(entry, leaf, t_.maker)) host_unlink(host_path_in(folder, entry));
-      std::string path = host_path_in(folder, "." + leaf + "." + t_.maker + "-" + std::to_string(getpid()));
-      if (int e = host_open(path, HostOpen::create_new, false, fd_.get())) return HostStatus{e};
+      folder_.take(folder, leaf, t_.maker);
+      std::string path;
+      if (int e = folder_.create_copy(path, fd_.get())) return HostStatus{e};
       path_ = path;
       return HostStatus{keep_identity(original, fd_.value())};
     });
@@ -164,6 +147,7 @@ class PatchedCopy {
 
   DosFiles& d_;
   const Target& t_;
+  HostCopyFolder folder_;  // held while the copy is written
   HostFd fd_;
   std::string file_;  // the file replaced: the program file, or what its link names
   std::string path_;  // the copy, while it has not replaced the file

@@ -160,20 +160,20 @@ TEST(DkcfgOnTerminal, ARunningCopyConfiguresItself) {
   ASSERT_TRUE(again.wait_for_text("EXIT=0")) << again.screen();
 }
 
-// A program file of 2 GB without a block: the title and "Reading program..." are on the screen
-// while the search still reads (it takes a second or more), not only once it has ended.
-TEST(DkcfgOnTerminal, TheTitleShowsWhileALargeProgramFileIsSearched) {
+// A sparse program file of 2 GB without a block: the search skips its holes and answers at once,
+// below the title that was drawn before it began.
+TEST(DkcfgOnTerminal, ALargeSparseProgramFileIsSearchedAtOnceBelowTheTitle) {
   TmuxSession t("exec sleep 600");
   std::string dir = t.dir() + "/big";
   fs::create_directories(dir);
   std::ofstream(fs::path(dir) / "BIG.EXE").close();
   fs::resize_file(fs::path(dir) / "BIG.EXE", std::uintmax_t{2} << 30);  // sparse: no disk taken
   TmuxSession run(script(dir, shell_quote(DKCFG_PROGRAM), "-q BIG.EXE"));
-  ASSERT_TRUE(run.wait_for_text("Reading program...")) << run.screen();
+  ASSERT_TRUE(run.wait_for_text("EXIT=18", std::chrono::seconds(10))) << run.screen();
   std::string shown = run.screen();
-  EXPECT_NE(shown.find("Datebook Keeper Profile"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("EXIT="), std::string::npos) << "the search had ended already\n" << shown;
-  ASSERT_TRUE(run.wait_for_text("EXIT=18", std::chrono::seconds(60))) << run.screen();
+  std::size_t title = shown.find("Datebook Keeper Profile"), answer = shown.find("Cannot find configuration data");
+  ASSERT_NE(title, std::string::npos) << shown;
+  EXPECT_LT(title, answer) << shown;
 }
 
 // The program file named by a relative Linux path through a folder DOS cannot name: it opens,
