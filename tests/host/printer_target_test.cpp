@@ -189,7 +189,9 @@ TEST_F(PrinterTargetTest, AFaultIsToldWithinAQueueOfTheCharacterThatFailed) {
     EXPECT_GE(taken, c.fails_at);
     EXPECT_LE(taken, c.fails_at + PrinterTarget::kQueueBytes);
     EXPECT_EQ(p->not_printed(), taken - c.fails_at) << "what it holds, exactly";
-    if (c.fails_at == 0 && c.status != kBusy) EXPECT_EQ(taken, 0u) << "the first character is refused, not taken";
+    if (c.fails_at == 0 && c.status != kBusy) {
+      EXPECT_EQ(taken, 0u) << "the first character is refused, not taken";
+    }
     if (!c.repair) {
       p->cancel();
       continue;
