@@ -120,9 +120,14 @@ JobFeeder::Again JobFeeder::feed_printer(int n) {
       Put p = put(n, f, pass, ch);
       if (p == Put::busy) return took;
       if (p == Put::refused) {
-        hold(n, f, *j, target.report().reason);
+        // Held once the refusal outlasts the printer's own next try, so that a retry after the
+        // cause has gone finds the printer trying again.
+        uint64_t now = rm_.now_us();
+        if (!f.refused_since) f.refused_since = now;
+        if (now - f.refused_since >= kDirectRefusedHoldUs) hold(n, f, *j, target.report().reason);
         return Again::at_the_tick;
       }
+      f.refused_since = 0;
       ++j->sent;
       took = Again::soon;
     }
@@ -141,19 +146,26 @@ JobFeeder::Again JobFeeder::feed_printer(int n) {
 
 bool JobFeeder::held_by_printer(int n, Feed& f, Job& j) {
   host::TargetReport t = rm_.target(n).report();
+  Progress now_at{j.sent, f.buffered ? buffer_waiting(n) : 0, 0};
   for (const host::PrintoutInfo& p : t.printouts) {
-    if (p.cut.empty()) continue;
-    hold(n, f, j, p.cut);
-    return true;
+    if (!p.cut.empty()) {
+      hold(n, f, j, p.cut);
+      return true;
+    }
+    now_at.written += p.written;
   }
-  if (!refuses(t.status)) {
-    f.refused_since = 0;
+  // Nothing moves (the buffer pausing after each error, the printer trying again by itself) and
+  // the printer has failed meanwhile: it refuses the job.
+  uint64_t now = rm_.now_us();
+  if (!f.progress_at || !(now_at == f.progress)) {
+    f.progress = now_at;
+    f.progress_at = now;
     return false;
   }
-  uint64_t now = rm_.now_us();
-  if (!f.refused_since) f.refused_since = now;
-  if (now - f.refused_since < kRefusedHoldUs) return false;
-  hold(n, f, j, t.reason);
+  uint64_t still = now - f.progress_at;
+  bool failed_meanwhile = !t.last_error.empty() && t.last_error_age_ms * 1000 <= still;
+  if (still < kRefusedHoldUs || !failed_meanwhile) return false;
+  hold(n, f, j, t.reason.empty() ? t.last_error : t.reason);
   return true;
 }
 

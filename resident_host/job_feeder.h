@@ -41,14 +41,26 @@ class JobFeeder {
   void cancel(uint32_t number);
 
   // A print buffer waits on a printer that refuses, as on the PC, and so does a job the printer
-  // has taken whole; after this long of refusals the job is held all the same.
+  // has taken whole; when the job has not moved for this long and the printer has failed
+  // meanwhile, the job is held all the same.
   static constexpr uint64_t kRefusedHoldUs = 10'000'000;
+  // A printer that refuses a job's characters with nothing in front of it holds the job once it
+  // has refused for this long: past its own next try (PrinterTarget::kRetryUs).
+  static constexpr uint64_t kDirectRefusedHoldUs = 2 * host::PrinterTarget::kRetryUs;
 
  private:
   enum class Phase : uint8_t {
     feeding,    // its characters go to the printer service
     draining,   // all of it is in a print buffer, which feeds the printer
     finishing,  // the printer has all of it and ends its printout
+  };
+  // How far a job has got: given to the printer service, left in the print buffer, written by
+  // the printer.
+  struct Progress {
+    uint64_t sent = 0;
+    long in_buffer = 0;
+    uint64_t written = 0;
+    bool operator==(const Progress&) const = default;
   };
   struct Feed {
     uint32_t job = 0;  // 0: none
@@ -58,7 +70,9 @@ class JobFeeder {
     bool buffered = false;    // some of it went into a print buffer
     uint64_t in_buffer = 0;   // ... which held this many of them before a program's run
     std::string cut;          // why the printer does not have it whole
-    uint64_t refused_since = 0;  // the printer has refused since then (machine time); 0: it does not
+    uint64_t refused_since = 0;  // the printer itself has refused it since then (machine time); 0: not
+    Progress progress;           // where it stood when it last moved (behind a buffer, or at the end)
+    uint64_t progress_at = 0;    // ... and when; 0: not looked at yet
   };
   enum class Put : uint8_t { taken, busy, refused };
   // What one feeding pass has learnt of the printer's service.
@@ -74,7 +88,8 @@ class JobFeeder {
   long buffer_waiting(int n);
   void finish(int n, Feed& f, Job& j);
   // Whether what the printer does to a job it has part of (behind a print buffer, or all of it
-  // at the end) holds the job: a printout of it cut, or refusals for kRefusedHoldUs.
+  // at the end) holds the job: a printout of it cut, or kRefusedHoldUs without progress and with
+  // a failure.
   bool held_by_printer(int n, Feed& f, Job& j);
   void hold(int n, Feed& f, Job& j, const std::string& reason);
   void drop_held_part(int n, const Feed& f);

@@ -60,11 +60,12 @@ std::string error_line(const DosState& d, uint8_t info, uint8_t drive, uint16_t 
 // can come any more.
 std::optional<uint8_t> ask_key(Machine& m) {
   for (;;) {
+    // Asked before the keyboard is, whose look for a key that never comes would wait for good.
+    if (!m.backend().keys_may_come()) return std::nullopt;
     Regs waiting;
     waiting.set_ah(0x01);
     m.int86(0x16, waiting);
     if (!waiting.zero()) break;
-    if (!m.backend().keys_may_come()) return std::nullopt;
     m.wait_for_input();
   }
   Regs r;

@@ -284,15 +284,13 @@ void HostPc::finish_printouts() {
     for (const std::string& f : p.take_failures()) printer_reports_.push_back(printer_title(n, p) + ": " + f);
     if (settled) continue;
     TargetReport r = p.report();
-    uint64_t left = 0;
-    for (const PrintoutInfo& o : r.printouts) left += o.accepted - o.written;
+    uint64_t left = p.not_printed();
     // Every character may have reached the printer (a command that never ends): then it is the
     // printout's end that is missing, not characters.
     std::string line = printer_title(n, p) + ": " +
                        (left == 0
                             ? std::string("every character was sent, but the printer had not finished the printout")
-                            : std::to_string(left) + (left == 1 ? " character was" : " characters were") +
-                                  " not printed");
+                            : characters(left) + (left == 1 ? " was" : " were") + " not printed");
     if (!r.reason.empty()) line += " (" + r.reason + ")";
     printer_reports_.push_back(line);
   }

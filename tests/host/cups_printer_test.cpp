@@ -192,10 +192,11 @@ TEST_F(CupsPrinterTest, StoppedOrMissingQueuesAreOffLineWithTheReason) {
 TEST_F(CupsPrinterTest, LpAsACommandPrinterReportsAMissingQueue) {
   if (access("/usr/bin/lp", X_OK) != 0) GTEST_SKIP() << "lp is not installed (the suite's package list has it)";
   PrinterTarget missing("|lp -s -d nosuch -o raw");
-  print(missing, "lost\f");
+  // lp may refuse before it has read the printout (a character is then refused, off line) or
+  // after: either way its exit status and its words are reported.
+  for (char c : std::string("lost\f"))
+    if (missing.write(static_cast<uint8_t>(c)) & kNotTaken) break;
   missing.end_printout();
-  // lp may refuse before it has read the printout (the write then fails too) or after: either
-  // way its exit status and its words are reported.
   missing.settle(20'000'000);
   std::vector<std::string> failures = missing.take_failures();
   ASSERT_FALSE(failures.empty());

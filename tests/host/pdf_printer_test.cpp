@@ -2,6 +2,10 @@
 // folder, named by the date and time it began and the printer, never over another file; nothing
 // printed, no file; a missing folder is a printer that is off line, and prints once it is there;
 // a folder that goes away fails the printout with the reason.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -145,8 +149,56 @@ TEST_F(PdfPrinterTest, AFolderGoneDuringAPrintoutFailsItWithTheReason) {
   ASSERT_TRUE(eventually([&] { return !(failures = p.take_failures()).empty(); }));
   EXPECT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].rfind("printout 1: cannot name the printout " + gone + "/", 0), 0u) << failures[0];
-  EXPECT_NE(failures[0].find(": No such file or directory"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find(": No such file or directory (6 characters not printed)"), std::string::npos)
+      << failures[0];
   EXPECT_EQ(p.report().last_error, failures[0]);
+}
+
+// A disk that fills in the middle of a printout (here: the limit of a file's size, in a process of
+// its own): the printer is off line, and once there is room again the printout is one PDF with
+// every page, the ones rendered before the failure too.
+TEST_F(PdfPrinterTest, APrintoutWhoseDiskFillsIsPrintedWholeOnceThereIsRoom) {
+  std::string text;
+  for (int page = 1; page <= 40; ++page) {
+    for (int line = 1; line <= 20; ++line)
+      text += "page" + std::to_string(page) + "line" + std::to_string(line) + "\r\n";
+    text += "\f";
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    rlimit room{};
+    getrlimit(RLIMIT_FSIZE, &room);
+    rlimit full = room;
+    full.rlim_cur = 8192;
+    setrlimit(RLIMIT_FSIZE, &full);
+    PrinterTarget p("pdf:" + folder_.root());
+    bool failed = false;
+    for (std::size_t i = 0; i < text.size();) {
+      if (!(p.write(static_cast<uint8_t>(text[i])) & kNotTaken)) {
+        ++i;
+      } else if (p.status() & kIoError) {
+        if (!failed && p.not_printed() != i) _exit(3);  // none of the printout is on paper yet
+        failed = failed || setrlimit(RLIMIT_FSIZE, &room) == 0;
+        std::this_thread::sleep_for(10ms);
+      }
+    }
+    p.end_printout();
+    bool printed = p.settle(30'000'000);
+    _exit(!failed ? 2 : printed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "the disk never filled";
+  EXPECT_NE(WEXITSTATUS(status), 3) << "every character taken counts as not printed while the PDF is not made";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::map<std::string, std::string> pdfs = files();
+  ASSERT_EQ(pdfs.size(), 1u) << "one printout, one file";
+  std::string printed = text_of(pdfs.begin()->first);
+  EXPECT_NE(printed.find("page1line1\n"), std::string::npos) << printed.substr(0, 200);
+  EXPECT_NE(printed.find("page40line20\n"), std::string::npos);
 }
 
 }  // namespace

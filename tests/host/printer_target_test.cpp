@@ -1,16 +1,24 @@
 // Host printer targets: files, devices and commands behind their queue; the status byte they
-// give while working, busy, failing and recovering; each printout as one job; cancel; and the
-// bytes that reach the target, none lost or doubled.
+// give while working, busy, failing and recovering, within a queue of the failing character;
+// every fault named; a file one program's printer at a time; each printout as one job; cancel;
+// and the bytes that reach the target, none lost or doubled.
 #include "pc/host/printers/printer_target.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -95,22 +103,218 @@ TEST_F(PrinterTargetTest, FileInAMissingFolderIsOffLineUntilTheFolderComes) {
   EXPECT_EQ(read(folder + "/out.prn"), "after\r\n");
 }
 
-TEST_F(PrinterTargetTest, DeviceThatIsFullIsOutOfPaperAndKeepsTheCharacter) {
-  PrinterTarget p("/dev/full");
-  EXPECT_EQ(p.kind(), PrinterTarget::Kind::device);
-  EXPECT_EQ(p.status(), kReady) << "the device cannot tell before it is written";
-  EXPECT_EQ(p.write('x'), kReady);
-  EXPECT_TRUE(eventually([&] { return p.status() == kOutOfPaper; }));
-  EXPECT_EQ(p.write('y'), kOutOfPaper | kNotTaken);
-  p.end_printout();
-  EXPECT_FALSE(p.settle(1'000'000)) << "a failing printer is not waited for";
-  TargetReport r = p.report();
-  ASSERT_EQ(r.printouts.size(), 1u);
-  EXPECT_EQ(r.printouts[0].accepted - r.printouts[0].written, 1u) << "the x is still there";
-  EXPECT_EQ(r.state, "out of paper");
+// A disk that fills after `room` bytes, as the kernel tells it: the file's own sink writes what
+// there is room for, then every write fails with "no space".
+class DiskOfSize : public PrinterSink {
+ public:
+  DiskOfSize(std::string path, std::size_t room) : file_(file_sink(path, false)), path_(std::move(path)), room_(room) {}
+  bool begin_job(PrinterFault& fault) override { return file_->begin_job(fault); }
+  long write(const char* data, std::size_t n, int timeout_ms, PrinterFault& fault) override {
+    if (room_ == 0) return fault = fault_of(ENOSPC, "cannot write " + path_), -1;
+    long done = file_->write(data, std::min<std::size_t>(n, room_), timeout_ms, fault);
+    if (done > 0) room_ -= static_cast<std::size_t>(done);
+    return done;
+  }
+  bool end_job(PrinterFault& fault) override { return file_->end_job(fault); }
+  void cancel_job() override { file_->cancel_job(); }
+  bool probe_tells_all() const override { return true; }
+  void free_space() { room_ = SIZE_MAX; }
+
+ private:
+  std::unique_ptr<PrinterSink> file_;
+  std::string path_;
+  std::atomic<std::size_t> room_;
+};
+
+// Offers `text` as a program does until the printer refuses a character for good: a failure, or
+// busy for half a second. The count taken; `status` the printer's status then.
+std::size_t print_until_refused(PrinterTarget& p, const std::string& text, uint8_t& status) {
+  std::size_t taken = 0;
+  auto busy_since = std::chrono::steady_clock::now();
+  while (taken < text.size()) {
+    if (!(p.write(static_cast<uint8_t>(text[taken])) & kNotTaken)) {
+      ++taken;
+      busy_since = std::chrono::steady_clock::now();
+      continue;
+    }
+    status = p.status();
+    if ((status & (kIoError | kPaperOut)) || std::chrono::steady_clock::now() - busy_since > 500ms) return taken;
+    std::this_thread::sleep_for(1ms);
+  }
+  status = p.status();
+  return taken;
+}
+
+// Whatever the printer, a program is told of a fault within a queue's length of the character
+// that failed; what the printer holds then is counted exactly, kept, and printed once the printer
+// is working again, so that the file holds the text whole.
+TEST_F(PrinterTargetTest, AFaultIsToldWithinAQueueOfTheCharacterThatFailed) {
+  const std::string out = dir + "/out.txt", flag = dir + "/flag";
+  DiskOfSize* disk = nullptr;
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<PrinterTarget>()> make;
+    std::size_t fails_at;  // the first character the printer does not print
+    uint8_t status;
+    std::function<void()> repair;  // none: it stays as it is
+  } cases[] = {
+      {"a file whose disk fills",
+       [&] {
+         auto sink = std::make_unique<DiskOfSize>(out, 10'000);
+         disk = sink.get();
+         return std::make_unique<PrinterTarget>(out, PrinterTarget::Kind::file, std::move(sink));
+       },
+       10'000, kOutOfPaper, [&] { disk->free_space(); }},
+      {"a full device", [] { return std::make_unique<PrinterTarget>("/dev/full"); }, 0, kOutOfPaper, nullptr},
+      {"a command that ends before the end",
+       [&] {
+         return std::make_unique<PrinterTarget>("|if [ -e '" + flag + "' ]; then cat >> '" + out +
+                                                "'; else dd bs=1 count=3000 >> '" + out + "' 2>/dev/null; fi");
+       },
+       3000, kOffLine, [&] { std::ofstream(flag).put('x'); }},
+      {"a command that fails at once",
+       [&] { return std::make_unique<PrinterTarget>("|test -e '" + flag + "' && cat >> '" + out + "'"); }, 0, kOffLine,
+       [&] { std::ofstream(flag).put('x'); }},
+      {"a command that never reads", [] { return std::make_unique<PrinterTarget>("|sleep 30"); }, 0, kBusy, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(out);
+    fs::remove(flag);
+    std::unique_ptr<PrinterTarget> p = c.make();
+    std::string text = text_of(c.fails_at + 3 * PrinterTarget::kQueueBytes);
+    uint8_t status = 0;
+    std::size_t taken = print_until_refused(*p, text, status);
+    EXPECT_EQ(status, c.status) << p->report().reason;
+    EXPECT_GE(taken, c.fails_at);
+    EXPECT_LE(taken, c.fails_at + PrinterTarget::kQueueBytes);
+    EXPECT_EQ(p->not_printed(), taken - c.fails_at) << "what it holds, exactly";
+    if (c.fails_at == 0 && c.status != kBusy) {
+      EXPECT_EQ(taken, 0u) << "the first character is refused, not taken";
+    }
+    if (!c.repair) {
+      p->cancel();
+      continue;
+    }
+    c.repair();
+    print(*p, text.substr(taken));
+    finish(*p);
+    EXPECT_TRUE(read(out) == text) << "the file holds " << read(out).size() << " of " << text.size();
+  }
+}
+
+// A printout that failed on a full disk goes on in its file, which it still holds; a file removed
+// meanwhile (to make room) is made again for the rest, which would be lost in the removed one.
+TEST_F(PrinterTargetTest, TheRestOfAFailedPrintoutGoesToAFileRemovedMeanwhileMadeAgain) {
+  const std::string out = dir + "/out.txt";
+  auto sink = std::make_unique<DiskOfSize>(out, 1000);
+  DiskOfSize* disk = sink.get();
+  PrinterTarget p(out, PrinterTarget::Kind::file, std::move(sink));
+  std::string text = text_of(1000 + 2 * PrinterTarget::kQueueBytes);
+  uint8_t status = 0;
+  std::size_t taken = print_until_refused(p, text, status);
+  ASSERT_EQ(status, kOutOfPaper);
+  fs::remove(out);
+  disk->free_space();
+  print(p, text.substr(taken));
+  finish(p);
+  EXPECT_TRUE(read(out) == text.substr(1000)) << read(out).size() << " bytes";
+}
+
+// What a program is told is named when it ends, also when it only read the status (its prompt,
+// then Esc) and nothing was printed.
+TEST_F(PrinterTargetTest, EveryFaultToldIsNamedForTheProgramsEnd) {
+  std::string locked = dir + "/locked";
+  fs::create_directory(locked);
+  std::ofstream(dir + "/read-only.txt").put('x');
+  fs::permissions(dir + "/read-only.txt", fs::perms::owner_read);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  bool root = geteuid() == 0;  // whom no permission stops
+  struct Case {
+    std::string setting;
+    uint8_t status;
+    std::string reason;
+    bool needs_permissions;
+  } cases[] = {
+      {dir + "/none/out.prn", kOffLine, "the folder " + dir + "/none does not exist", false},
+      {dir + "/read-only.txt", kOffLine, "cannot write " + dir + "/read-only.txt: Permission denied", true},
+      {"/dev/desk-no-such-printer", kOffLine, "cannot open /dev/desk-no-such-printer: No such file or directory",
+       false},
+      {"pdf:" + dir + "/none", kOffLine, "the folder " + dir + "/none: No such file or directory", false},
+      {"pdf:" + locked, kOffLine, "cannot write into " + locked + ": Permission denied", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    if (c.needs_permissions && root) continue;
+    PrinterTarget p(c.setting);
+    EXPECT_EQ(p.status(), c.status);
+    EXPECT_EQ(p.status(), c.status);
+    EXPECT_EQ(p.take_failures(), std::vector<std::string>{c.reason});
+  }
+  EXPECT_EQ(PrinterTarget("/dev/desk-no-such-printer").kind(), PrinterTarget::Kind::device)
+      << "a printer in /dev that is not plugged in is never made as a file";
+}
+
+// Two programs printing at once to one file: the second's printer is busy while the first's
+// printout holds the file, and then gets its whole printout after it.
+TEST_F(PrinterTargetTest, AFileIsOneProgramsPrinterForTheLengthOfItsPrintout) {
+  const std::string out = dir + "/lpt1.txt", begun = dir + "/begun";
+  const std::string first = text_of(3000), second(2000, 'Z');
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PrinterTarget p(out);
+    print(p, first.substr(0, 1000));
+    while (read(out).size() < 1000) std::this_thread::sleep_for(1ms);
+    std::ofstream(begun).put('x');
+    std::this_thread::sleep_for(1s);
+    print(p, first.substr(1000));
+    p.end_printout();
+    _exit(p.settle(10'000'000) ? 0 : 1);
+  }
+  ASSERT_TRUE(eventually([&] { return fs::exists(begun); }));
+  PrinterTarget p(out);
+  EXPECT_EQ(p.write(static_cast<uint8_t>(second[0])), kReady);
+  EXPECT_TRUE(eventually([&] { return p.status() == kBusy; }, 500ms)) << "busy, not failing";
+  EXPECT_EQ(p.write(static_cast<uint8_t>(second[1])), kBusy | kNotTaken);
+  EXPECT_NE(p.report().reason.find("another program is printing to " + out), std::string::npos) << p.report().reason;
+  print(p, second.substr(1));
+  finish(p);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(read(out) == first + second) << read(out).size() << " bytes";
+  EXPECT_TRUE(p.take_failures().empty());
+}
+
+// A program whose printout holds the file and that hangs (stopped: a program that only pauses ends
+// its printout after 5 s of nothing): the other program's printer is busy, then after the time-out
+// off line, so that its own prompt comes; once the file is free its printout goes in whole.
+TEST_F(PrinterTargetTest, AFileHeldByAProgramThatHangsTimesOut) {
+  const std::string out = dir + "/lpt1.txt";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+    PrinterTarget p(out);
+    print(p, "held");
+    for (;;) pause();
+  }
+  ASSERT_TRUE(eventually([&] { return read(out) == "held"; }));
+  kill(child, SIGSTOP);
+  PrinterTarget p(out);
+  EXPECT_EQ(p.write('A'), kReady);
+  EXPECT_TRUE(eventually([&] { return p.status() == kBusy; }, 500ms));
+  ASSERT_TRUE(eventually([&] { return p.status() == (kOffLine | kTimeOut); }, 13s));
+  EXPECT_EQ(p.write('B'), kOffLine | kTimeOut | kNotTaken);
   std::vector<std::string> failures = p.take_failures();
-  ASSERT_EQ(failures.size(), 1u) << "each reason once";
-  EXPECT_NE(failures[0].find("No space left on device"), std::string::npos) << failures[0];
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0], "it has taken nothing for 10 s: another program is printing to " + out);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  print(p, "B");
+  finish(p);
+  EXPECT_EQ(read(out), "heldAB");
 }
 
 TEST_F(PrinterTargetTest, NoPrinterTimesOut) {
@@ -227,11 +431,7 @@ TEST_F(PrinterTargetTest, CommandThatEndsEarlyIsReportedAndTheNextPrintoutWorks)
   EXPECT_EQ(p.status(), kReady);
   print(p, "second\r\n");
   finish(p);
-  std::string got = read(out);
-  ASSERT_GE(got.size(), 8u);
-  EXPECT_EQ(got.substr(got.size() - 8), "second\r\n");
-  EXPECT_EQ(first.substr(first.size() - (got.size() - 8)) + "second\r\n", got)
-      << "what the first command did not read went to the next one, in order";
+  EXPECT_TRUE(read(out) == first + "second\r\n") << "what the first command did not read went to the next one, in order";
 }
 
 TEST_F(PrinterTargetTest, CancelDropsThePrintoutAndStopsItsCommand) {

@@ -1,15 +1,19 @@
 // The `|command` printer: each printout starts `sh -c command` in a process group of its own,
 // with the printout on its standard input (a pipe written without blocking) and its standard
 // error kept for the report; the job ends when the command has read its input to the end and
-// finished. A command that exits with an error, is ended by a signal, ends before it has read
+// finished. A character counts as taken once the command has read it, not when it is in the pipe:
+// a command that stalls or ends early leaves what it did not read with the target, which knows
+// exactly what was not printed and gives it to the next command. A command that exits with an error, is ended by a signal, ends before it has read
 // everything, or writes to standard error makes the job fail with that reason.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -25,8 +29,13 @@ namespace {
 
 // How much of the command's standard error is kept for the report.
 constexpr std::size_t kErrorTextBytes = 400;
-// How often a command that should finish is looked at.
+// How often a command that should finish is looked at, and one that has not read what its pipe
+// holds.
 constexpr int kFinishPollMs = 20;
+constexpr int kReadPollMs = 5;
+// The pipe holds a page: its space comes free only when the command has read all of it, which is
+// what a write waits for.
+constexpr int kPipeBytes = 4096;
 
 std::string exit_words(int status) {
   if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
@@ -83,34 +92,50 @@ class CommandSink : public PrinterSink {
     }
     input_ = in[1];
     errors_ = err[0];
+    in_pipe_ = 0;
+    fcntl(input_, F_SETPIPE_SZ, kPipeBytes);
     fcntl(input_, F_SETFL, O_NONBLOCK);
     fcntl(errors_, F_SETFL, O_NONBLOCK);
     error_text_.clear();
     return true;
   }
 
+  // The first `in_pipe_` bytes of `data` are in the pipe already; the rest goes after them as the
+  // pipe has room. What the command has read of them is the count taken.
   long write(const char* data, std::size_t n, int timeout_ms, PrinterFault& fault) override {
-    pollfd p[2] = {{input_, POLLOUT, 0}, {errors_, POLLIN, 0}};
-    int got;
-    while ((got = poll(p, 2, timeout_ms)) < 0 && errno == EINTR) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    int error = 0;  // the command can no longer be written to
+    for (;;) {
+      if (in_pipe_ < n && !error) {
+        // A command that has gone makes this fail with EPIPE (the writer thread blocks SIGPIPE).
+        ssize_t done = ::write(input_, data + in_pipe_, n - in_pipe_);
+        if (done > 0) in_pipe_ += static_cast<std::size_t>(done);
+        else if (done < 0 && errno != EAGAIN && errno != EINTR) error = errno;
+      }
+      // What it read before it went is taken all the same; the failure comes with the next call.
+      int unread = 0;
+      if (ioctl(input_, FIONREAD, &unread) != 0) unread = 0;  // cannot tell: what is in the pipe is taken
+      std::size_t taken = in_pipe_ - std::min<std::size_t>(in_pipe_, static_cast<std::size_t>(unread));
+      if (taken > 0) {
+        in_pipe_ -= taken;
+        return static_cast<long>(taken);
+      }
+      if (error) return gone(error, fault);
+      int left = timeout_ms - static_cast<int>(ms_since(start));
+      if (left <= 0) return 0;
+      // The pipe's one page comes free when the command has read it all; a command that reads
+      // slowly is looked at again soon; one that has closed its input is gone.
+      pollfd p[2] = {{input_, POLLOUT, 0}, {errors_, POLLIN, 0}};
+      while (poll(p, 2, std::min(left, kReadPollMs)) < 0 && errno == EINTR) {
+      }
+      read_errors();
+      if (p[0].revents & (POLLERR | POLLHUP)) error = EPIPE;
     }
-    read_errors();
-    if (got <= 0 || !(p[0].revents & (POLLOUT | POLLERR | POLLHUP))) return 0;
-    // A command that has gone makes this fail with EPIPE (the writer thread blocks SIGPIPE).
-    ssize_t done = ::write(input_, data, n);
-    if (done >= 0) return done;
-    if (errno == EAGAIN || errno == EINTR) return 0;
-    int err = errno;
-    close_fd(input_);
-    int status = finish();
-    fault.condition = PrinterCondition::off_line;
-    fault.reason = err == EPIPE ? "the command ended before it had read the whole printout (" + exit_words(status) + ")"
-                                : std::string("cannot write to the command: ") + std::strerror(err);
-    append_errors(fault.reason);
-    return -1;
   }
 
   bool end_job(PrinterFault& fault) override {
+    in_pipe_ = 0;
     close_fd(input_);
     if (child_ <= 0) return true;
     int status = finish();
@@ -126,6 +151,7 @@ class CommandSink : public PrinterSink {
   void interrupt() override { interrupted_ = true; }
 
   void cancel_job() override {
+    in_pipe_ = 0;
     close_fd(input_);
     if (child_ > 0) kill(-child_, SIGTERM);
     finish();
@@ -135,6 +161,25 @@ class CommandSink : public PrinterSink {
   static void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+  }
+
+  static uint64_t ms_since(const timespec& start) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000);
+  }
+
+  // The command can no longer be written to: the job is over, and what it did not read stays
+  // with the target.
+  long gone(int err, PrinterFault& fault) {
+    in_pipe_ = 0;
+    close_fd(input_);
+    int status = finish();
+    fault.condition = PrinterCondition::off_line;
+    fault.reason = err == EPIPE ? "the command ended before it had read the whole printout (" + exit_words(status) + ")"
+                                : std::string("cannot write to the command: ") + std::strerror(err);
+    append_errors(fault.reason);
+    return -1;
   }
 
   bool failed(PrinterFault& fault, const std::string& what) {
@@ -184,6 +229,7 @@ class CommandSink : public PrinterSink {
   pid_t child_ = -1;
   int input_ = -1;
   int errors_ = -1;
+  std::size_t in_pipe_ = 0;  // bytes written to the pipe that the command has not read
   std::string error_text_;
   std::atomic<bool> interrupted_{false};
 };

@@ -1,9 +1,11 @@
-// Printer sinks on the host's own file system: a file (opened for appending for each printout)
+// Printer sinks on the host's own file system: a file (opened for appending for each printout,
+// and locked for its length, so that two programs printing to it never mix their printouts)
 // and a device (a line printer, a serial line: written without blocking, its state read from
 // the line-printer driver where it has one).
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -44,12 +46,27 @@ class FileSink : public PrinterSink {
   }
 
   bool begin_job(PrinterFault& fault) override {
-    if (fd_ >= 0) ::close(fd_);  // what a failed write left open
+    // The rest of a printout whose write failed goes on in the file it holds, unless the file has
+    // been removed meanwhile (to make room).
+    struct stat st{};
+    if (fd_ >= 0 && fstat(fd_, &st) == 0 && st.st_nlink > 0) return true;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (make_folder_) make_folders(path_);
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd_ >= 0) return true;
-    fault = fault_of(errno, "cannot open " + path_);
-    return false;
+    if (fd_ < 0) {
+      fault = fault_of(errno, "cannot open " + path_);
+      return false;
+    }
+    // Another program's printout holds the file until its end (closing it lets go); a file that
+    // cannot be locked is printed into all the same.
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd_);
+      fd_ = -1;
+      fault = {PrinterCondition::busy, "another program is printing to " + path_};
+      return false;
+    }
+    return true;
   }
 
   long write(const char* data, std::size_t n, int, PrinterFault& fault) override {

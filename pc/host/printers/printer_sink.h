@@ -31,10 +31,14 @@ struct PrinterFault {
 class PrinterSink {
  public:
   virtual ~PrinterSink() = default;
-  // A printout begins: a file is opened, a command started, a job created.
+  // A printout begins: a file is opened, a command started, a job created. A busy fault: the
+  // printer is another program's for now (a file that another printout holds); it is asked again
+  // soon.
   virtual bool begin_job(PrinterFault& fault) = 0;
   // Writes up to `n` bytes of a begun job, waiting at most `timeout_ms` for the target to take
-  // any; the count it took (0: none in time), or -1 with the fault (the job is then over).
+  // any; the count it took (0: none in time), or -1 with the fault (the job is then over). A sink
+  // may have sent bytes on that it does not count as taken yet (a command that has not read
+  // them): they are at the start of `data` when it is called again.
   virtual long write(const char* data, std::size_t n, int timeout_ms, PrinterFault& fault) = 0;
   // The printout is complete. False with the reason when the job failed (a command that ended
   // with an error or wrote to its standard error, a queue that refused the job).

@@ -42,6 +42,8 @@ std::string state_words(uint8_t status) {
 
 }  // namespace
 
+std::string characters(uint64_t n) { return std::to_string(n) + (n == 1 ? " character" : " characters"); }
+
 uint8_t status_of(PrinterCondition c) {
   using namespace printer_bits;
   switch (c) {
@@ -71,8 +73,9 @@ PrinterTarget::PrinterTarget(std::string setting, bool make_folder, std::string 
     kind_ = Kind::cups;
     sink_ = cups_sink(setting_.substr(5), "desk printout");
   } else {
+    // A path in /dev that is not there is a device that is not plugged in, never a file to make.
     struct stat st{};
-    bool device = stat(setting_.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    bool device = stat(setting_.c_str(), &st) == 0 ? S_ISCHR(st.st_mode) : setting_.rfind("/dev/", 0) == 0;
     kind_ = device ? Kind::device : Kind::file;
     sink_ = device ? device_sink(setting_) : file_sink(setting_, make_folder);
   }
@@ -121,18 +124,41 @@ PrinterFault PrinterTarget::probe_locked(std::unique_lock<std::mutex>&, Clock::t
   return probed_;
 }
 
+// Every fault a program is told of is one of the run's failures, also one it never printed into
+// (its prompt, then Esc).
 uint8_t PrinterTarget::status_locked(std::unique_lock<std::mutex>& lock, Clock::time_point now) {
   using namespace printer_bits;
   if (kind_ == Kind::none) return kTimeOut;
+  // The writer is up before the first character, so that it keeps up with the first feeding pass.
+  start_writer();
   if (failing_) {
-    retry_now_ = true;  // someone is waiting for it: try again at once
-    changed_.notify_all();
-    return status_of(fault_.condition);
+    if (!queue_.empty() || now - last_error_at_ < us(kRetryUs)) {
+      retry_now_ = true;  // someone is waiting for it: try again at once
+      changed_.notify_all();
+      return status_of(fault_.condition);
+    }
+    failing_ = false;  // it refused a first character, which it no longer holds: the next one tries it
   }
-  if (!queue_.empty() && now - last_progress_ > us(kStallUs)) return kOffLine | kTimeOut;
+  if (!queue_.empty() && now - last_progress_ > us(kStallUs)) {
+    note_failure(stall_reason());
+    return kOffLine | kTimeOut;
+  }
+  if (held_) return kBusy;
+  if (queue_.size() >= kQueueBytes) wait_for_room(lock);
   if (queue_.size() >= kQueueBytes || unproven_locked()) return kBusy;
   PrinterFault p = probe_locked(lock, now);
+  if (!p.ok() && p.condition != PrinterCondition::busy) note_failure(p.reason);
   return status_of(p.condition);
+}
+
+void PrinterTarget::wait_for_room(std::unique_lock<std::mutex>& lock) {
+  changed_.wait_until(lock, keeping_up_at_ + us(kRoomWaitUs),
+                      [this] { return queue_.size() < kQueueBytes || failing_ || held_; });
+}
+
+std::string PrinterTarget::stall_reason() const {
+  std::string reason = "it has taken nothing for " + std::to_string(kStallUs / 1'000'000) + " s";
+  return held_ ? reason + ": " + held_reason_ : reason;
 }
 
 bool PrinterTarget::unproven_locked() const { return !proven_ && !queue_.empty() && !sink_->probe_tells_all(); }
@@ -148,13 +174,9 @@ uint8_t PrinterTarget::write(uint8_t ch) {
   if (kind_ == Kind::none) return kTimeOut;
   auto now = Clock::now();
   uint8_t st = status_locked(lock, now);
-  if (st & (kIoError | kPaperOut)) {
-    if (!failing_)
-      note_failure(probed_.ok() ? "it has taken nothing for " + std::to_string(kStallUs / 1'000'000) + " s"
-                                : probed_.reason);
-    return st | kNotTaken;
-  }
-  if (queue_.size() >= kQueueBytes || unproven_locked()) return kBusy | kNotTaken;
+  if (st & (kIoError | kPaperOut)) return st | kNotTaken;
+  if (held_ || queue_.size() >= kQueueBytes || unproven_locked()) return kBusy | kNotTaken;
+  bool first = !proven_ && queue_.empty() && !sink_->probe_tells_all();
   if (jobs_.empty() || jobs_.back().end != Job::kOpen) jobs_.push_back(Job{next_job_++, accepted_, Job::kOpen, now, {}});
   bool was_empty = queue_.empty();
   if (was_empty) last_progress_ = now;  // a stall counts from the moment something waits
@@ -163,15 +185,35 @@ uint8_t PrinterTarget::write(uint8_t ch) {
   last_accept_ = now;
   last_was_form_feed_ = ch == kFormFeed;
   start_writer();
-  if (was_empty) changed_.notify_all();  // a writer with work to do does not wait
+  if (was_empty) {
+    keeping_up_at_ = now;
+    changed_.notify_all();  // a writer with work to do does not wait
+  }
+  if (first) return first_answer(lock);
   return queue_.size() >= kQueueBytes ? kBusy : kReady;
+}
+
+// The one character in the queue is the first the sink gets: its answer is waited for a moment,
+// and a refusal takes the character back, so that the program is told at the character that failed.
+uint8_t PrinterTarget::first_answer(std::unique_lock<std::mutex>& lock) {
+  using namespace printer_bits;
+  const uint64_t after = accepted_;
+  changed_.wait_for(lock, us(kFirstAnswerUs), [&] { return written_ >= after || failing_ || cancel_; });
+  if (!failing_ || written_ >= after || accepted_ != after || queue_.size() != 1) return kReady;
+  queue_.pop_back();
+  --accepted_;
+  if (jobs_.back().first == accepted_) {
+    jobs_.pop_back();
+    --next_job_;
+  }
+  return status_of(fault_.condition) | kNotTaken;
 }
 
 bool PrinterTarget::may_write() {
   using namespace printer_bits;
   std::unique_lock<std::mutex> lock(mutex_);
   uint8_t st = status_locked(lock, Clock::now());
-  bool room = queue_.size() < kQueueBytes && !unproven_locked();
+  bool room = !held_ && queue_.size() < kQueueBytes && !unproven_locked();
   return (st & (kIoError | kPaperOut)) || kind_ == Kind::none || room;
 }
 
@@ -202,6 +244,17 @@ bool PrinterTarget::settle(uint64_t wait_us) {
 bool PrinterTarget::hopeless() {
   std::lock_guard<std::mutex> lock(mutex_);
   return failing_ || (!jobs_.empty() && Clock::now() - last_progress_ > us(kStallUs));
+}
+
+bool PrinterTarget::prints_whole_printouts() const {
+  return kind_ == Kind::pdf || kind_ == Kind::cups_pdf || kind_ == Kind::cups;
+}
+
+uint64_t PrinterTarget::not_printed() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  uint64_t from = written_;
+  if (prints_whole_printouts() && !jobs_.empty()) from = jobs_.front().first;
+  return accepted_ - from;
 }
 
 PrinterTarget::Clock::time_point PrinterTarget::printout_due() const {
@@ -250,9 +303,10 @@ bool PrinterTarget::write_some(std::unique_lock<std::mutex>& lock, Job& job) {
     queue_.erase(queue_.begin(), queue_.begin() + done);
     written_ += static_cast<uint64_t>(done);
     last_progress_ = Clock::now();
+    if (queue_.size() <= kQueueBytes / 2) keeping_up_at_ = last_progress_;
+    changed_.notify_all();
     proven_ = true;
     recover();
-    changed_.notify_all();
     return true;
   }
   if (done < 0) {
@@ -275,8 +329,10 @@ bool PrinterTarget::finish_job(std::unique_lock<std::mutex>& lock, bool cancelle
   }
   sink_job_open_ = false;
   proven_ = false;
+  held_ = false;
   uint32_t number = jobs_.front().number;
   std::string cut = jobs_.front().cut;
+  uint64_t size = jobs_.front().end - jobs_.front().first;
   jobs_.pop_front();
   if (ended_.size() >= kEndsKept) ended_.pop_front();
   ended_.push_back({number, ok && !cancelled && cut.empty(), cancelled ? "cancelled" : !ok ? f.reason : cut});
@@ -285,7 +341,9 @@ bool PrinterTarget::finish_job(std::unique_lock<std::mutex>& lock, bool cancelle
   } else if (ok) {
     log("printout " + std::to_string(number) + " done");
   } else {
-    note_failure("printout " + std::to_string(number) + ": " + f.reason);
+    // A printer that prints whole printouts has printed none of this one.
+    std::string lost = prints_whole_printouts() ? " (" + characters(size) + " not printed)" : "";
+    note_failure("printout " + std::to_string(number) + ": " + f.reason + lost);
   }
   changed_.notify_all();
   return ok;
@@ -343,10 +401,18 @@ void PrinterTarget::writer() {
       PrinterFault f;
       bool begun = sink_->begin_job(f);
       lock.lock();
+      if (!begun && f.condition == PrinterCondition::busy) {
+        if (!held_) log("waits: " + f.reason);
+        held_ = true;
+        held_reason_ = f.reason;
+        changed_.wait_until(lock, std::min(wake, Clock::now() + us(kHeldRetryUs)));
+        continue;
+      }
       if (!begun) {
         fail(f);
         continue;
       }
+      held_ = false;
       sink_job_open_ = true;
       log("printout " + std::to_string(job.number) + " begins");
     }
@@ -363,7 +429,9 @@ TargetReport PrinterTarget::report() {
   r.state = state_words(r.status);
   if (failing_) r.reason = fault_.reason;
   else if (!queue_.empty() && now - last_progress_ > us(kStallUs))
-    r.reason = "it has taken nothing for " + std::to_string(ms_between(last_progress_, now) / 1000) + " s";
+    r.reason = "it has taken nothing for " + std::to_string(ms_between(last_progress_, now) / 1000) + " s" +
+               (held_ ? ": " + held_reason_ : "");
+  else if (held_) r.reason = held_reason_;
   else if (!probed_.ok()) r.reason = probed_.reason;
   r.last_error = last_error_;
   r.last_error_age_ms = last_error_.empty() ? 0 : ms_between(last_error_at_, now);

@@ -2,9 +2,11 @@
 // output (`|command`), a queue of the system's print service (`cups:QUEUE`), or the virtual
 // dot-matrix printer, whose printouts become PDF files (`pdf:FOLDER`) or PDF jobs of a queue
 // (`cups-pdf:QUEUE`). The machine
-// never waits on the host here: what the program prints goes into a bounded queue that a
-// writer thread of the target empties into its sink; the BIOS status tells the truth about the
-// queue and the target, and a character counts as printed only once the queue took it.
+// never waits on the host here: what the program prints goes into a bounded queue, no deeper than
+// a real printer's buffer, that a writer thread of the target empties into its sink; the BIOS
+// status tells the truth about the queue and the target, and a character counts as printed only
+// once the queue took it. A fault is therefore known within a queue's length of the character
+// where it happened.
 //
 // Printouts: a printout ends when the program ends (end_printout), when it has sent a form
 // feed and then nothing for 2 s, or after 5 s of nothing; each printout is one job of the
@@ -32,6 +34,8 @@ namespace pc::host {
 
 // The BIOS status byte of a condition.
 uint8_t status_of(PrinterCondition c);
+// "1 character", "12 characters".
+std::string characters(uint64_t n);
 
 // One printout the target holds.
 struct PrintoutInfo {
@@ -84,9 +88,12 @@ class PrinterTarget {
   Kind kind() const { return kind_; }
   const std::string& setting() const { return setting_; }
 
+  // A full queue of a printer that has just kept up waits up to kRoomWaitUs for room first.
   uint8_t status();
   // Takes `ch` when the queue has room and the target is not failing: the status then has no
-  // error bit. Else `ch` is not taken and the status has kNotTaken set.
+  // error bit. Else `ch` is not taken and the status has kNotTaken set. The first character of a
+  // printout to a printer whose probe cannot tell every failure waits up to kFirstAnswerUs for
+  // the printer's answer, and is not taken when the printer refuses it.
   uint8_t write(uint8_t ch);
   uint8_t init() { return status(); }
   // The queue can take a character now (or the target is failing, and waiting is no use).
@@ -102,6 +109,10 @@ class PrinterTarget {
   // True while the target fails, or has taken nothing for kStallUs while printouts wait: waiting
   // for it is no use.
   bool hopeless();
+  // The characters taken that have not reached the printer: those the queue holds, and for a
+  // printer that prints a printout only once it is whole (a PDF, a job of the print service)
+  // every character of the printouts not ended yet.
+  uint64_t not_printed();
 
   TargetReport report();
   // The failures seen since the last call, each reason once: for the program's end.
@@ -110,9 +121,9 @@ class PrinterTarget {
   std::vector<PrintoutEnd> take_ended_printouts();
   static constexpr std::size_t kEndsKept = 16;
 
-  // The queue's size: a whole ring of the print buffer fits, so that a feeding pass to a fast
-  // target is not cut short.
-  static constexpr std::size_t kQueueBytes = 65536;
+  // The queue's size: the buffer of a dot-matrix printer of the time (2 to 8 KB), so that a
+  // failing printer is known within that many characters of the one that failed, as on a PC.
+  static constexpr std::size_t kQueueBytes = 4096;
   // A target that has taken nothing for this long while characters wait is reported off line
   // (time-out), so that the programs' own prompts appear.
   static constexpr uint64_t kStallUs = 10'000'000;
@@ -122,6 +133,18 @@ class PrinterTarget {
   // How long after a failure the writer tries again, and how often a slow probe is repeated.
   static constexpr uint64_t kRetryUs = 1'000'000;
   static constexpr uint64_t kProbeUs = 2'000'000;
+  // How long a write waits for the printer's answer to a printout's first character when the
+  // sink's probe cannot tell every failure: a printer that refuses it (a full device, a command
+  // that ends at once) refuses it to the program; one slower than this takes it, and is busy
+  // until it has answered.
+  static constexpr uint64_t kFirstAnswerUs = 50'000;
+  // How long after the printer last kept up with the queue a full queue waits for room: a fast
+  // printer's moment of delay (a disk) neither ends a feeding pass of the print buffer nor makes
+  // a program wait its whole printer wait; a slow printer, whose queue stays full, makes no one
+  // wait.
+  static constexpr uint64_t kRoomWaitUs = 20'000;
+  // How often a printer that another program's printout holds (a locked file) is tried again.
+  static constexpr uint64_t kHeldRetryUs = 20'000;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -141,6 +164,10 @@ class PrinterTarget {
   uint8_t status_locked(std::unique_lock<std::mutex>& lock, Clock::time_point now);
   PrinterFault probe_locked(std::unique_lock<std::mutex>& lock, Clock::time_point now);
   bool unproven_locked() const;
+  bool prints_whole_printouts() const;
+  void wait_for_room(std::unique_lock<std::mutex>& lock);
+  uint8_t first_answer(std::unique_lock<std::mutex>& lock);
+  std::string stall_reason() const;
   void close_idle_printout(Clock::time_point now);
   Clock::time_point printout_due() const;
   void fail(const PrinterFault& f);
@@ -172,6 +199,13 @@ class PrinterTarget {
   bool last_was_form_feed_ = false;
   bool failing_ = false;  // the last attempt failed: nothing is taken until one succeeds
   PrinterFault fault_;    // ... and why
+  // The sink is held by another program's printout (its begin_job said busy): tried again every
+  // kHeldRetryUs, busy meanwhile, and off line once that has lasted kStallUs.
+  bool held_ = false;
+  std::string held_reason_;
+  // The last time the sink kept up: the queue at most half full after a write, or empty before
+  // a character. A full queue waits for room up to kRoomWaitUs after it.
+  Clock::time_point keeping_up_at_{};
   bool retry_now_ = false;
   PrinterFault probed_;
   Clock::time_point probed_at_{}, asked_at_{};

@@ -231,8 +231,8 @@ TEST_F(SplHost, PrinterThatFailsPausesAndNothingIsLost) {
   EXPECT_EQ(read_file(lpt1_), text);
 }
 
-// A device that takes nothing (out of paper): the one character the printer took waits there,
-// the rest in the buffer, which pauses; splc says why, and nothing is lost.
+// A device that takes nothing (out of paper) refuses the first character: every character waits
+// in the buffer, which pauses; splc says why, and nothing is lost.
 TEST_F(SplHost, PrinterOutOfPaperKeepsEverythingWaiting) {
   ASSERT_EQ(sh("DESK_LPT1=/dev/full " + kSpl).code, 0);
   ASSERT_NE(host_pid(), 0);
@@ -240,15 +240,14 @@ TEST_F(SplHost, PrinterOutOfPaperKeepsEverythingWaiting) {
   EXPECT_EQ(sh(kSplc + " print " + shell_quote(path("doc.txt"))).code, 0);
   std::this_thread::sleep_for(1500ms);  // past one error wait, so the retry has failed as well
   std::string status = sh(kSplc).out;
-  EXPECT_NE(status.find("LPT1: paused, 8 characters waiting"), std::string::npos) << status;
-  EXPECT_NE(status.find("printer /dev/full: out of paper (cannot write /dev/full: No space left on device)"),
-            std::string::npos)
-      << status;
+  EXPECT_NE(status.find("LPT1: paused, 9 characters waiting"), std::string::npos) << status;
   EXPECT_NE(status.find("  last error, "), std::string::npos) << status;
+  EXPECT_NE(status.find("cannot write /dev/full: No space left on device"), std::string::npos) << status;
   std::string jobs = sh(kSplc + " jobs").out;
   EXPECT_NE(jobs.find("LPT1 (/dev/full):\n  job 1: printing, 9 of 9 characters sent, for "), std::string::npos)
       << jobs;
-  EXPECT_NE(jobs.find("\n  in the print buffer: 8 characters\n"), std::string::npos) << jobs;
+  EXPECT_NE(jobs.find("\n  in the print buffer: 9 characters\n"), std::string::npos) << "the printer holds none of it\n"
+                                                                                   << jobs;
 }
 
 TEST_F(SplHost, RuntimeFolderOpenToOthersOrForeignIsRefused) {

@@ -48,6 +48,15 @@ TEST_F(PrinterFaults, AProgramAloneReportsItsPrintersFailuresWhenItEnds) {
       {"/dev/full", "print_probe: LPT1 (/dev/full): cannot write /dev/full: No space left on device\n"},
       {shell_quote(dir_ + "/missing/out.prn"),
        "print_probe: LPT1 (" + dir_ + "/missing/out.prn): the folder " + dir_ + "/missing does not exist\n"},
+      {"/dev/desk-no-such-printer",
+       "print_probe: LPT1 (/dev/desk-no-such-printer): cannot open /dev/desk-no-such-printer: No such file or "
+       "directory\n"},
+      {shell_quote("pdf:" + dir_ + "/missing"),
+       "print_probe: LPT1 (pdf:" + dir_ + "/missing): the folder " + dir_ + "/missing: No such file or directory\n"},
+      // It reads 5 of the 15 characters: the other 10, exactly, were not printed.
+      {shell_quote("|dd bs=1 count=5 of=/dev/null 2>/dev/null; sleep 1"),
+       "print_probe: LPT1 (|dd bs=1 count=5 of=/dev/null 2>/dev/null; sleep 1): 10 characters were not printed (the "
+       "command ended before it had read the whole printout (exit status 0))\n"},
   };
   for (const Case& c : cases) {
     desk::e2e::CommandResult r = sh("echo a | DESK_LPT1=" + c.lpt1 + " setsid -w " + kPrintProbe + " Hello printer");

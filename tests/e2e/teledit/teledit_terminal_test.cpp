@@ -256,7 +256,7 @@ TEST(TeleditOnTerminal, AFullPrinterPromptsAndTheLossIsReportedAfterTheProgram) 
   EXPECT_NE(screen.find("teledit: LPT1 (/dev/full): cannot write /dev/full: No space left on device"),
             std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("teledit: LPT1 (/dev/full): 1 character was not printed"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("not printed"), std::string::npos) << "the printer refused the first character: it holds none" << screen;
 }
 
 // A command that takes the whole printout and never ends: after its time-out the program ends and

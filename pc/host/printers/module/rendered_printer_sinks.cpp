@@ -2,6 +2,9 @@
 // PDF file of its own in FOLDER, named by the date and time it began and the printer, never over
 // another file; `cups-pdf:QUEUE` (`cups-pdf:` for the default destination) sends the rendered PDF
 // as the job, so that any printer of the print service prints the printout as it was meant.
+// The bytes of a printout are kept until it ends: one whose rendering failed (a full disk) is
+// rendered again from its first byte when the printer works again, so that nothing it took is
+// lost and its PDF is whole.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +33,13 @@ bool fonts_ready(std::optional<dot_matrix::PrinterFonts>& fonts, PrinterFault& f
   return false;
 }
 
+// Feeds a new rendering what the printout took before its last rendering failed; the host error
+// of that, or 0.
+int render_again(dot_matrix::PdfPrintout& rendering, const std::string& taken) {
+  if (!taken.empty()) rendering.feed(taken);
+  return rendering.write_error();
+}
+
 class PdfFolderSink : public PrinterSink {
  public:
   PdfFolderSink(std::string folder, std::string printer, dot_matrix::Paper paper)
@@ -37,11 +47,11 @@ class PdfFolderSink : public PrinterSink {
   ~PdfFolderSink() override { cancel_job(); }
 
   bool begin_job(PrinterFault& fault) override {
-    cancel_job();  // what a failed printout left
+    drop_rendering();  // what a failed printout left
     if (!fonts_ready(fonts_, fault)) return false;
     PrinterFault there = probe();
     if (!there.ok()) return fault = there, false;
-    begun_ = std::time(nullptr);
+    if (taken_.empty()) begun_ = std::time(nullptr);
     part_ = folder_ + "/." + printer_ + "-XXXXXX.part";
     fd_ = mkostemps(part_.data(), 5, O_CLOEXEC);  // before ".part"
     if (fd_ < 0) {
@@ -53,14 +63,19 @@ class PdfFolderSink : public PrinterSink {
     umask(mask);
     fchmod(fd_, 0666 & ~mask);
     rendering_ = std::make_unique<dot_matrix::PdfPrintout>(fd_, paper_, *fonts_);
+    if (int err = render_again(*rendering_, taken_)) {
+      fault = fault_of(err, "cannot write into " + folder_);
+      drop_rendering();
+      return false;
+    }
     return true;
   }
 
   long write(const char* data, std::size_t n, int, PrinterFault& fault) override {
     rendering_->feed(std::string_view(data, n));
-    if (!rendering_->write_error()) return static_cast<long>(n);
+    if (!rendering_->write_error()) return taken_.append(data, n), static_cast<long>(n);
     fault = fault_of(rendering_->write_error(), "cannot write into " + folder_);
-    cancel_job();
+    drop_rendering();
     return -1;
   }
 
@@ -83,11 +98,8 @@ class PdfFolderSink : public PrinterSink {
   }
 
   void cancel_job() override {
-    rendering_.reset();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!part_.empty()) unlink(part_.c_str());
-    part_.clear();
+    drop_rendering();
+    taken_.clear();
   }
 
   PrinterFault probe() override {
@@ -99,6 +111,15 @@ class PdfFolderSink : public PrinterSink {
   }
 
  private:
+  // The rendering so far, not the bytes of the printout.
+  void drop_rendering() {
+    rendering_.reset();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!part_.empty()) unlink(part_.c_str());
+    part_.clear();
+  }
+
   // Gives the complete PDF its name: the date and time the printout began and the printer, with
   // -2, -3 ... after it when a file of that name is there (link never replaces one).
   bool publish(PrinterFault& fault) {
@@ -128,6 +149,7 @@ class PdfFolderSink : public PrinterSink {
   std::string part_;  // the PDF while it is written
   int fd_ = -1;
   std::time_t begun_ = 0;
+  std::string taken_;  // the printout's bytes so far
 };
 
 // The rendered PDF waits in an unnamed temporary file until the printout is complete, and then
@@ -139,21 +161,26 @@ class CupsPdfSink : public PrinterSink {
   ~CupsPdfSink() override { cancel_job(); }
 
   bool begin_job(PrinterFault& fault) override {
-    cancel_job();
+    drop_rendering();  // what a failed printout left
     if (!fonts_ready(fonts_, fault)) return false;
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = tmp && *tmp ? tmp : "/tmp";
     fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ < 0) return fault = fault_of(errno, "cannot make a temporary file in " + folder), false;
     rendering_ = std::make_unique<dot_matrix::PdfPrintout>(fd_, paper_, *fonts_);
+    if (int err = render_again(*rendering_, taken_)) {
+      fault = fault_of(err, "cannot write the rendered printout");
+      drop_rendering();
+      return false;
+    }
     return true;
   }
 
   long write(const char* data, std::size_t n, int, PrinterFault& fault) override {
     rendering_->feed(std::string_view(data, n));
-    if (!rendering_->write_error()) return static_cast<long>(n);
+    if (!rendering_->write_error()) return taken_.append(data, n), static_cast<long>(n);
     fault = fault_of(rendering_->write_error(), "cannot write the rendered printout");
-    cancel_job();
+    drop_rendering();
     return -1;
   }
 
@@ -172,9 +199,8 @@ class CupsPdfSink : public PrinterSink {
   void cancel_job() override {
     if (sending_) queue_->cancel_job();
     sending_ = false;
-    rendering_.reset();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    drop_rendering();
+    taken_.clear();
   }
 
   void interrupt() override { queue_->interrupt(); }
@@ -182,6 +208,12 @@ class CupsPdfSink : public PrinterSink {
   bool quick_probe() const override { return queue_->quick_probe(); }
 
  private:
+  void drop_rendering() {
+    rendering_.reset();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
   bool send(PrinterFault& fault) {
     if (lseek(fd_, 0, SEEK_SET) != 0) return fault = fault_of(errno, "cannot read the rendered printout"), false;
     if (!queue_->begin_job(fault)) return false;
@@ -210,6 +242,7 @@ class CupsPdfSink : public PrinterSink {
   std::unique_ptr<dot_matrix::PdfPrintout> rendering_;
   int fd_ = -1;
   bool sending_ = false;
+  std::string taken_;  // the printout's bytes so far
 };
 
 }  // namespace
