@@ -30,7 +30,6 @@ constexpr FarPtr kKeyboardWatch{kBiosRomSeg, 0xD010};
 // Where a forwarded query's text is placed: the idle process's transfer area, one slot per
 // request being served (one may come inside another's wait).
 constexpr uint16_t kTextSlot = 0x7000;
-constexpr auto kSendTimeout = timeval{2, 0};
 // What a print call into a job answers: taken by a printer that is ready; and, when the job
 // cannot be written (a full disk), not taken, out of paper.
 constexpr uint8_t kJobTaken = printer_bits::kReady;
@@ -83,7 +82,7 @@ ResidentHost::ResidentHost(int listen_fd, HostPlace place, Programs programs, co
     if (!output_to_ || output_to_->closed) return;
     Writer w;
     w.u8(static_cast<uint8_t>(handle)).bytes(bytes);
-    if (!send_all(output_to_->fd, w.message(Type::output))) output_to_->closed = true;
+    send_to(*output_to_, w.message(Type::output));
   });
   // The BIOS's keyboard handler, watched: a key that gets there was not taken by a resident.
   bios_keyboard_ = m.vector(0x09);
@@ -123,6 +122,8 @@ void ResidentHost::serve() {
 
 bool ResidentHost::should_end() {
   if (depth_ > 0 || anything_resident(rm_.machine())) return false;
+  for (const Connection& c : connections_)
+    if (!c.closed && c.out.pending()) return false;  // its last replies are written first
   if (store_.busy()) return false;  // its jobs are printed first; held ones wait on disk
   if (run_ended_) return true;
   // Started but never (or no longer) asked: nothing will become resident.
@@ -163,25 +164,59 @@ bool ResidentHost::timed_work() {
   return false;
 }
 
+// A connection is read while it is not being served and its client keeps up with its replies;
+// it is written to while replies wait for it.
 void ResidentHost::wait_and_serve(uint64_t until_us) {
   std::vector<pollfd> fds;
   std::vector<Connection*> of;
   fds.push_back({listen_fd_, POLLIN, 0});
   of.push_back(nullptr);
-  for (Connection& c : connections_) {
-    if (c.busy || c.closed) continue;
-    fds.push_back({c.fd, POLLIN, 0});
-    of.push_back(&c);
-  }
   uint64_t now = rm_.now_us();
   int timeout = until_us > now ? static_cast<int>((until_us - now + 999) / 1000) : 0;
   if (feed_again_ms_ >= 0 && depth_ == 0) timeout = std::min(timeout, feed_again_ms_);
   if (!timed_work()) timeout = -1;
-  if (poll(fds.data(), fds.size(), timeout) <= 0) return;
+  for (Connection& c : connections_) {
+    if (c.closed) continue;
+    short events = 0;
+    if (!c.busy && c.out.size() < kQueueBound) events |= POLLIN;
+    if (c.out.pending()) {
+      events |= POLLOUT;
+      uint64_t drop_at = c.out.stalled_since_us() + kSilentClientUs;
+      int until_drop = drop_at > now ? static_cast<int>((drop_at - now + 999) / 1000) : 0;
+      timeout = timeout < 0 ? until_drop : std::min(timeout, until_drop);
+    }
+    if (!events) continue;
+    fds.push_back({c.fd, events, 0});
+    of.push_back(&c);
+  }
+  int ready = poll(fds.data(), fds.size(), timeout);
+  drop_silent();
+  if (ready <= 0) return;
   if (fds[0].revents & POLLIN) accept_connection();
-  for (std::size_t i = 1; i < fds.size(); ++i)
-    if (fds[i].revents) read_from(*of[i]);
+  for (std::size_t i = 1; i < fds.size(); ++i) {
+    Connection& c = *of[i];
+    if ((fds[i].revents & POLLOUT) && c.out.flush(c.fd, rm_.now_us()) == OutputQueue::Sent::peer_gone) c.closed = true;
+    if ((fds[i].revents & ~POLLOUT) && !c.busy && !c.closed) read_from(c);
+  }
   serve_ready();
+}
+
+// A client that has let its replies wait for the time-out is not reading any more.
+void ResidentHost::drop_silent() {
+  uint64_t now = rm_.now_us();
+  for (Connection& c : connections_) {
+    if (c.closed || !c.out.pending() || now - c.out.stalled_since_us() < kSilentClientUs) continue;
+    debug_log::write("host", "pid " + std::to_string(c.pid) + " read nothing for " +
+                                 std::to_string(kSilentClientUs / 1'000'000) + " s of " + std::to_string(c.out.size()) +
+                                 " bytes of replies: dropped");
+    c.closed = true;
+  }
+}
+
+bool ResidentHost::send_to(Connection& c, std::string_view bytes) {
+  if (c.closed) return false;
+  if (c.out.send(c.fd, bytes, rm_.now_us()) == OutputQueue::Sent::peer_gone) c.closed = true;
+  return !c.closed;
 }
 
 void ResidentHost::accept_connection() {
@@ -193,7 +228,6 @@ void ResidentHost::accept_connection() {
     close(fd);
     return;
   }
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
   Connection& c = connections_.emplace_back();
   c.fd = fd;
   c.pid = peer.pid;
@@ -220,7 +254,7 @@ void ResidentHost::serve_ready() {
   for (bool again = true; again;) {
     again = false;
     for (Connection& c : connections_) {
-      if (c.busy || c.closed) continue;
+      if (c.busy || c.closed || c.out.size() >= kQueueBound) continue;  // it is not reading
       if (!c.pending) {
         Message msg;
         switch (c.in.take(msg)) {
@@ -304,7 +338,7 @@ bool ResidentHost::printer_call_for(Connection& c, const InterruptRequest& req) 
   }
   Writer w;
   w.regs(r);
-  return send_all(c.fd, w.message(Type::interrupt_reply));
+  return send_to(c, w.message(Type::interrupt_reply));
 }
 
 bool ResidentHost::answer(Connection& c, const Message& msg) {
@@ -312,7 +346,7 @@ bool ResidentHost::answer(Connection& c, const Message& msg) {
     case Type::hello: {
       Writer w;
       w.u32(static_cast<uint32_t>(getpid())).u32(static_cast<uint32_t>(geteuid()));
-      return send_all(c.fd, w.message(Type::hello_reply));
+      return send_to(c, w.message(Type::hello_reply));
     }
     case Type::run: return run_program_for(c, msg.payload);
     case Type::interrupt: return interrupt_for(c, msg.payload);
@@ -333,7 +367,7 @@ bool ResidentHost::run_program_for(Connection& c, std::string_view payload) {
   auto req = decode_run(payload);
   if (!req) return false;
   auto program = programs_.find(req->name);
-  if (program == programs_.end()) return send_all(c.fd, refusal(Refusal::unknown_program));
+  if (program == programs_.end()) return send_to(c, refusal(Refusal::unknown_program));
   if (!req->folder.empty()) rm_.use_folder(req->folder);
   Connection* outer = output_to_;
   output_to_ = &c;
@@ -345,7 +379,7 @@ bool ResidentHost::run_program_for(Connection& c, std::string_view payload) {
   if (!anything_resident(rm_.machine())) tell_jobs_left(c, req->name);
   Writer w;
   w.u32(static_cast<uint32_t>(code));
-  return !c.closed && send_all(c.fd, w.message(Type::run_ended));
+  return !c.closed && send_to(c, w.message(Type::run_ended));
 }
 
 // The run removed the last resident: its caller is told what the host still has to print, and
@@ -364,13 +398,13 @@ void ResidentHost::tell_jobs_left(Connection& c, const std::string& program) {
   if (text.empty() || c.closed) return;
   Writer w;
   w.u8(2).bytes(text);
-  if (!send_all(c.fd, w.message(Type::output))) c.closed = true;
+  send_to(c, w.message(Type::output));
 }
 
 bool ResidentHost::interrupt_for(Connection& c, std::string_view payload) {
   auto req = decode_interrupt(payload);
   if (!req) return false;
-  if (req->vector != 0x17 && req->vector != 0x11) return send_all(c.fd, refusal(Refusal::not_shared));
+  if (req->vector != 0x17 && req->vector != 0x11) return send_to(c, refusal(Refusal::not_shared));
   if (req->vector == 0x17 && req->regs.dx < 3 && req->regs.ah() < 0x80) return printer_call_for(c, *req);
   Machine& m = rm_.machine();
   Regs r = req->regs;
@@ -393,7 +427,7 @@ bool ResidentHost::interrupt_for(Connection& c, std::string_view payload) {
   }
   Writer w;
   w.regs(r);
-  return send_all(c.fd, w.message(Type::interrupt_reply));
+  return send_to(c, w.message(Type::interrupt_reply));
 }
 
 // A block of `splc print`: into its job, at once.
@@ -401,13 +435,13 @@ bool ResidentHost::print_for(Connection& c, std::string_view payload) {
   auto req = decode_print(payload);
   if (!req) return false;
   if (req->printer > 2 || !rm_.target(req->printer).present())
-    return send_all(c.fd, print_reply(0, printer_bits::kTimeOut));  // no such printer
+    return send_to(c, print_reply(0, printer_bits::kTimeOut));  // no such printer
   switch (take_printout(c, req->printer, req->bytes)) {
-    case Taken::taken: return send_all(c.fd, print_reply(static_cast<uint32_t>(req->bytes.size()), kJobTaken));
-    case Taken::cancelled: return send_all(c.fd, print_reply(0, kCancelledPrintStatus));
+    case Taken::taken: return send_to(c, print_reply(static_cast<uint32_t>(req->bytes.size()), kJobTaken));
+    case Taken::cancelled: return send_to(c, print_reply(0, kCancelledPrintStatus));
     case Taken::failed: break;
   }
-  return send_all(c.fd, print_reply(0, kJobNotWritten));
+  return send_to(c, print_reply(0, kJobNotWritten));
 }
 
 bool ResidentHost::report_for(Connection& c, std::string_view payload) {
@@ -435,7 +469,7 @@ bool ResidentHost::report_for(Connection& c, std::string_view payload) {
     e.reason = j.reason;
     r.jobs.push_back(std::move(e));
   }
-  return send_all(c.fd, encode_printer_report(r));
+  return send_to(c, encode_printer_report(r));
 }
 
 // Drops a job wherever it is: what its program still sends, what a print buffer and the
@@ -471,7 +505,7 @@ bool ResidentHost::job_action_for(Connection& c, std::string_view payload) {
   for (uint32_t number : chosen) done += req->action == JobAction::cancel ? cancel_job(number) : store_.retry(number);
   Writer w;
   w.u32(done);
-  return send_all(c.fd, w.message(Type::job_action_done));
+  return send_to(c, w.message(Type::job_action_done));
 }
 
 // Calls a program made, answered already on its side from the room this host gave it: they go
@@ -497,7 +531,7 @@ bool ResidentHost::print_calls_for(Connection& c, std::string_view payload) {
   }
   Writer w;
   w.regs(r).u32(room);
-  return send_all(c.fd, w.message(Type::print_calls_reply));
+  return send_to(c, w.message(Type::print_calls_reply));
 }
 
 bool ResidentHost::key_for(Connection& c, std::string_view payload) {
@@ -517,18 +551,18 @@ bool ResidentHost::key_for(Connection& c, std::string_view payload) {
   mem.write16(bios_data(bda::kKbdHead), mem.read16(bios_data(bda::kKbdTail)));
   Writer w;
   w.u8(taken ? 1 : 0);
-  return send_all(c.fd, w.message(Type::key_reply));
+  return send_to(c, w.message(Type::key_reply));
 }
 
 bool ResidentHost::read_memory_for(Connection& c, std::string_view payload) {
   auto req = decode_read_memory(payload);
   if (!req) return false;
-  if (!in_address_space(req->seg, req->off, req->length)) return send_all(c.fd, refusal(Refusal::out_of_bounds));
+  if (!in_address_space(req->seg, req->off, req->length)) return send_to(c, refusal(Refusal::out_of_bounds));
   std::string bytes(req->length, '\0');
   rm_.machine().mem().copy_out(bytes.data(), {req->seg, req->off}, bytes.size());
   Writer w;
   w.bytes(bytes);
-  return send_all(c.fd, w.message(Type::memory_bytes));
+  return send_to(c, w.message(Type::memory_bytes));
 }
 
 bool ResidentHost::write_memory_for(Connection& c, std::string_view payload) {
@@ -536,9 +570,9 @@ bool ResidentHost::write_memory_for(Connection& c, std::string_view payload) {
   if (!req) return false;
   // The block's own size: a whole 64 KB does not fit the request's 16-bit length.
   if (!in_address_space(req->seg, req->off, static_cast<uint32_t>(req->bytes.size())))
-    return send_all(c.fd, refusal(Refusal::out_of_bounds));
+    return send_to(c, refusal(Refusal::out_of_bounds));
   rm_.machine().mem().copy_in({req->seg, req->off}, req->bytes.data(), req->bytes.size());
-  return send_all(c.fd, encode_header(Type::write_done, 0));
+  return send_to(c, encode_header(Type::write_done, 0));
 }
 
 void ResidentHost::drop_closed() {

@@ -23,6 +23,7 @@
 #include "pc/host/settings.h"
 #include "pc/link/channel.h"
 #include "resident_host/job_store.h"
+#include "resident_host/output_queue.h"
 #include "resident_host/resident_machine.h"
 #include "pc/assembly/runner.h"
 
@@ -64,12 +65,17 @@ class ResidentHost {
   static constexpr uint64_t kQuietTicks = 20;
   // A host that nobody has asked anything ends after this long with nothing resident.
   static constexpr uint64_t kStartGraceUs = 10'000'000;
+  // A client with replies waiting that has read none of them for this long is dropped.
+  static constexpr uint64_t kSilentClientUs = 10'000'000;
+  // A connection with this much waiting for it is not served until its client reads.
+  static constexpr std::size_t kQueueBound = 1u << 20;
 
  private:
   struct Connection {
     int fd = -1;
     pid_t pid = 0;
     MessageBuffer in;
+    OutputQueue out;                 // its replies, in order, that the socket has not taken yet
     std::optional<Message> pending;  // a run that waits for the request being served to end
     bool busy = false;               // one of its requests is being served
     bool closed = false;
@@ -86,6 +92,8 @@ class ResidentHost {
   void wait_and_serve(uint64_t until_us);
   void accept_connection();
   void read_from(Connection& c);
+  bool send_to(Connection& c, std::string_view bytes);
+  void drop_silent();
   void serve_ready();
   bool may_serve(const Connection& c, const Message& msg);
   void serve(Connection& c, const Message& msg);

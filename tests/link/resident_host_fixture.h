@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "pc/calls/dos_calls.h"
@@ -96,6 +97,13 @@ inline uint32_t buffer_room(pc::Machine& m, uint16_t printer) {
   return m.mem().read8(kInstalled) && printer == 0 && n < kRing ? kRing - n : 0;
 }
 
+inline std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 inline bool alive(pid_t pid) { return pid > 0 && kill(pid, 0) == 0; }
 
 inline bool eventually(const std::function<bool()>& test, std::chrono::milliseconds limit = 5000ms) {
@@ -126,6 +134,13 @@ class ResidentHostTest : public ::testing::Test {
     auto c = connect_or_start(folder_, programs_, settings_, error, buffer_room);
     EXPECT_TRUE(c) << error;
     if (c) hosts_.push_back(c->host_pid());
+    return c;
+  }
+  // A host that writes its debug log to `log`.
+  std::unique_ptr<LinkClient> start_logging(const std::string& log) {
+    setenv("DESK_LOG", log.c_str(), 1);
+    auto c = start();
+    unsetenv("DESK_LOG");
     return c;
   }
   // A host with something resident in it, and the client that started it.

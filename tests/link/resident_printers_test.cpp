@@ -18,13 +18,6 @@ namespace {
 
 using namespace desk_link_test;
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // One interrupt 17h call, as a program's travels.
 pc::Regs printer_call(LinkClient& c, uint8_t function, int printer, uint8_t ch = 0) {
   pc::Regs r;
@@ -340,9 +333,7 @@ namespace {
 // requests it refuses.
 TEST_F(ResidentHostTest, TheDebugLogTellsWhatTheHostDid) {
   std::string log = dir_ + "/desk.log";
-  setenv("DESK_LOG", log.c_str(), 1);
-  auto a = start();
-  unsetenv("DESK_LOG");
+  auto a = start_logging(log);
   ASSERT_TRUE(a);
   ASSERT_EQ(run(*a, "stay"), 0);
   int code = 0;
