@@ -1,7 +1,7 @@
-// splc on Linux: connects to the resident host and carries out its command.
+// splc on Linux: reads its command line by the tools' convention, connects to the resident host
+// and carries out its command.
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "pc/host/settings.h"
 #include "pc/link/job_files.h"
@@ -9,19 +9,15 @@
 #include "tools/splc/splc.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> words(argv + 1, argv + argc);
+  namespace cl = tool_command_line;
+  cl::CommandLine line = cl::read_command_line(splc::kTool, argc, argv);
+  if (cl::Answer a; cl::answered(splc::kTool, line, a)) return cl::tell(a, std::cout, std::cerr);
   splc::Command cmd;
   std::string error;
-  if (!splc::parse_command(words, cmd, error)) {
-    std::cerr << "splc: " << error << "\n" << splc::kUsage;
-    return splc::kBadCommand;
-  }
+  if (!splc::parse_command(line.operands, cmd, error))
+    return cl::tell(cl::wrong_command_line(splc::kTool, error), std::cout, std::cerr);
   if (cmd.action == splc::Action::help) {
-    std::cout << splc::kUsage;
-    return splc::kDone;
-  }
-  if (cmd.action == splc::Action::version) {
-    std::cout << "splc " DESK_VERSION "\n";
+    std::cout << cl::usage_text(splc::kTool);
     return splc::kDone;
   }
   const std::string folder = pc::host::runtime_dir();

@@ -226,7 +226,6 @@ int run_command(const Command& cmd, LinkClient& host, std::istream& in, std::ost
       case Action::jobs: return show_jobs(host, cmd, out);
       case Action::cancel:
       case Action::retry: return job_action(host, cmd, out, err);
-      case Action::help: out << kUsage; return kDone;
       default: return carry_out(host, cmd, out, err);
     }
   } catch (const Lost&) {

@@ -6,15 +6,16 @@
 #include <string>
 
 #include "pc/link/link_client.h"
+#include "tools/command_line/command_line.h"
 #include "tools/splc/splc_args.h"
 
 namespace splc {
 
-// Exit codes.
+// Exit codes: the tools' convention's, and one for each way an action fails.
 enum Exit : int {
-  kDone = 0,
-  kBadCommand = 1,    // the command line makes no command
-  kNoHost = 2,        // no resident host runs (nothing is installed), or it went away
+  kDone = tool_command_line::kDone,
+  kNoHost = tool_command_line::kFailed,                // no resident host runs (nothing is installed), or it went away
+  kBadCommand = tool_command_line::kWrongCommandLine,  // the command line makes no command
   kNoBuffer = 3,      // no print buffer is installed for that printer
   kRefused = 4,       // the print buffer refused the function
   kUnreadable = 5,    // a file to print cannot be read

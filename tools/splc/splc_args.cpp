@@ -26,9 +26,6 @@ constexpr ActionName kActions[] = {
     {"cancel", Action::cancel},
     {"retry", Action::retry},
     {"help", Action::help},
-    {"--help", Action::help},
-    {"-h", Action::help},
-    {"--version", Action::version},
 };
 
 // P=n or p=n with n 1 to 3; false when the word is no printer at all.
@@ -54,14 +51,16 @@ bool job_word(const std::string& w, uint32_t& out) {
 
 }  // namespace
 
-const char kUsage[] =
-    "usage: splc [status] [P=n]\n"
-    "       splc pause|resume|reprint-page|reprint-document|clear|new-document|off|on [P=n]\n"
-    "       splc print [P=n] FILE...   (- for standard input)\n"
-    "       splc jobs [P=n]\n"
-    "       splc cancel [P=n] [JOB]    (without JOB: the printer's first job)\n"
-    "       splc retry [P=n] [JOB]     (without JOB: every held job of the printer)\n"
-    "       splc --help | --version\n";
+const tool_command_line::Tool kTool = {
+    "splc",
+    {"[status] [P=n]", "pause|resume|reprint-page|reprint-document|clear|new-document|off|on [P=n]",
+     "print [P=n] FILE...", "jobs [P=n]", "cancel|retry [P=n] [JOB]"},
+    "Controls the print buffers installed with spl and the jobs of the resident host's printers.\n"
+    "P=n names the printer (1, 2 or 3); without it status and jobs show every printer and the\n"
+    "other actions work on printer 1. FILE - is standard input. JOB is a job's number, as splc\n"
+    "jobs lists it; without it cancel drops the printer's first job and retry sends every held\n"
+    "one again. The action help is the same as --help.\n",
+    {}};
 
 bool parse_command(const std::vector<std::string>& words, Command& out, std::string& error) {
   out = Command{};

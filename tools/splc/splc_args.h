@@ -1,10 +1,13 @@
-// splc's command line: one action, an optional P=n, and for `print` the files to send.
+// splc's command line: one action, an optional P=n, and for `print` the files to send, read as
+// operands of the tools' command-line convention.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/command_line/command_line.h"
 
 namespace splc {
 
@@ -22,8 +25,7 @@ enum class Action : uint8_t {
   jobs,
   cancel,
   retry,
-  help,
-  version,
+  help,  // the word "help", as --help
 };
 
 struct Command {
@@ -33,9 +35,9 @@ struct Command {
   uint32_t job = 0;                // cancel, retry: the job's number; 0: none given
 };
 
-// False with a message in `error` when the words make no command.
+// False with a message in `error` when the operands make no command.
 bool parse_command(const std::vector<std::string>& words, Command& out, std::string& error);
 
-extern const char kUsage[];
+extern const tool_command_line::Tool kTool;
 
 }  // namespace splc

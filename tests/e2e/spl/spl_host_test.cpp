@@ -57,7 +57,7 @@ std::string text_of(std::size_t n, char first) {
 }
 
 TEST_F(SplHost, InstallPrintStatusSecondCopyAndRemovalEndTheHost) {
-  EXPECT_EQ(sh(kSplc).code, 2) << "no host yet";
+  EXPECT_EQ(sh(kSplc).code, 1) << "no host yet";
   desk::e2e::CommandResult r = sh(kSpl);
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("Size of buffer:     16 KB\n"), std::string::npos) << r.out;
@@ -92,7 +92,7 @@ TEST_F(SplHost, InstallPrintStatusSecondCopyAndRemovalEndTheHost) {
   EXPECT_NE(r.out.find("SPL removed from memory."), std::string::npos) << r.out;
   EXPECT_TRUE(eventually([&] { return !fs::exists("/proc/" + std::to_string(pid)); })) << "the host ends";
   EXPECT_FALSE(fs::exists(run_dir() + "/host.sock"));
-  EXPECT_EQ(sh(kSplc).code, 2);
+  EXPECT_EQ(sh(kSplc).code, 1);
 }
 
 TEST_F(SplHost, RunsThatInstallNothingStartNoHost) {
@@ -155,8 +155,8 @@ TEST_F(SplHost, RefusedFunctionsSayWhyAndExitWithFour) {
       {" clear", 4, "the print buffer is switched off"},
       {" on", 0, "LPT1: "},
       {" pause P=2", 3, "no print buffer is installed for LPT2"},
-      {" pause P=4", 1, "P=1, P=2 or P=3"},
-      {" jump", 1, "unknown action"},
+      {" pause P=4", 2, "P=1, P=2 or P=3"},
+      {" jump", 2, "unknown action"},
   };
   for (const Case& c : cases) {
     desk::e2e::CommandResult r = sh(kSplc + c.args);
@@ -257,7 +257,7 @@ TEST_F(SplHost, RuntimeFolderOpenToOthersOrForeignIsRefused) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("is open to other users"), std::string::npos) << r.out;
   EXPECT_EQ(host_pid(), 0);
-  EXPECT_EQ(sh(kSplc).code, 2);
+  EXPECT_EQ(sh(kSplc).code, 1);
 }
 
 TEST_F(SplHost, HotKeysFromAFullScreenProgramReachTheCopy) {

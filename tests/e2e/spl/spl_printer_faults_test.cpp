@@ -206,7 +206,7 @@ TEST_F(PrinterFaults, AJobTheCommandRefusesIsHeldUntilItIsSentAgain) {
   EXPECT_EQ(r.code, 8);
   EXPECT_EQ(r.out, "splc: no job 7 is held\n");
   r = sh(kSplc + " retry x");
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 2);
 }
 
 // A held job outlives its host: the last removal says where it stays, splc lists it with no host
@@ -226,7 +226,7 @@ TEST_F(PrinterFaults, AHeldJobStaysOnDiskForTheNextHost) {
       << r.out;
   EXPECT_TRUE(eventually([&] { return host_ended(pid); }));
   r = sh(kSplc + " jobs");
-  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("Jobs in " + run_dir() + "/jobs, for the next resident host:\nLPT1:\n  job 1: held, 5 characters, "
                        "for "),
             std::string::npos)
@@ -350,16 +350,35 @@ TEST_F(PrinterFaults, WithOnlyTelResidentTelRemoveWaitsForThePrintout) {
 }
 #endif
 
-TEST_F(PrinterFaults, SplcSaysItsUsageAndVersion) {
-  desk::e2e::CommandResult r = sh(kSplc + " --help");
-  EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.out.find("usage: splc"), std::string::npos);
-  r = sh(kSplc + " --version");
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, std::string("splc ") + DESK_VERSION + "\n");
-  r = sh(kSplc + " --nonsense");
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.out.find("splc: unknown action \"--nonsense\""), std::string::npos) << r.out;
+// splc's words by the tools' convention: P=n and "-" are operands, a file named like an option
+// follows "--", and a command line it cannot use (2) is told apart from a host that is not there
+// (1). None of these starts a host.
+TEST_F(PrinterFaults, SplcReadsItsCommandLineByTheToolsConvention) {
+  const std::string no_host = "splc: no print buffer is installed (no resident host runs; install one with spl)\n";
+  struct Case {
+    const char* args;
+    int code;
+    std::string begins;
+  } cases[] = {
+      {" --help", 0, "Usage: splc [status] [P=n]\n"},
+      {" help", 0, "Usage: splc [status] [P=n]\n"},
+      {" -h P=2", 0, "Usage: splc [status] [P=n]\n"},
+      {" --version", 0, std::string("splc ") + DESK_VERSION + "\n"},
+      {" --nonsense", 2, "splc: unknown option --nonsense\nUsage: splc [status] [P=n]\n"},
+      {" pause P=4", 2, "splc: the printer must be P=1, P=2 or P=3, not P=4\nUsage: splc"},
+      {" cancel x", 2, "splc: a job is named by its number (splc jobs lists them), not x\nUsage: splc"},
+      {"", 1, no_host},
+      {" P=2", 1, no_host},
+      {" pause p=3", 1, no_host},
+      {" print P=1 -", 1, no_host},
+      {" print -- -x.txt", 1, no_host},
+  };
+  for (const Case& c : cases) {
+    desk::e2e::CommandResult r = sh(kSplc + c.args + " </dev/null");
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.out.rfind(c.begins, 0), 0u) << c.args << "\n" << r.out;
+  }
+  EXPECT_EQ(host_pid(), 0);
 }
 
 }  // namespace

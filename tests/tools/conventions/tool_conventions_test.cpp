@@ -45,6 +45,7 @@ const Tool kTools[] = {
     {"tel", TEL, {"--colour", "-x", "find", "0", "list now"}},
     {"telrestr", TELRESTR, {"--colour", "TEL.BAK"}},
     {"telcsv", TELCSV, {"--colour export -", "--format", "--format ldif export -", "merge x", "export"}},
+    {"splc", SPLC, {"--colour", "-x", "jump", "pause extra", "pause P=4", "print", "retry 0", "--version=1"}},
 };
 
 std::string quoted(const char* path) { return std::string("'") + path + "'"; }
