@@ -195,7 +195,9 @@ void ResidentHost::wait_and_serve(uint64_t until_us) {
   if (fds[0].revents & POLLIN) accept_connection();
   for (std::size_t i = 1; i < fds.size(); ++i) {
     Connection& c = *of[i];
-    if ((fds[i].revents & POLLOUT) && c.out.flush(c.fd, rm_.now_us()) == OutputQueue::Sent::peer_gone) c.closed = true;
+    // A hang-up is found by the write too, also while the connection is being served.
+    bool writable = fds[i].revents & (POLLOUT | POLLERR | POLLHUP);
+    if (writable && c.out.pending() && c.out.flush(c.fd, rm_.now_us()) == OutputQueue::Sent::peer_gone) c.closed = true;
     if ((fds[i].revents & ~POLLOUT) && !c.busy && !c.closed) read_from(c);
   }
   serve_ready();
