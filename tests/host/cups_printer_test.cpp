@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "pc/host/printers/module/printout_copy.h"
 #include "pc/host/printers/printer_target.h"
 #include "tests/support/command_output.h"
 #include "tests/support/test_folder.h"
@@ -105,22 +106,34 @@ class CupsPrinterTest : public ::testing::Test {
         << "<DefaultPrinter desk>\nDeviceURI " << device
         << "\nState Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n"
         << "<Printer stopped>\nDeviceURI " << device << "\nState Stopped\nAccepting Yes\nShared No\n</Printer>\n";
+    setenv("CUPS_SERVER", socket_.c_str(), 1);
+    start_cupsd();
+  }
+  void TearDown() override {
+    stop_cupsd(SIGTERM);
+    unsetenv("CUPS_SERVER");
+  }
+
+  void start_cupsd() {
     pid_ = fork();
     if (pid_ == 0) {
       execl(kCupsd, "cupsd", "-f", "-c", (dir_ + "/cupsd.conf").c_str(), "-s", (dir_ + "/cups-files.conf").c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    setenv("CUPS_SERVER", socket_.c_str(), 1);
     for (int i = 0; i < 500 && !fs::exists(socket_); ++i) std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(fs::exists(socket_)) << "cupsd did not start";
   }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    unsetenv("CUPS_SERVER");
+  // SIGKILL: the scheduler goes away at once, in the middle of whatever it does.
+  void stop_cupsd(int signal) {
+    if (pid_ <= 0) return;
+    kill(pid_, signal);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    unlink(socket_.c_str());
+  }
+  std::string cups_command(const std::string& words) {
+    return test_support::run_command(words + " -h '" + socket_ + "' 2>&1").out;
   }
 
   bool jobs_arrive(std::size_t n) {
@@ -135,6 +148,45 @@ class CupsPrinterTest : public ::testing::Test {
         std::this_thread::sleep_for(10ms);
       }
     }
+  }
+
+  // Waits until the scheduler has been sent every character the target took.
+  static bool all_sent(PrinterTarget& p) {
+    for (int i = 0; i < 1000; ++i) {
+      TargetReport r = p.report();
+      if (!r.printouts.empty() && r.printouts[0].written == r.printouts[0].accepted) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  // Prints from `from` until the printer refuses a character; its index.
+  static std::size_t print_until_refused(PrinterTarget& p, const std::string& text, std::size_t from) {
+    for (int i = 0; i < 1000 && from < text.size(); ++i) {
+      while (from < text.size() && !(p.write(static_cast<uint8_t>(text[from])) & kNotTaken)) ++from;
+      if (!p.report().last_error.empty()) break;
+      std::this_thread::sleep_for(10ms);
+    }
+    return from;
+  }
+  static bool has_failed(PrinterTarget& p) {
+    for (int i = 0; i < 1000 && p.report().last_error.empty(); ++i) std::this_thread::sleep_for(10ms);
+    return !p.report().last_error.empty();
+  }
+  // Waits up to 30 s for the printout to be printed: a printer that failed is tried again a
+  // moment after its failure, and settle says no at once until then.
+  static bool printed(PrinterTarget& p) {
+    for (int i = 0; i < 300; ++i) {
+      if (p.settle(100'000)) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  // The jobs that arrive after the first `before`, once no more come for a second.
+  std::vector<std::string> new_jobs(std::size_t before) {
+    jobs_arrive(before + 1);
+    std::this_thread::sleep_for(1s);
+    std::vector<std::string> jobs = printer_.jobs();
+    return {jobs.begin() + static_cast<long>(std::min(before, jobs.size())), jobs.end()};
   }
 
   SocketPrinter printer_;
@@ -184,6 +236,88 @@ TEST_F(CupsPrinterTest, StoppedOrMissingQueuesAreOffLineWithTheReason) {
     EXPECT_EQ(p.status(), kOffLine) << c.setting;
     EXPECT_EQ(p.write('x') & kNotTaken, kNotTaken) << c.setting;
     EXPECT_NE(p.report().reason.find(c.says), std::string::npos) << p.report().reason;
+  }
+}
+
+// Larger than the copy of a printout that the sink keeps in memory, so that a resent printout
+// comes from its copy on disk.
+std::string long_printout() {
+  std::string text;
+  for (int line = 0; text.size() <= PrintoutCopy::kMemoryBytes; ++line)
+    text += "line " + std::to_string(line) + " of the printout\r\n";
+  return text + "\f";
+}
+
+// A scheduler that goes away while a printout's job is sent, or as it ends: once it is back, the
+// printout is printed whole as one job, and the job that failed is cancelled, never printed in part.
+TEST_F(CupsPrinterTest, APrintoutWhoseSchedulerGoesAwayIsPrintedWholeAsOneJobOnceItIsBack) {
+  const std::string text = long_printout();
+  for (bool at_end : {false, true}) {
+    SCOPED_TRACE(at_end ? "as the printout ends" : "in the middle of the printout");
+    std::size_t before = printer_.jobs().size();
+    PrinterTarget p("cups:desk");
+    std::size_t at = at_end ? text.size() : text.size() / 2;
+    print(p, text.substr(0, at));
+    ASSERT_TRUE(all_sent(p));
+    stop_cupsd(SIGKILL);
+    if (at_end) p.end_printout();
+    else at = print_until_refused(p, text, at);
+    ASSERT_TRUE(has_failed(p));
+    start_cupsd();
+    print(p, text.substr(at));
+    p.end_printout();
+    ASSERT_TRUE(printed(p)) << p.report().reason;
+    std::vector<std::string> jobs = new_jobs(before);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0] == text) << "the job: " << jobs[0].size() << " bytes of " << text.size();
+    EXPECT_EQ(cups_command("lpstat -o"), "") << "no job left to print";
+    EXPECT_EQ(p.not_printed(), 0u);
+    std::vector<PrintoutEnd> ends = p.take_ended_printouts();
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].whole) << ends[0].reason;
+  }
+}
+
+// A scheduler that never comes back: every character of the printout is counted as not printed.
+TEST_F(CupsPrinterTest, APrintoutWhoseSchedulerNeverComesBackIsNotPrintedAtAll) {
+  const std::string text(20'000, 'x');
+  PrinterTarget p("cups:desk");
+  print(p, text.substr(0, 10'000));
+  ASSERT_TRUE(all_sent(p));
+  stop_cupsd(SIGKILL);
+  std::size_t taken = print_until_refused(p, text, 10'000);
+  p.end_printout();
+  EXPECT_FALSE(p.settle(2'000'000));
+  EXPECT_EQ(p.not_printed(), taken);
+  std::vector<std::string> failures = p.take_failures();
+  ASSERT_FALSE(failures.empty());
+  EXPECT_NE(failures[0].find("sending the printout to desk failed"), std::string::npos) << failures[0];
+}
+
+// A queue stopped, or made to refuse jobs, while a printout's job is sent: once it is started
+// again, the printout is printed whole as one job.
+TEST_F(CupsPrinterTest, AQueueStoppedInTheMiddleOfAPrintoutPrintsItWholeOnceStarted) {
+  struct Case {
+    const char* stop;
+    const char* start;
+  } cases[] = {{"/usr/sbin/cupsdisable", "/usr/sbin/cupsenable"}, {"/usr/sbin/cupsreject", "/usr/sbin/cupsaccept"}};
+  const std::string text(50'000, 'y');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stop);
+    if (access(c.stop, X_OK) != 0) GTEST_SKIP() << c.stop << " is not installed";
+    std::size_t before = printer_.jobs().size();
+    PrinterTarget p("cups:desk");
+    print(p, text.substr(0, 20'000));
+    ASSERT_TRUE(all_sent(p));
+    EXPECT_EQ(cups_command(std::string(c.stop) + " desk"), "");
+    print(p, text.substr(20'000));
+    p.end_printout();
+    p.settle(5'000'000);
+    EXPECT_EQ(cups_command(std::string(c.start) + " desk"), "");
+    ASSERT_TRUE(p.settle(30'000'000)) << p.report().reason;
+    std::vector<std::string> jobs = new_jobs(before);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0] == text) << "the job: " << jobs[0].size() << " bytes of " << text.size();
   }
 }
 

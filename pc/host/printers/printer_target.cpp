@@ -246,6 +246,8 @@ bool PrinterTarget::hopeless() {
   return failing_ || (!jobs_.empty() && Clock::now() - last_progress_ > us(kStallUs));
 }
 
+bool PrinterTarget::sink_resends_printouts() const { return kind_ == Kind::cups; }
+
 bool PrinterTarget::prints_whole_printouts() const {
   return kind_ == Kind::pdf || kind_ == Kind::cups_pdf || kind_ == Kind::cups;
 }
@@ -310,8 +312,9 @@ bool PrinterTarget::write_some(std::unique_lock<std::mutex>& lock, Job& job) {
     return true;
   }
   if (done < 0) {
-    if (job.cut.empty() && written_ > job.first) job.cut = f.reason;  // part of it went to a job that failed
-    sink_job_open_ = false;  // the rest of the printout goes to a new job when the cause is gone
+    // Part of it went to a job that failed; the rest goes to a new job when the cause is gone.
+    if (job.cut.empty() && written_ > job.first && !sink_resends_printouts()) job.cut = f.reason;
+    sink_job_open_ = false;
     proven_ = false;
     fail(f);
   }
@@ -326,6 +329,13 @@ bool PrinterTarget::finish_job(std::unique_lock<std::mutex>& lock, bool cancelle
     if (cancelled) sink_->cancel_job();
     else ok = sink_->end_job(f);
     lock.lock();
+  }
+  if (!ok && sink_resends_printouts()) {
+    // The printout's next job is sent it all again, and ends it.
+    sink_job_open_ = false;
+    proven_ = false;
+    fail(f);
+    return false;
   }
   sink_job_open_ = false;
   proven_ = false;
@@ -392,10 +402,6 @@ void PrinterTarget::writer() {
       continue;
     }
     Job& job = jobs_.front();
-    if (written_ == job.end) {
-      finish_job(lock, false);
-      continue;
-    }
     if (!sink_job_open_) {
       lock.unlock();
       PrinterFault f;
@@ -416,7 +422,8 @@ void PrinterTarget::writer() {
       sink_job_open_ = true;
       log("printout " + std::to_string(job.number) + " begins");
     }
-    write_some(lock, job);
+    if (written_ == job.end) finish_job(lock, false);
+    else write_some(lock, job);
   }
 }
 

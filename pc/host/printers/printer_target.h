@@ -165,6 +165,10 @@ class PrinterTarget {
   PrinterFault probe_locked(std::unique_lock<std::mutex>& lock, Clock::time_point now);
   bool unproven_locked() const;
   bool prints_whole_printouts() const;
+  // True for a sink that keeps what it has sent of a printout until its job ends well, and sends
+  // it all again, from its beginning, in the job after one that failed (a write or its end): such
+  // a printout is never cut, and a failed end is tried again.
+  bool sink_resends_printouts() const;
   void wait_for_room(std::unique_lock<std::mutex>& lock);
   uint8_t first_answer(std::unique_lock<std::mutex>& lock);
   std::string stall_reason() const;

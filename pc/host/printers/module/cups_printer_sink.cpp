@@ -2,10 +2,14 @@
 // each printout is one job, raw (or of the format a rendering printer gives), streamed to the
 // scheduler as it comes; the queue's state (a
 // stopped queue, one that refuses jobs, one that is not there) is the printer's condition.
+// What a job has been sent is kept until the job has ended well: a job that fails part way (the
+// scheduler goes away, refuses the rest) is cancelled, and the printout's next job sends it all
+// again from its beginning, so that it is printed whole and once.
 #include <cups/cups.h>
 
 #include <sys/socket.h>
 
+#include "pc/host/printers/module/printout_copy.h"
 #include "pc/host/printers/printer_sink.h"
 
 namespace pc::host {
@@ -28,7 +32,7 @@ class CupsSink : public PrinterSink {
   CupsSink(std::string queue, std::string title, std::string format)
       : queue_(std::move(queue)), title_(std::move(title)), format_(std::move(format)) {}
   ~CupsSink() override {
-    if (job_) cancel_job();
+    cancel_job();
     if (probe_http_) httpClose(probe_http_);
   }
 
@@ -38,6 +42,10 @@ class CupsSink : public PrinterSink {
       return failed(fault, PrinterCondition::off_line,
                     "cannot reach the print service at " + std::string(cupsServer()));
     if (!destination(http_, fault)) return close_job(), false;
+    if (!cancel_failed_job()) {
+      failed(fault, PrinterCondition::off_line, "the queue " + name_ + " did not cancel the job that failed");
+      return close_job(), false;
+    }
     job_ = cupsCreateJob(http_, name_.c_str(), title_.c_str(), 0, nullptr);
     if (!job_) {
       failed(fault, PrinterCondition::off_line, "the queue " + name_ + " refused the job: " + last_error_text());
@@ -45,37 +53,47 @@ class CupsSink : public PrinterSink {
     }
     if (cupsStartDocument(http_, name_.c_str(), job_, title_.c_str(), format_.c_str(), 1) != HTTP_STATUS_CONTINUE) {
       failed(fault, PrinterCondition::off_line, "the queue " + name_ + " refused the printout: " + last_error_text());
-      cancel_job();
+      drop_job();
+      return false;
+    }
+    int err = 0;
+    if (!sent_.replay([this](const char* data, std::size_t n) { return send(data, n); }, err)) {
+      if (err) fault = fault_of(err, "cannot read the copy of the printout");
+      else sending_failed(fault);
+      drop_job();
       return false;
     }
     return true;
   }
 
   long write(const char* data, std::size_t n, int, PrinterFault& fault) override {
-    if (cupsWriteRequestData(http_, data, n) == HTTP_STATUS_CONTINUE) return static_cast<long>(n);
-    failed(fault, PrinterCondition::io_error, "sending the printout to " + name_ + " failed: " + last_error_text());
-    cancel_job();
+    if (!send(data, n)) {
+      sending_failed(fault);
+      drop_job();
+      return -1;
+    }
+    int err = 0;
+    if (sent_.append(data, n, err)) return static_cast<long>(n);
+    fault = fault_of(err, "cannot keep a copy of the printout");
+    drop_job();
     return -1;
   }
 
   bool end_job(PrinterFault& fault) override {
-    bool ok = cupsFinishDocument(http_, name_.c_str()) <= IPP_STATUS_OK_CONFLICTING;
-    if (!ok)
+    if (cupsFinishDocument(http_, name_.c_str()) > IPP_STATUS_OK_CONFLICTING) {
       failed(fault, PrinterCondition::io_error,
              "the queue " + name_ + " did not take the printout: " + last_error_text());
+      drop_job();
+      return false;
+    }
     close_job();
-    return ok;
+    sent_.clear();
+    return true;
   }
 
   void cancel_job() override {
-    if (job_) {
-      // The job's own connection is in the middle of a request: the cancel goes on another.
-      if (http_t* other = connect_to_scheduler()) {
-        cupsCancelJob2(other, name_.c_str(), job_, 0);
-        httpClose(other);
-      }
-    }
-    close_job();
+    drop_job();
+    sent_.clear();
   }
 
   PrinterFault probe() override {
@@ -128,6 +146,36 @@ class CupsSink : public PrinterSink {
     return true;
   }
 
+  bool send(const char* data, std::size_t n) {
+    return cupsWriteRequestData(http_, data, n) == HTTP_STATUS_CONTINUE;
+  }
+
+  void sending_failed(PrinterFault& fault) {
+    failed(fault, PrinterCondition::io_error, "sending the printout to " + name_ + " failed: " + last_error_text());
+  }
+
+  // The job in progress is given up: cancelled now, or, when the scheduler does not answer,
+  // before the next job begins. What it was sent stays for that job.
+  void drop_job() {
+    if (job_) failed_job_ = job_;
+    close_job();
+    cancel_failed_job();
+  }
+
+  // True once the job that failed is cancelled, or the scheduler no longer has it. The cancel
+  // goes on a connection of its own: the job's own may be in the middle of a request.
+  bool cancel_failed_job() {
+    if (!failed_job_) return true;
+    http_t* other = connect_to_scheduler();
+    if (!other) return false;
+    cupsCancelJob2(other, name_.c_str(), failed_job_, 0);
+    httpClose(other);
+    ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL) return false;
+    failed_job_ = 0;  // cancelled, or already over (not found, not possible)
+    return true;
+  }
+
   void close_job() {
     if (http_) httpClose(http_);
     http_ = nullptr;
@@ -139,6 +187,8 @@ class CupsSink : public PrinterSink {
   http_t* http_ = nullptr;
   http_t* probe_http_ = nullptr;
   int job_ = 0;
+  int failed_job_ = 0;  // a job given up that the scheduler has not been heard to cancel
+  PrintoutCopy sent_;   // what the printout's jobs were sent, until one ends well
 };
 
 }  // namespace

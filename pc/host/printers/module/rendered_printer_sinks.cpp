@@ -197,8 +197,7 @@ class CupsPdfSink : public PrinterSink {
   }
 
   void cancel_job() override {
-    if (sending_) queue_->cancel_job();
-    sending_ = false;
+    queue_->cancel_job();  // also drops what a job that failed was sent, which it would send again
     drop_rendering();
     taken_.clear();
   }
@@ -217,7 +216,6 @@ class CupsPdfSink : public PrinterSink {
   bool send(PrinterFault& fault) {
     if (lseek(fd_, 0, SEEK_SET) != 0) return fault = fault_of(errno, "cannot read the rendered printout"), false;
     if (!queue_->begin_job(fault)) return false;
-    sending_ = true;
     char buf[65536];
     for (;;) {
       ssize_t n = ::read(fd_, buf, sizeof buf);
@@ -226,11 +224,10 @@ class CupsPdfSink : public PrinterSink {
       if (n == 0) break;
       for (ssize_t done = 0; done < n;) {
         long took = queue_->write(buf + done, static_cast<std::size_t>(n - done), kSendTimeoutMs, fault);
-        if (took < 0) return sending_ = false, false;  // the queue's sink has dropped its job
+        if (took < 0) return false;
         done += took;
       }
     }
-    sending_ = false;
     return queue_->end_job(fault);
   }
 
@@ -241,7 +238,6 @@ class CupsPdfSink : public PrinterSink {
   std::optional<dot_matrix::PrinterFonts> fonts_;
   std::unique_ptr<dot_matrix::PdfPrintout> rendering_;
   int fd_ = -1;
-  bool sending_ = false;
   std::string taken_;  // the printout's bytes so far
 };
 
