@@ -116,8 +116,10 @@ bool replace_file(pc::Machine& m, const ReplaceNames& names, const std::function
     pc::dos_delete(m, names.new_file);
     return false;
   }
-  // The previous target stays where it is: the backup gets a copy of it, as private as it.
-  if (names.backup && copy_file(m, names.target, names.backup_copy) &&
+  // The previous target stays where it is. The backup is that file itself under a second name,
+  // its data long on the disk, where it may be one; else a copy of it, as private as it.
+  if (names.backup &&
+      (pc::dos_link(m, names.target, names.backup_copy).ok || copy_file(m, names.target, names.backup_copy)) &&
       !pc::dos_rename_replacing(m, names.backup_copy, names.backup, names.target).ok)
     pc::dos_delete(m, names.backup_copy);
   if (pc::dos_rename_replacing(m, names.new_file, names.target).ok) return true;

@@ -17,7 +17,8 @@ namespace teledit {
 
 inline constexpr char kDirectoryFile[] = "TEL.DAT";
 inline constexpr char kBackupFile[] = "TEL.BAK";
-// The new directory while it is written, and the copy of the previous one on its way to the backup.
+// The new directory while it is written, and the previous one (its second name, or a copy) on its
+// way to the backup.
 // A crash can leave either behind; the next save removes the name (also of a file left
 // read-only) and makes the file anew, never writing through a link found there.
 inline constexpr char kNewFile[] = "TEL.$$$";
@@ -60,8 +61,9 @@ struct ReplaceNames {
 
 // Replaces `target` by what `write` puts into a new file, so that the target is complete at every
 // step, old or new. The new file is written whole under its temporary name and closed (the close
-// puts it on the disk); a copy of the previous target is made and closed the same way and then
-// replaces the backup in one step; last the new file replaces the target in one step. Without a
+// puts it on the disk); the previous target gets a second name (its data put on the disk), or
+// where it cannot have one a copy is made and closed the same way, and that replaces the backup
+// in one step; last the new file replaces the target in one step. Without a
 // previous target the backup is left alone, and a backup that cannot be made does not stop the
 // replacement. The target keeps its owner, group, permissions and attributes, and the backup
 // takes the target's; a link is saved through, and a target that is no plain file is refused.

@@ -182,6 +182,7 @@ BENCHMARK(load_and_save)->Name("load_and_save/40960")->Unit(benchmark::kMicrosec
 // the two syncs it needs: read TEL.DAT; write TEL.$$$ and put it on the disk; copy TEL.DAT to
 // TEL.B$$ likewise; rename that over TEL.BAK and TEL.$$$ over TEL.DAT. Each file is on the disk
 // before it is renamed into place, so every step leaves a whole directory and a whole backup.
+// (The editor's own save gives the previous file a second name where it can, instead of the copy.)
 class DurableSequence {
  public:
   // False when a host call failed.

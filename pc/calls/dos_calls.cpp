@@ -210,6 +210,8 @@ DosResult dos_rename_replacing(Machine& m, const char* from, const char* to, con
   return path_call(m, 0x56, from, r);
 }
 
+DosResult dos_link(Machine& m, const char* from, const char* to) { return rename_call(m, from, to, kRenameLinking); }
+
 DosResult dos_create_new(Machine& m, const char* path, uint16_t attributes) {
   Regs r;
   r.cx = attributes;

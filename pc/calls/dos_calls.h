@@ -71,6 +71,8 @@ DosResult dos_rename(Machine& m, const char* from, const char* to);
 // a crash leaves the old file or the new one under that name. The file under `to` afterwards has
 // the owner, group, permissions and attributes of the replaced one, or of the file `like` names.
 DosResult dos_rename_replacing(Machine& m, const char* from, const char* to, const char* like = nullptr);
+// This platform's second name (AL = 04h of 56h): `to` names the file `from` too, nothing copied.
+DosResult dos_link(Machine& m, const char* from, const char* to);
 
 DosResult dos_create_new(Machine& m, const char* path, uint16_t attributes = 0);  // 5Bh: fails when it exists
 DosResult dos_duplicate(Machine& m, uint16_t handle);                             // 45h

@@ -12,6 +12,12 @@ inline constexpr uint8_t kRenameReplacing = 0x01;
 // The same, the new file taking the owner, group, permissions and attributes of the file named at
 // DS:SI (a backup those of the file it is a copy of) instead of the replaced file's.
 inline constexpr uint8_t kRenameReplacingLike = 0x02;
+// The same function giving the file a second name instead of moving it: afterwards both names
+// name the one file, its data put on the disk first, so nothing is copied. Only a
+// plain file of the user's own that may be changed and has no other name, named without a
+// symbolic link, gets one (else error 5, as where the file system keeps no second names; 17 on
+// another drive's folder); the new name must be free (80).
+inline constexpr uint8_t kRenameLinking = 0x04;
 
 // AL bit 3 of function 3Dh (open), which DOS reserves: this platform's companion tools, as Linux
 // tools do, may open a host pipe, terminal or device by its name, and "-" as the host's standard

@@ -26,7 +26,7 @@ namespace {
 using headless::HeadlessPc;
 using test_support::TestFolder;
 
-constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kTooMany = 4, kAccessDenied = 5, kBadHandle = 6;
+constexpr uint16_t kFileNotFound = 2, kPathNotFound = 3, kTooMany = 4, kAccessDenied = 5, kBadHandle = 6, kFileExists = 80;
 
 using testing::DriveC;
 
@@ -497,6 +497,45 @@ TEST(DosHandles, AReplacingRenameOntoAnotherFileSystemCopiesBesideAndClearsLefto
   EXPECT_EQ(names, (std::vector<std::string>{".phones.dat.copy-link", "keep", "phones.dat"}));
   EXPECT_FALSE(c.folder.has("TEL.$$$"));
   fs::remove_all(other);
+}
+
+// A second name (this platform's AL = 04h of 56h) only for a plain file of one name that may be
+// changed, under a name that is free: the file itself, nothing copied.
+TEST(DosHandles, ASecondNameIsGivenOnlyToAPlainFileOfOneName) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(test_support::TestFolder&)> make;  // makes TEL.DAT
+    uint16_t error;                                       // 0: linked
+  } cases[] = {
+      {"a plain file", [](test_support::TestFolder&) {}, 0},
+      {"a file with a second name",
+       [](test_support::TestFolder& f) { fs::create_hard_link(f.at("TEL.DAT"), f.at("OTHER")); }, kAccessDenied},
+      {"a read-only file", [](test_support::TestFolder& f) { f.make_read_only("TEL.DAT"); }, kAccessDenied},
+      {"a symbolic link",
+       [](test_support::TestFolder& f) {
+         fs::rename(f.at("TEL.DAT"), f.at("REAL"));
+         fs::create_symlink("REAL", f.at("TEL.DAT"));
+       },
+       kAccessDenied},
+      {"a name already taken", [](test_support::TestFolder& f) { f.put("TEL.B$$", "taken"); }, kFileExists},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DriveC c;
+    c.folder.put("TEL.DAT", "old");
+    k.make(c.folder);
+    DosResult r = dos_link(c.m, "TEL.DAT", "TEL.B$$");
+    EXPECT_EQ(r.ok, k.error == 0);
+    if (k.error) {
+      EXPECT_EQ(r.value, k.error);
+      continue;
+    }
+    struct stat a{}, b{};
+    ASSERT_EQ(stat(c.folder.at("TEL.DAT").c_str(), &a), 0);
+    ASSERT_EQ(stat(c.folder.at("TEL.B$$").c_str(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino) << "the one file under two names";
+  }
 }
 
 TEST(DosHandles, ReadOnlyFilesRefuseWriting) {

@@ -15,9 +15,13 @@ const char* const texts_not_saved = "Directory not saved. Check drive or insert 
 class Saving : public TeleditTest {
  protected:
   void SetUp() override {
+    std::filesystem::remove(path("TEL.LNK"));
     write_file("TEL.DAT", kOld);
     write_file("TEL.BAK", kOlder);
+    // A directory with a second name is backed up by a copy; one without, by a second name.
+    if (second_name_) std::filesystem::create_hard_link(path("TEL.DAT"), path("TEL.LNK"));
   }
+  bool second_name_ = false;
   // A new machine on the folder, the files as SetUp makes them, no temporary file.
   void fresh_machine() {
     pc_ = std::make_unique<HeadlessPc>();
@@ -97,58 +101,71 @@ TEST_F(Saving, AFailedCreateLeavesBothFiles) {
 // and the message says which; TEL.BAK is the previous directory or the one before (a backup that
 // cannot be made does not stop the save); no temporary file stays behind.
 TEST_F(Saving, EveryFailingFileCallLeavesACompleteDirectory) {
-  hook_file_calls(0);
-  add_and_save();
-  ASSERT_EQ(run(), 0);
-  const int calls = file_calls();
-  ASSERT_GE(calls, 8) << "two creates, writes, closes and renames at the least";
-
-  int saved_runs = 0, failed_runs = 0;
-  for (int n = 1; n <= calls; ++n) {
+  int calls_with_second_name = 0;
+  for (bool second_name : {false, true}) {
+    SCOPED_TRACE(second_name ? "backed up by a copy" : "backed up by a second name");
+    second_name_ = second_name;
     fresh_machine();
-    hook_file_calls(n);
+    hook_file_calls(0);
     add_and_save();
-    ASSERT_EQ(run(), 0) << "call " << n;
-    bool saved = after_save.find("Directory saved") != std::string::npos;
-    bool not_saved = after_save.find(texts_not_saved) != std::string::npos;
-    EXPECT_NE(saved, not_saved) << "call " << n << "\n" << after_save;
-    (saved ? saved_runs : failed_runs)++;
-    EXPECT_EQ(read_file("TEL.DAT"), saved ? kNew : kOld) << "call " << n << "\n" << after_save;
-    std::string bak = read_file("TEL.BAK");
-    EXPECT_TRUE(bak == kOld || bak == kOlder) << "call " << n << ": TEL.BAK has " << bak.size() << " bytes";
-    expect_no_temporary_files("call " + std::to_string(n));
+    ASSERT_EQ(run(), 0);
+    const int calls = file_calls();
+    ASSERT_GE(calls, 5) << "a create, a write, a close and two renames at the least";
+    if (!second_name) calls_with_second_name = calls;
+    else EXPECT_GT(calls, calls_with_second_name) << "the copy's reads and writes";
+
+    int saved_runs = 0, failed_runs = 0;
+    for (int n = 1; n <= calls; ++n) {
+      fresh_machine();
+      hook_file_calls(n);
+      add_and_save();
+      ASSERT_EQ(run(), 0) << "call " << n;
+      bool saved = after_save.find("Directory saved") != std::string::npos;
+      bool not_saved = after_save.find(texts_not_saved) != std::string::npos;
+      EXPECT_NE(saved, not_saved) << "call " << n << "\n" << after_save;
+      (saved ? saved_runs : failed_runs)++;
+      EXPECT_EQ(read_file("TEL.DAT"), saved ? kNew : kOld) << "call " << n << "\n" << after_save;
+      std::string bak = read_file("TEL.BAK");
+      EXPECT_TRUE(bak == kOld || bak == kOlder) << "call " << n << ": TEL.BAK has " << bak.size() << " bytes";
+      expect_no_temporary_files("call " + std::to_string(n));
+    }
+    EXPECT_GT(saved_runs, 0) << "failures of the backup alone do not stop the save";
+    EXPECT_GT(failed_runs, 0);
   }
-  EXPECT_GT(saved_runs, 0) << "failures of the backup alone do not stop the save";
-  EXPECT_GT(failed_runs, 0);
 }
 
 // The machine stops at each file call of a save in turn. What is on the disk then is a complete
 // TEL.DAT (old or new) and a complete TEL.BAK; the next save runs over whatever temporary file
 // was left and ends clean.
 TEST_F(Saving, APowerCutAtAnyFileCallLeavesACompleteDirectory) {
-  hook_file_calls(0);
-  add_and_save();
-  ASSERT_EQ(run(), 0);
-  const int calls = file_calls();
-
-  for (int n = 1; n <= calls; ++n) {
+  for (bool second_name : {false, true}) {
+    SCOPED_TRACE(second_name ? "backed up by a copy" : "backed up by a second name");
+    second_name_ = second_name;
     fresh_machine();
-    hook_file_calls(n, true);
-    add_and_save();
-    EXPECT_THROW(run(), PowerCut) << "call " << n;
-    pc_.reset();  // the machine is gone; what is on the disk stays
-
-    std::string dat = read_file("TEL.DAT"), bak = read_file("TEL.BAK");
-    EXPECT_TRUE(dat == kOld || dat == kNew) << "call " << n << ": TEL.DAT has " << dat.size() << " bytes";
-    EXPECT_TRUE(bak == kOld || bak == kOlder) << "call " << n << ": TEL.BAK has " << bak.size() << " bytes";
-
-    pc_ = std::make_unique<HeadlessPc>();
-    pc_->map_drive('C', dir_.string());
+    hook_file_calls(0);
     add_and_save();
     ASSERT_EQ(run(), 0);
-    EXPECT_NE(after_save.find("Directory saved"), std::string::npos) << "call " << n << "\n" << after_save;
-    EXPECT_EQ(read_file("TEL.BAK"), dat) << "call " << n;
-    expect_no_temporary_files("after call " + std::to_string(n));
+    const int calls = file_calls();
+
+    for (int n = 1; n <= calls; ++n) {
+      fresh_machine();
+      hook_file_calls(n, true);
+      add_and_save();
+      EXPECT_THROW(run(), PowerCut) << "call " << n;
+      pc_.reset();  // the machine is gone; what is on the disk stays
+
+      std::string dat = read_file("TEL.DAT"), bak = read_file("TEL.BAK");
+      EXPECT_TRUE(dat == kOld || dat == kNew) << "call " << n << ": TEL.DAT has " << dat.size() << " bytes";
+      EXPECT_TRUE(bak == kOld || bak == kOlder) << "call " << n << ": TEL.BAK has " << bak.size() << " bytes";
+
+      pc_ = std::make_unique<HeadlessPc>();
+      pc_->map_drive('C', dir_.string());
+      add_and_save();
+      ASSERT_EQ(run(), 0);
+      EXPECT_NE(after_save.find("Directory saved"), std::string::npos) << "call " << n << "\n" << after_save;
+      EXPECT_EQ(read_file("TEL.BAK"), dat) << "call " << n;
+      expect_no_temporary_files("after call " + std::to_string(n));
+    }
   }
 }
 

@@ -241,6 +241,23 @@ void delete_file(DosFiles& d, Regs& r) {
   r.set_carry(false);
 }
 
+namespace {
+// This platform's second name (AL = 04h of 56h) for a plain file that may be changed, under a
+// name that is free.
+void link_file(DosFiles& d, Regs& r, uint8_t drive, const HostPath& source, HostPath& target, const DosPath& to) {
+  if (target.exists) return fail_with(r, kFileExists);
+  if (source.entry.link || source.entry.directory() || host_read_only(source.full(), source.entry.mode))
+    return fail_with(r, kAccessDenied);
+  target.name = to.leaf;
+  std::vector<std::string> changed;
+  AccessResult a = d.access(drive, HostAccess::change, DiskArea::directory,
+                            [&] { return HostStatus{host_link(source.full(), target.full(), changed)}; });
+  for (const std::string& folder : changed) d.entry_changed(folder);
+  if (report_failure(r, a)) return;
+  r.set_carry(false);
+}
+}  // namespace
+
 void rename_file(DosFiles& d, Regs& r) {
   DosPath from, to;
   if (!take_path(d, r, r.ds_dx(), false, from) || !take_path(d, r, r.es_di(), false, to)) return;
@@ -252,6 +269,7 @@ void rename_file(DosFiles& d, Regs& r) {
   if (report_failure(r, locate(d, from, HostAccess::lookup, source))) return;
   if (!source.exists) return fail_with(r, kFileNotFound);
   if (report_failure(r, locate(d, to, HostAccess::lookup, target))) return;
+  if (r.al() == kRenameLinking) return link_file(d, r, from.drive, source, target, to);
   // The new name must be free, unless it is the file itself in other letter case, or the caller
   // asked this platform's replacing rename (AL = 01h, which DOS leaves unused) and the name is a
   // file that may be changed: then the file under it is replaced in one step, so a crash leaves

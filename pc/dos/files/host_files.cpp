@@ -295,6 +295,24 @@ int host_rename(const std::string& from, const std::string& to, std::vector<std:
   return e;
 }
 
+int host_link(const std::string& from, const std::string& to, std::vector<std::string>& changed) {
+  struct stat st{};
+  if (lstat(from.c_str(), &st) != 0) return errno;
+  // Another name of the file would see what is done under the new one; another user's file could
+  // be left with a name of this user's.
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid()) return EPERM;
+  // The second name stands for a copy that would have been put on the disk: so is the file's
+  // data, which another program may have written a moment ago.
+  int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno;
+  int synced = fdatasync(fd) == 0 ? 0 : errno;
+  close(fd);
+  if (synced) return synced;
+  if (link(from.c_str(), to.c_str()) != 0) return errno == EOPNOTSUPP || errno == EMLINK ? EPERM : errno;
+  changed.push_back(host_folder_of(to));
+  return 0;
+}
+
 int host_set_read_only(const std::string& path, bool read_only) {
   struct stat st{};
   if (stat(path.c_str(), &st) != 0) return errno;

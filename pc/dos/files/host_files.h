@@ -113,6 +113,10 @@ struct ReplaceEntries {
 // folders whose entries changed are added to `changed`, for the caller to put on the disk.
 int host_rename(const std::string& from, const std::string& to, std::vector<std::string>& changed,
                 bool overwrite = false, const std::string& like = {}, const ReplaceEntries& known = {});
+// Gives the plain file at `from` the second name `to`, which must be free. Only a file of this
+// user's own with no other name, and not a symbolic link (EPERM otherwise, and where the file
+// system keeps no second names). The folder of `to` is added to `changed`.
+int host_link(const std::string& from, const std::string& to, std::vector<std::string>& changed);
 int host_set_read_only(const std::string& path, bool read_only);
 // Sizes in bytes of the file system that holds `path`.
 int host_space(const std::string& path, uint64_t& total, uint64_t& available);

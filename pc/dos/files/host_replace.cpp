@@ -232,7 +232,9 @@ int host_replace(const std::string& from, const std::string& to, std::vector<std
   const std::string& model = like.empty() ? target : like;
   HostEntry model_entry = there;
   if (!like.empty()) entry_now(like, known.like, model_entry);
-  if (S_ISREG(model_entry.mode) && !identity_already_kept(model_entry, model, source, from)) {
+  // A second name of the model (a backup linked to it) is already all that the model is.
+  if (S_ISREG(model_entry.mode) && !model_entry.same_file(source) &&
+      !identity_already_kept(model_entry, model, source, from)) {
     Fd self(open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (self.get() < 0) return errno;
     Fd original(open(model.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
