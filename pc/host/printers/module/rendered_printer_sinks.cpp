@@ -22,23 +22,56 @@ namespace pc::host {
 
 namespace {
 
-// The fonts are loaded for the first printout and kept.
-bool fonts_ready(std::optional<dot_matrix::PrinterFonts>& fonts, PrinterFault& fault) {
-  if (fonts) return true;
-  fonts.emplace();
-  std::string error;
-  if (fonts->load(error)) return true;
-  fonts.reset();
-  fault = {PrinterCondition::off_line, error};
-  return false;
-}
+// A printout rendered into a PDF file, and the printout's bytes kept until it ends, so that a
+// rendering that failed (a full disk) is made again from its first byte. The file is the sink's.
+class KeptRendering {
+ public:
+  // The fonts, loaded for the first printout and kept.
+  bool fonts_ready(PrinterFault& fault) {
+    if (fonts_) return true;
+    fonts_.emplace();
+    std::string error;
+    if (fonts_->load(error)) return true;
+    fonts_.reset();
+    fault = {PrinterCondition::off_line, error};
+    return false;
+  }
+  bool empty() const { return taken_.empty(); }
 
-// Feeds a new rendering what the printout took before its last rendering failed; the host error
-// of that, or 0.
-int render_again(dot_matrix::PdfPrintout& rendering, const std::string& taken) {
-  if (!taken.empty()) rendering.feed(taken);
-  return rendering.write_error();
-}
+  // Begins rendering into `fd` what the printout took so far; false with the fault, `what`
+  // naming the file, when that cannot be written.
+  bool begin(int fd, dot_matrix::Paper paper, const std::string& what, PrinterFault& fault) {
+    rendering_ = std::make_unique<dot_matrix::PdfPrintout>(fd, paper, *fonts_);
+    if (!taken_.empty()) rendering_->feed(taken_);
+    if (!rendering_->write_error()) return true;
+    fault = fault_of(rendering_->write_error(), what);
+    return false;
+  }
+  // The bytes rendered and kept, or -1 with the fault when the file cannot be written.
+  long write(const char* data, std::size_t n, const std::string& what, PrinterFault& fault) {
+    rendering_->feed(std::string_view(data, n));
+    if (!rendering_->write_error()) return taken_.append(data, n), static_cast<long>(n);
+    fault = fault_of(rendering_->write_error(), what);
+    return -1;
+  }
+  // Ends the PDF: its page count, or -1 with the host error in `error`.
+  int finish(int& error) {
+    std::string ignored;  // the host error says it
+    int pages = rendering_->finish(ignored);
+    error = rendering_->write_error() ? rendering_->write_error() : EIO;
+    return pages;
+  }
+  void drop_rendering() { rendering_.reset(); }  // the bytes stay
+  void forget() {
+    rendering_.reset();
+    taken_.clear();
+  }
+
+ private:
+  std::optional<dot_matrix::PrinterFonts> fonts_;
+  std::unique_ptr<dot_matrix::PdfPrintout> rendering_;
+  std::string taken_;  // the printout's bytes so far
+};
 
 class PdfFolderSink : public PrinterSink {
  public:
@@ -48,10 +81,10 @@ class PdfFolderSink : public PrinterSink {
 
   bool begin_job(PrinterFault& fault) override {
     drop_rendering();  // what a failed printout left
-    if (!fonts_ready(fonts_, fault)) return false;
+    if (!kept_.fonts_ready(fault)) return false;
     PrinterFault there = probe();
     if (!there.ok()) return fault = there, false;
-    if (taken_.empty()) begun_ = std::time(nullptr);
+    if (kept_.empty()) begun_ = std::time(nullptr);
     part_ = folder_ + "/." + printer_ + "-XXXXXX.part";
     fd_ = mkostemps(part_.data(), 5, O_CLOEXEC);  // before ".part"
     if (fd_ < 0) {
@@ -62,27 +95,20 @@ class PdfFolderSink : public PrinterSink {
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd_, 0666 & ~mask);
-    rendering_ = std::make_unique<dot_matrix::PdfPrintout>(fd_, paper_, *fonts_);
-    if (int err = render_again(*rendering_, taken_)) {
-      fault = fault_of(err, "cannot write into " + folder_);
-      drop_rendering();
-      return false;
-    }
-    return true;
+    if (kept_.begin(fd_, paper_, "cannot write into " + folder_, fault)) return true;
+    drop_rendering();
+    return false;
   }
 
   long write(const char* data, std::size_t n, int, PrinterFault& fault) override {
-    rendering_->feed(std::string_view(data, n));
-    if (!rendering_->write_error()) return taken_.append(data, n), static_cast<long>(n);
-    fault = fault_of(rendering_->write_error(), "cannot write into " + folder_);
-    drop_rendering();
-    return -1;
+    long took = kept_.write(data, n, "cannot write into " + folder_, fault);
+    if (took < 0) drop_rendering();
+    return took;
   }
 
   bool end_job(PrinterFault& fault) override {
-    std::string ignored;  // the host error says it
-    int pages = rendering_->finish(ignored);
-    int err = rendering_->write_error() ? rendering_->write_error() : EIO;
+    int err = 0;
+    int pages = kept_.finish(err);
     if (pages > 0 && fsync(fd_) != 0) pages = -1, err = errno;
     if (pages < 0) {
       fault = fault_of(err, "cannot write into " + folder_);
@@ -99,7 +125,7 @@ class PdfFolderSink : public PrinterSink {
 
   void cancel_job() override {
     drop_rendering();
-    taken_.clear();
+    kept_.forget();
   }
 
   PrinterFault probe() override {
@@ -113,7 +139,7 @@ class PdfFolderSink : public PrinterSink {
  private:
   // The rendering so far, not the bytes of the printout.
   void drop_rendering() {
-    rendering_.reset();
+    kept_.drop_rendering();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!part_.empty()) unlink(part_.c_str());
@@ -144,12 +170,10 @@ class PdfFolderSink : public PrinterSink {
 
   std::string folder_, printer_;
   dot_matrix::Paper paper_;
-  std::optional<dot_matrix::PrinterFonts> fonts_;
-  std::unique_ptr<dot_matrix::PdfPrintout> rendering_;
+  KeptRendering kept_;
   std::string part_;  // the PDF while it is written
   int fd_ = -1;
   std::time_t begun_ = 0;
-  std::string taken_;  // the printout's bytes so far
 };
 
 // The rendered PDF waits in an unnamed temporary file until the printout is complete, and then
@@ -162,35 +186,27 @@ class CupsPdfSink : public PrinterSink {
 
   bool begin_job(PrinterFault& fault) override {
     drop_rendering();  // what a failed printout left
-    if (!fonts_ready(fonts_, fault)) return false;
+    if (!kept_.fonts_ready(fault)) return false;
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = tmp && *tmp ? tmp : "/tmp";
     fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ < 0) return fault = fault_of(errno, "cannot make a temporary file in " + folder), false;
-    rendering_ = std::make_unique<dot_matrix::PdfPrintout>(fd_, paper_, *fonts_);
-    if (int err = render_again(*rendering_, taken_)) {
-      fault = fault_of(err, "cannot write the rendered printout");
-      drop_rendering();
-      return false;
-    }
-    return true;
+    if (kept_.begin(fd_, paper_, "cannot write the rendered printout", fault)) return true;
+    drop_rendering();
+    return false;
   }
 
   long write(const char* data, std::size_t n, int, PrinterFault& fault) override {
-    rendering_->feed(std::string_view(data, n));
-    if (!rendering_->write_error()) return taken_.append(data, n), static_cast<long>(n);
-    fault = fault_of(rendering_->write_error(), "cannot write the rendered printout");
-    drop_rendering();
-    return -1;
+    long took = kept_.write(data, n, "cannot write the rendered printout", fault);
+    if (took < 0) drop_rendering();
+    return took;
   }
 
   bool end_job(PrinterFault& fault) override {
-    std::string ignored;  // the host error says it
-    int pages = rendering_->finish(ignored);
+    int err = 0;
+    int pages = kept_.finish(err);
     bool ok = pages >= 0;
-    if (!ok)
-      fault = fault_of(rendering_->write_error() ? rendering_->write_error() : EIO,
-                       "cannot write the rendered printout");
+    if (!ok) fault = fault_of(err, "cannot write the rendered printout");
     if (ok && pages > 0) ok = send(fault);
     cancel_job();
     return ok;
@@ -199,7 +215,7 @@ class CupsPdfSink : public PrinterSink {
   void cancel_job() override {
     queue_->cancel_job();  // also drops what a job that failed was sent, which it would send again
     drop_rendering();
-    taken_.clear();
+    kept_.forget();
   }
 
   void interrupt() override { queue_->interrupt(); }
@@ -208,7 +224,7 @@ class CupsPdfSink : public PrinterSink {
 
  private:
   void drop_rendering() {
-    rendering_.reset();
+    kept_.drop_rendering();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
@@ -235,10 +251,8 @@ class CupsPdfSink : public PrinterSink {
 
   std::unique_ptr<PrinterSink> queue_;
   dot_matrix::Paper paper_;
-  std::optional<dot_matrix::PrinterFonts> fonts_;
-  std::unique_ptr<dot_matrix::PdfPrintout> rendering_;
+  KeptRendering kept_;
   int fd_ = -1;
-  std::string taken_;  // the printout's bytes so far
 };
 
 }  // namespace
