@@ -26,6 +26,7 @@ bool eventually(const std::function<bool()>& test, std::chrono::milliseconds lim
 void ResidentHostTest::SetUp() { env_ = "export DESK_RUNTIME_DIR=" + shell_quote(run_dir()) + "; "; }
 
 void ResidentHostTest::TearDown() {
+  host_pid();  // a host the test started last and did not ask for, one that stays resident
   for (int pid : hosts_)
     if (fs::exists("/proc/" + std::to_string(pid))) kill(pid, SIGTERM);
 }
