@@ -66,7 +66,8 @@ bool JobStore::open(const std::string& folder, std::string& error) {
   closedir(d);
   std::vector<uint32_t> found = job_numbers(folder);
   for (uint32_t n : found) take_up(n);
-  for (const auto& [n, j] : jobs_) next_ = std::max(next_, n + 1);
+  // Past every number found, also of the jobs not taken up: a new job never writes over their files.
+  if (!found.empty()) next_ = std::max(next_, found.back() + 1);
   return true;
 }
 
@@ -183,10 +184,6 @@ void JobStore::set_printing(uint32_t number) {
     j->state = JobState::printing;
     save(*j, true);
   }
-}
-
-void JobStore::set_sent(uint32_t number, uint64_t sent) {
-  if (Job* j = find(number)) j->sent = sent;
 }
 
 void JobStore::hold(uint32_t number, const std::string& reason) {

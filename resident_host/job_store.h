@@ -56,7 +56,6 @@ class JobStore {
   std::string read(uint32_t number, uint64_t offset, std::size_t n);
 
   void set_printing(uint32_t number);
-  void set_sent(uint32_t number, uint64_t sent);
   void hold(uint32_t number, const std::string& reason);
   // A held job waits again, to be printed from its first character.
   bool retry(uint32_t number);

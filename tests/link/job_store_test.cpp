@@ -75,6 +75,24 @@ TEST(JobStore, AHostsJobsAreTakenUpByTheNext) {
   EXPECT_FALSE(after.retry(numbers[1])) << "only a held job is sent again";
 }
 
+// Files of a job that are not whole are left as they are, and no new job takes their number.
+TEST(JobStore, AJobLeftBrokenKeepsItsNumberAndItsFiles) {
+  test_support::TestFolder temp{"desk-jobs"};
+  const std::string folder = temp.root() + "/jobs";
+  std::string error;
+  {
+    JobStore before;
+    ASSERT_TRUE(before.open(folder, error)) << error;
+  }
+  temp.put("jobs/7.prn", "someone's printout");
+  temp.put("jobs/7.job", "not a job's lines");
+  JobStore after;
+  ASSERT_TRUE(after.open(folder, error)) << error;
+  EXPECT_EQ(after.find(7), nullptr);
+  EXPECT_EQ(after.begin(0, 1, error), 8u) << error;
+  EXPECT_EQ(temp.get("jobs/7.prn"), "someone's printout");
+}
+
 TEST(JobStore, OneStoreAtATimeInAPrivateFolder) {
   test_support::TestFolder temp{"desk-jobs"};
   const std::string folder = temp.root() + "/jobs";

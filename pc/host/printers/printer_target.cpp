@@ -259,9 +259,12 @@ uint64_t PrinterTarget::not_printed() {
   return accepted_ - from;
 }
 
+// A printout rests from the moment the program gave its last character or the printer took it,
+// whichever came later: while the program waits on a printer that takes nothing (its user at a
+// prompt), the printout goes on, and the characters after the prompt are part of it.
 PrinterTarget::Clock::time_point PrinterTarget::printout_due() const {
-  if (jobs_.empty() || jobs_.back().end != Job::kOpen) return Clock::time_point::max();
-  return last_accept_ + us(last_was_form_feed_ ? kFormFeedRestUs : kRestUs);
+  if (jobs_.empty() || jobs_.back().end != Job::kOpen || !queue_.empty()) return Clock::time_point::max();
+  return std::max(last_accept_, last_progress_) + us(last_was_form_feed_ ? kFormFeedRestUs : kRestUs);
 }
 
 void PrinterTarget::close_idle_printout(Clock::time_point now) {

@@ -9,8 +9,8 @@
 // where it happened.
 //
 // Printouts: a printout ends when the program ends (end_printout), when it has sent a form
-// feed and then nothing for 2 s, or after 5 s of nothing; each printout is one job of the
-// sink (one command run, one print-service job).
+// feed and then nothing for 2 s, or after 5 s of nothing, counted once the printer has taken
+// all of it; each printout is one job of the sink (one command run, one print-service job).
 #pragma once
 
 #include <array>
