@@ -135,7 +135,7 @@ uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& re
 uint64_t search_signature(uint64_t size, const char* signature, const ReadAt& read, uint8_t* area,
                           const DataOrHole& data_or_hole) {
   const Search s{size, signature, read, area};
-  DataRegions data(data_or_hole, size, kChunk);
+  DataRegions data(data_or_hole, kChunk);
   uint64_t window = kChunksPerRead;  // chunks; grows, so that a block near the end is found at once
   for (uint64_t top = size; top >= kChunk;) {
     uint64_t chunks = std::min(window, top / kChunk);

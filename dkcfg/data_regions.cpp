@@ -26,7 +26,7 @@ void DataRegions::look_below(uint64_t top) {
 
 uint64_t DataRegions::skip_hole(uint64_t top) {
   for (;;) {
-    if (!known_ || top <= floor_) look_below(std::min(top, size_));
+    if (!known_ || top <= floor_) look_below(top);
     while (!regions_.empty() && regions_.back().start >= top) regions_.pop_back();
     if (!regions_.empty()) return grid_at_or_above(top, std::min(regions_.back().end, top));
     // Nothing but a hole down to the span's floor: on below it.

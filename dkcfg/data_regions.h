@@ -14,8 +14,8 @@ using DataOrHole = std::function<uint64_t(uint64_t offset, bool hole)>;
 
 class DataRegions {
  public:
-  // `grid`: the search's steps, counted from `size`, the file's end.
-  DataRegions(DataOrHole find, uint64_t size, uint32_t grid) : find_(std::move(find)), size_(size), grid_(grid) {}
+  // `grid`: the search's steps, counted down from the `top` each call is given.
+  DataRegions(DataOrHole find, uint32_t grid) : find_(std::move(find)), grid_(grid) {}
 
   // The lowest point of the grid at or below `top` such that nothing but a hole lies between it
   // and `top`: `top` itself when data lies right below it.
@@ -40,7 +40,6 @@ class DataRegions {
   uint64_t grid_at_or_above(uint64_t top, uint64_t at) const { return top - (top - at) / grid_ * grid_; }
 
   DataOrHole find_;
-  uint64_t size_;
   uint32_t grid_;
   bool known_ = false;           // `regions_` and `floor_` describe a span
   uint64_t floor_ = 0;           // the span looked at begins here

@@ -40,7 +40,7 @@ class Drawer {
 
   uint32_t draw(uint16_t start) {
     uint32_t offset = start;
-    line_start_ = line_start_before(start);
+    if (kind_ == Kind::text) line_start_ = line_start_before(start);  // only a text's headings ask it
     while (has(offset) && at(offset) <= kLf) pass(offset);
     bool full = draw_rows(offset);
     if (full) {

@@ -143,7 +143,7 @@ class Planner {
   }
   bool put_from(const VdirCard& c, const CardMapping& m) {
     if (put(m.fields)) return true;
-    refuse(c, who(m.fields), "the directory would pass its limit of 40960 characters");
+    refuse(c, who(m.fields), "the directory would pass its limit of " + std::to_string(teledit::kLargestLimit) + " characters");
     return false;
   }
   void remove(Entry& e) {

@@ -140,7 +140,7 @@ uint8_t PrinterTarget::status_locked(std::unique_lock<std::mutex>& lock, Clock::
     failing_ = false;  // it refused a first character, which it no longer holds: the next one tries it
   }
   if (!queue_.empty() && now - last_progress_ > us(kStallUs)) {
-    note_failure(stall_reason());
+    note_failure(stall_reason(kStallUs / 1'000'000));
     return kOffLine | kTimeOut;
   }
   if (held_) return kBusy;
@@ -156,8 +156,8 @@ void PrinterTarget::wait_for_room(std::unique_lock<std::mutex>& lock) {
                       [this] { return queue_.size() < kQueueBytes || failing_ || held_; });
 }
 
-std::string PrinterTarget::stall_reason() const {
-  std::string reason = "it has taken nothing for " + std::to_string(kStallUs / 1'000'000) + " s";
+std::string PrinterTarget::stall_reason(uint64_t seconds) const {
+  std::string reason = "it has taken nothing for " + std::to_string(seconds) + " s";
   return held_ ? reason + ": " + held_reason_ : reason;
 }
 
@@ -184,7 +184,6 @@ uint8_t PrinterTarget::write(uint8_t ch) {
   ++accepted_;
   last_accept_ = now;
   last_was_form_feed_ = ch == kFormFeed;
-  start_writer();
   if (was_empty) {
     keeping_up_at_ = now;
     changed_.notify_all();  // a writer with work to do does not wait
@@ -439,8 +438,7 @@ TargetReport PrinterTarget::report() {
   r.state = state_words(r.status);
   if (failing_) r.reason = fault_.reason;
   else if (!queue_.empty() && now - last_progress_ > us(kStallUs))
-    r.reason = "it has taken nothing for " + std::to_string(ms_between(last_progress_, now) / 1000) + " s" +
-               (held_ ? ": " + held_reason_ : "");
+    r.reason = stall_reason(ms_between(last_progress_, now) / 1000);
   else if (held_) r.reason = held_reason_;
   else if (!probed_.ok()) r.reason = probed_.reason;
   r.last_error = last_error_;

@@ -171,7 +171,7 @@ class PrinterTarget {
   bool sink_resends_printouts() const;
   void wait_for_room(std::unique_lock<std::mutex>& lock);
   uint8_t first_answer(std::unique_lock<std::mutex>& lock);
-  std::string stall_reason() const;
+  std::string stall_reason(uint64_t seconds) const;
   void close_idle_printout(Clock::time_point now);
   Clock::time_point printout_due() const;
   void fail(const PrinterFault& f);
