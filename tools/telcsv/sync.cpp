@@ -160,8 +160,8 @@ int sync_directory(pc::Machine& m, const std::string& folder_given) {
       put_error(m, "TEL.DAT was changed while the sync ran: it is left as it is. Sync again.");
       return 1;
     }
-    std::vector<uint8_t> bytes = teledit::directory_bytes(dir);
-    if (!replace_with(m, teledit::ReplaceNames{}, std::string(bytes.begin(), bytes.end()))) {
+    if (!teledit::replace_file(m, teledit::ReplaceNames{},
+                               [&](uint16_t h) { return teledit::write_records(m, h, dir); })) {
       put_error(m, "Directory not saved: check the drive. TEL.DAT is as it was; the next sync finishes the work.");
       return 1;
     }
