@@ -205,7 +205,7 @@ void JobFeeder::drop_held_part(int n, const Feed& f) {
   }
   // The printer may hold it as more than one printout (a pause longer than a printout's rest).
   host::PrinterTarget& target = rm_.target(n);
-  for (int i = 0; i < 8 && !target.report().printouts.empty(); ++i) target.cancel();
+  target.cancel(true);
   target.take_ended_printouts();
 }
 

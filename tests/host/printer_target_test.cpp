@@ -452,6 +452,19 @@ TEST_F(PrinterTargetTest, CancelDropsThePrintoutAndStopsItsCommand) {
   EXPECT_EQ(read(out), "next");
 }
 
+// Cancelled with `every`, the printouts queued behind the one being printed go too, in one wait.
+TEST_F(PrinterTargetTest, CancellingEveryPrintoutDropsThoseQueuedBehind) {
+  PrinterTarget p("|head -c 2 >/dev/null; sleep 30");
+  for (char c : std::string("first")) ASSERT_TRUE(eventually([&] { return !(p.write(c) & kNotTaken); }));
+  p.end_printout();
+  for (char c : std::string("second")) ASSERT_FALSE(p.write(c) & kNotTaken);
+  ASSERT_EQ(p.report().printouts.size(), 2u);
+  auto start = std::chrono::steady_clock::now();
+  p.cancel(true);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_TRUE(p.report().printouts.empty());
+}
+
 TEST(PrinterStatus, LinePrinterStatusBytes) {
   struct Case {
     const char* name;

@@ -225,10 +225,11 @@ void PrinterTarget::end_printout() {
   }
 }
 
-void PrinterTarget::cancel() {
+void PrinterTarget::cancel(bool every) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (jobs_.empty()) return;
   cancel_ = true;
+  cancel_every_ = every;
   sink_->interrupt();
   changed_.notify_all();
   changed_.wait_for(lock, std::chrono::seconds(5), [this] { return !cancel_; });
@@ -366,7 +367,7 @@ void PrinterTarget::writer() {
   while (!stop_) {
     auto now = Clock::now();
     if (cancel_) {
-      if (!jobs_.empty()) {
+      while (!jobs_.empty()) {
         Job& job = jobs_.front();
         if (job.end == Job::kOpen) job.end = accepted_;
         auto drop = static_cast<std::size_t>(std::min<uint64_t>(queue_.size(), job.end - written_));
@@ -374,8 +375,9 @@ void PrinterTarget::writer() {
         written_ += drop;
         failing_ = false;
         finish_job(lock, true);
+        if (!cancel_every_) break;
       }
-      cancel_ = false;
+      cancel_ = cancel_every_ = false;
       changed_.notify_all();
       continue;
     }

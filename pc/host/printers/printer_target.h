@@ -101,8 +101,9 @@ class PrinterTarget {
 
   // The program's printout is over (the program has ended, or it disconnected).
   void end_printout();
-  // Drops the printout being printed: its queued characters and its job at the sink.
-  void cancel();
+  // Drops the printout being printed: its queued characters and its job at the sink; with
+  // `every`, every printout the target holds, in one wait.
+  void cancel(bool every = false);
   // Waits up to `wait_us` for every accepted character to be written and every job ended; true
   // when that is so. False also at once while the target is failing.
   bool settle(uint64_t wait_us);
@@ -190,6 +191,7 @@ class PrinterTarget {
   std::thread thread_;
   bool stop_ = false;
   bool cancel_ = false;
+  bool cancel_every_ = false;  // ... and every printout after it
   std::deque<char> queue_;  // accepted, not yet written; queue_[0] is character number written_
   std::deque<Job> jobs_;    // the printouts queue_ holds, the one being written first
   uint64_t accepted_ = 0, written_ = 0;
