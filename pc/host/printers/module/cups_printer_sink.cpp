@@ -9,6 +9,7 @@
 
 #include <sys/socket.h>
 
+#include "pc/host/printers/module/cups_printer_sink.h"
 #include "pc/host/printers/module/printout_copy.h"
 #include "pc/host/printers/printer_sink.h"
 
@@ -29,8 +30,8 @@ std::string last_error_text() {
 
 class CupsSink : public PrinterSink {
  public:
-  CupsSink(std::string queue, std::string title, std::string format)
-      : queue_(std::move(queue)), title_(std::move(title)), format_(std::move(format)) {}
+  CupsSink(std::string queue, std::string title, std::string format, bool keeps_copy)
+      : queue_(std::move(queue)), title_(std::move(title)), format_(std::move(format)), keeps_copy_(keeps_copy) {}
   ~CupsSink() override {
     cancel_job();
     if (probe_http_) httpClose(probe_http_);
@@ -73,7 +74,7 @@ class CupsSink : public PrinterSink {
       return -1;
     }
     int err = 0;
-    if (sent_.append(data, n, err)) return static_cast<long>(n);
+    if (!keeps_copy_ || sent_.append(data, n, err)) return static_cast<long>(n);
     fault = fault_of(err, "cannot keep a copy of the printout");
     drop_job();
     return -1;
@@ -183,6 +184,7 @@ class CupsSink : public PrinterSink {
   }
 
   std::string queue_, title_, format_;
+  bool keeps_copy_;   // else whoever sends the printout keeps it, and sends it again itself
   std::string name_;  // the queue jobs go to
   http_t* http_ = nullptr;
   http_t* probe_http_ = nullptr;
@@ -194,7 +196,11 @@ class CupsSink : public PrinterSink {
 }  // namespace
 
 std::unique_ptr<PrinterSink> cups_sink(std::string queue, std::string title, std::string format) {
-  return std::make_unique<CupsSink>(std::move(queue), std::move(title), std::move(format));
+  return std::make_unique<CupsSink>(std::move(queue), std::move(title), std::move(format), true);
+}
+
+std::unique_ptr<PrinterSink> cups_sink_keeping_no_copy(std::string queue, std::string title, std::string format) {
+  return std::make_unique<CupsSink>(std::move(queue), std::move(title), std::move(format), false);
 }
 
 }  // namespace pc::host

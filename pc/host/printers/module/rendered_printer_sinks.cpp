@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "pc/host/printers/dot_matrix/pdf_printout.h"
+#include "pc/host/printers/module/cups_printer_sink.h"
 #include "pc/host/printers/printer_sink.h"
 
 namespace pc::host {
@@ -181,7 +182,7 @@ class PdfFolderSink : public PrinterSink {
 class CupsPdfSink : public PrinterSink {
  public:
   CupsPdfSink(std::string queue, std::string title, dot_matrix::Paper paper)
-      : queue_(cups_sink(std::move(queue), std::move(title), "application/pdf")), paper_(paper) {}
+      : queue_(cups_sink_keeping_no_copy(std::move(queue), std::move(title), "application/pdf")), paper_(paper) {}
   ~CupsPdfSink() override { cancel_job(); }
 
   bool begin_job(PrinterFault& fault) override {
@@ -213,7 +214,7 @@ class CupsPdfSink : public PrinterSink {
   }
 
   void cancel_job() override {
-    queue_->cancel_job();  // also drops what a job that failed was sent, which it would send again
+    queue_->cancel_job();
     drop_rendering();
     kept_.forget();
   }
